@@ -1,0 +1,36 @@
+// DOS-style file names on a Linux file system. The programs upper-case
+// names and may write '\' and a drive letter; these routines turn such a name
+// into a host path.
+//  - '\' and '/' both separate components; the one drive, C:, is the root of
+//    the file system; a relative name resolves against the current directory;
+//  - each component matches an existing entry without regard to case (an
+//    exact match first), so PHOTO.CUT opens photo.cut; a component that does
+//    not exist is kept as given (a new file is created with that name).
+#ifndef ZENDRY_PLATFORM_KERNEL_DOSNAMES_H
+#define ZENDRY_PLATFORM_KERNEL_DOSNAMES_H
+
+#include <string>
+
+namespace zplatform {
+
+// False when the name cannot be a path at all (empty, another drive letter,
+// a wildcard, a control character, a component too long for the file
+// system).
+bool ResolveDosName(const char* name, std::string* hostPath);
+
+// True when the name parses as a file name (what OF_PARSE accepts).
+bool DosNameParses(const char* name);
+
+// The current directory in DOS form, e.g. "C:\HOME\USER\PICS" ("C:\" at the root).
+std::string DosCurrentDirectory();
+
+// Makes a directory, given as a DOS name, current. False when it is not one.
+bool SetDosCurrentDirectory(const char* name);
+
+// Matches a DOS wildcard pattern ('*' and '?') against a file name without
+// regard to case.
+bool DosPatternMatches(const char* pattern, const char* fileName);
+
+}  // namespace zplatform
+
+#endif  // ZENDRY_PLATFORM_KERNEL_DOSNAMES_H

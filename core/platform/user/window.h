@@ -1,0 +1,72 @@
+// The window table. Every window is an HWND: top-level windows, dialogs and
+// the controls inside dialogs alike. The window manager (window.cpp and
+// friends) owns the table; dialogs and controls (dialog*.cpp, control*.cpp)
+// add their own state through Window::control and Window::dialog.
+#ifndef ZENDRY_PLATFORM_USER_WINDOW_H
+#define ZENDRY_PLATFORM_USER_WINDOW_H
+
+#include <QImage>
+#include <QRegion>
+#include <memory>
+#include <string>
+
+#include "../windows.h"
+
+class QWidget;
+
+namespace zplatform {
+
+// State of a control (edit, list box, button, static); defined by the
+// control code.
+struct ControlState {
+    virtual ~ControlState() = default;
+};
+
+// State of a dialog; defined by the dialog code.
+struct DialogState {
+    virtual ~DialogState() = default;
+};
+
+struct Window {
+    HWND hwnd = 0;
+    std::string className;  // upper-cased class name ("EDIT", "LISTBOX", ...)
+    WNDPROC proc = nullptr;  // class window procedure (0 for dialogs and controls)
+    DWORD style = 0;
+    HWND parent = 0;  // owner of a dialog, dialog of a control
+    int16_t id = 0;   // control id inside its dialog
+    HANDLE hInstance = 0;
+    HMENU menu = 0;  // the window's menu bar
+    std::string text;
+    bool enabled = true;
+    bool visible = false;
+    bool destroying = false;
+
+    QWidget* widget = nullptr;  // the host widget showing this window
+
+    // Top-level windows: the backing image of the client area, what waits
+    // to be painted, and whether the next BeginPaint erases first.
+    QImage surface;
+    QRegion update;
+    bool eraseBackground = false;
+
+    std::unique_ptr<ControlState> control;
+    std::unique_ptr<DialogState> dialog;
+};
+
+// The window for a handle; nullptr when the handle is not a live window.
+Window* FindWindow(HWND hwnd);
+
+// Adds a window to the table and returns its handle (0 when none is left).
+HWND AddWindow(std::unique_ptr<Window> window);
+
+// Calls the window's procedure: the class procedure of a top-level window,
+// the dialog manager for a dialog, the control's own handler for a control.
+LONG CallWindow(Window* w, WORD msg, WORD wParam, LONG lParam);
+
+// Control and dialog code registers how their windows handle messages.
+using WindowHandler = LONG (*)(Window* w, WORD msg, WORD wParam, LONG lParam);
+void RegisterWindowHandler(const char* className, WindowHandler handler);
+
+}  // namespace zplatform
+
+#endif  // ZENDRY_PLATFORM_USER_WINDOW_H

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test: the unit, program
+# and end-to-end tests on a normal build, then the unit and program tests
+# again under AddressSanitizer and UndefinedBehaviorSanitizer.
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+install_packages
+
+# The end-to-end tests need an X server; start one unless a display is given.
+XVFB_PID=""
+cleanup() { [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true; }
+trap cleanup EXIT
+if [ -z "${DISPLAY:-}" ]; then
+    for n in $(seq 90 120); do
+        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { DISPLAYNUM=$n; break; }
+    done
+    Xvfb ":$DISPLAYNUM" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    XVFB_PID=$!
+    export DISPLAY=":$DISPLAYNUM"
+    for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+fi
+
+build "$ROOT/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENDRY_TEST_BUILD=ON -DZENDRY_WERROR=ON
+(cd "$ROOT/build-test" && ctest --output-on-failure -j "$JOBS")
+
+build "$ROOT/build-asan" -DCMAKE_BUILD_TYPE=Debug -DZENDRY_TEST_BUILD=ON -DZENDRY_SANITIZE=ON \
+      -DZENDRY_BENCH=OFF -DZENDRY_WERROR=ON
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1"
+export LSAN_OPTIONS="suppressions=$ROOT/scripts/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+(cd "$ROOT/build-asan" && ctest --output-on-failure -j "$JOBS" -L 'unit|program')
