@@ -15,20 +15,27 @@ namespace zplatform {
 
 // False when the name cannot be a path at all (empty, another drive letter,
 // a wildcard, a control character, a component too long for the file
-// system).
+// system). On success *hostPath (when not null) is the absolute host path.
 bool ResolveDosName(const char* name, std::string* hostPath);
 
-// True when the name parses as a file name (what OF_PARSE accepts).
+// True when the name parses as a file name (what OF_PARSE accepts). Looks
+// at the text only, not at the file system.
 bool DosNameParses(const char* name);
 
-// The current directory in DOS form, e.g. "C:\HOME\USER\PICS" ("C:\" at the root).
+// The current directory in DOS form, with the entries' real names and '\'
+// separators, e.g. "C:\home\user\pics" ("C:\" at the root).
 std::string DosCurrentDirectory();
+
+// An absolute host path in DOS form ("/home/x" gives "C:\home\x").
+std::string DosFormOfHostPath(const std::string& hostPath);
 
 // Makes a directory, given as a DOS name, current. False when it is not one.
 bool SetDosCurrentDirectory(const char* name);
 
-// Matches a DOS wildcard pattern ('*' and '?') against a file name without
-// regard to case.
+// Matches a DOS wildcard pattern ('*' any run of characters, '?' any one
+// character) against a file name without regard to case. A pattern ending
+// in ".*" also matches a name without an extension ("*.*" matches every
+// name).
 bool DosPatternMatches(const char* pattern, const char* fileName);
 
 }  // namespace zplatform

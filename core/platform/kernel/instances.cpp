@@ -1,7 +1,11 @@
 #include "instances.h"
 
+#include <cstring>
+
 #include "../handles.h"
 #include "../platform.h"
+#include "localmem.h"
+#include "testing.h"
 
 namespace zplatform {
 namespace {
@@ -13,15 +17,23 @@ HandleTable<Instance, HandleKind::Instance>& Instances() {
 
 }  // namespace
 
-Instance* FindInstance(HANDLE hInstance) { return Instances().Find(hInstance); }
+Instance* FindInstance(HANDLE hInstance) {
+    return Instances().Find(hInstance);
+}
 
-void ResetInstances() { Instances().Clear(); }
+void ResetInstances() {
+    Instances().Clear();
+}
 
 HANDLE RegisterModule(const ResourceModule* module) {
-    if (module == nullptr) return 0;
+    if (module == nullptr)
+        return 0;
     auto instance = std::make_unique<Instance>();
     instance->module = module;
-    return Instances().Add(std::move(instance));
+    HANDLE h = Instances().Add(std::move(instance));
+    if (h != 0)
+        SetLocalHeapSize(module->module.heapSize);
+    return h;
 }
 
 const ResourceModule* ModuleOf(HANDLE hInstance) {
@@ -29,4 +41,46 @@ const ResourceModule* ModuleOf(HANDLE hInstance) {
     return instance ? instance->module : nullptr;
 }
 
+HANDLE testing::CapturePreviousInstance(
+    const ResourceModule* module,
+    std::initializer_list<std::pair<const void*, size_t>> dataRanges) {
+    if (module == nullptr)
+        return 0;
+    auto instance = std::make_unique<Instance>();
+    instance->module = module;
+    for (const auto& [p, n] : dataRanges) {
+        if (p == nullptr || n == 0)
+            continue;
+        InstanceDataRange range;
+        range.start = reinterpret_cast<uintptr_t>(p);
+        range.bytes.assign(static_cast<const char*>(p), static_cast<const char*>(p) + n);
+        instance->data.push_back(std::move(range));
+    }
+    return Instances().Add(std::move(instance));
+}
+
 }  // namespace zplatform
+
+int16_t FAR PASCAL GetInstanceData(HANDLE hInstance, NPSTR pData, int16_t nCount) {
+    zplatform::Instance* instance = zplatform::FindInstance(hInstance);
+    if (instance == nullptr || pData == nullptr || nCount <= 0)
+        return 0;
+    uintptr_t start = reinterpret_cast<uintptr_t>(pData);
+    size_t count = static_cast<size_t>(nCount);
+    for (const zplatform::InstanceDataRange& range : instance->data) {
+        if (start < range.start)
+            continue;
+        size_t offset = start - range.start;
+        if (offset > range.bytes.size() || count > range.bytes.size() - offset)
+            continue;
+        std::memcpy(pData, range.bytes.data() + offset, count);
+        return nCount;
+    }
+    return 0;
+}
+
+FARPROC FAR PASCAL MakeProcInstance(FARPROC lpProc, HANDLE /*hInstance*/) {
+    return lpProc;
+}
+
+void FAR PASCAL FreeProcInstance(FARPROC /*lpProc*/) {}

@@ -1,0 +1,348 @@
+// Files: OpenFile over DOS-style names, and the _l* routines on small
+// numbered handles. A handle opened for reading reads ahead into a buffer;
+// writes go straight to the file, so the call that writes is the one that
+// learns of a failure.
+#include "files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "../windows.h"
+#include "dosnames.h"
+
+namespace zplatform {
+namespace {
+
+constexpr size_t kReadAhead = 64 * 1024;
+constexpr int16_t kFirstHandle = 5;  // 0..4 are the standard devices
+constexpr int16_t kLastHandle = 32767;
+constexpr size_t kMaxOpenFiles = 1024;
+
+// DOS error codes kept in OFSTRUCT.nErrCode.
+constexpr WORD kFileNotFound = 2;
+constexpr WORD kPathNotFound = 3;
+constexpr WORD kTooManyOpenFiles = 4;
+constexpr WORD kAccessDenied = 5;
+
+struct OpenedFile {
+    std::mutex mutex;
+    int fd = -1;
+    bool readAhead = false;
+    std::vector<char> buffer;  // read-ahead bytes [bufferPos, bufferEnd) not yet delivered
+    size_t bufferPos = 0;
+    size_t bufferEnd = 0;
+    ~OpenedFile() {
+        if (fd >= 0)
+            close(fd);
+    }
+};
+
+class FileTable {
+  public:
+    int16_t Add(std::shared_ptr<OpenedFile> file) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (files_.size() >= kMaxOpenFiles)
+            return -1;
+        int16_t h = NextFreeLocked();
+        files_[h] = std::move(file);
+        next_ = h == kLastHandle ? kFirstHandle : static_cast<int16_t>(h + 1);
+        return h;
+    }
+    // The number the next opened file would get (the file is not reserved).
+    int16_t Peek() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return NextFreeLocked();
+    }
+    std::shared_ptr<OpenedFile> Find(int16_t h) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = files_.find(h);
+        return it == files_.end() ? nullptr : it->second;
+    }
+    std::shared_ptr<OpenedFile> Remove(int16_t h) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = files_.find(h);
+        if (it == files_.end())
+            return nullptr;
+        std::shared_ptr<OpenedFile> file = std::move(it->second);
+        files_.erase(it);
+        return file;
+    }
+    void Clear() {
+        std::map<int16_t, std::shared_ptr<OpenedFile>> closing;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            closing.swap(files_);
+        }
+    }
+    size_t Count() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return files_.size();
+    }
+
+  private:
+    // Numbers are handed out in turn, so a closed handle is not soon reused.
+    int16_t NextFreeLocked() const {
+        int16_t h = next_;
+        while (files_.count(h) != 0)
+            h = h == kLastHandle ? kFirstHandle : static_cast<int16_t>(h + 1);
+        return h;
+    }
+    std::mutex mutex_;
+    std::map<int16_t, std::shared_ptr<OpenedFile>> files_;
+    int16_t next_ = kFirstHandle;
+};
+
+FileTable& Files() {
+    static FileTable table;
+    return table;
+}
+
+void SetPathName(OFSTRUCT* of, const std::string& name) {
+    size_t n = std::min(name.size(), sizeof(of->szPathName) - 1);
+    std::memcpy(of->szPathName, name.data(), n);
+    of->szPathName[n] = '\0';
+}
+
+// Whether the directory that would hold path exists.
+bool ParentExists(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    std::string parent = (slash == 0 || slash == std::string::npos) ? "/" : path.substr(0, slash);
+    struct stat st;
+    return stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+WORD DosErrorFor(int err, const std::string& path) {
+    switch (err) {
+        case ENOENT:
+            return ParentExists(path) ? kFileNotFound : kPathNotFound;
+        case ENOTDIR:
+        case ENAMETOOLONG:
+        case ELOOP:
+            return kPathNotFound;
+        case EMFILE:
+        case ENFILE:
+            return kTooManyOpenFiles;
+        default:
+            return kAccessDenied;
+    }
+}
+
+HFILE Fail(OFSTRUCT* of, WORD code) {
+    of->nErrCode = code;
+    return HFILE_ERROR;
+}
+
+int OpenRetrying(const char* path, int flags, mode_t mode) {
+    int fd;
+    do {
+        fd = open(path, flags | O_CLOEXEC, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// Fills the read-ahead buffer; the byte count read, 0 at the end, -1 on error.
+ssize_t Refill(OpenedFile& f) {
+    if (f.buffer.empty())
+        f.buffer.resize(kReadAhead);
+    ssize_t got;
+    do {
+        got = read(f.fd, f.buffer.data(), f.buffer.size());
+    } while (got < 0 && errno == EINTR);
+    f.bufferPos = 0;
+    f.bufferEnd = got > 0 ? static_cast<size_t>(got) : 0;
+    return got;
+}
+
+// Reads straight into dest until count bytes, the end or an error.
+// Returns the count read, or -1 when an error came before any byte.
+long ReadDirect(int fd, char* dest, size_t count) {
+    size_t done = 0;
+    while (done < count) {
+        ssize_t got = read(fd, dest + done, count - done);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return done > 0 ? static_cast<long>(done) : -1;
+        }
+        if (got == 0)
+            break;
+        done += static_cast<size_t>(got);
+    }
+    return static_cast<long>(done);
+}
+
+}  // namespace
+
+void CloseAllFiles() {
+    Files().Clear();
+}
+size_t OpenFileCount() {
+    return Files().Count();
+}
+
+}  // namespace zplatform
+
+using namespace zplatform;
+
+HFILE FAR PASCAL OpenFile(LPCSTR lpFileName, LPOFSTRUCT lpReOpenBuff, WORD wStyle) {
+    OFSTRUCT scratch{};
+    OFSTRUCT* of = lpReOpenBuff ? lpReOpenBuff : &scratch;
+    // With OF_REOPEN the name is the one kept in the structure.
+    std::string name;
+    if (wStyle & OF_REOPEN) {
+        name.assign(of->szPathName, strnlen(of->szPathName, sizeof(of->szPathName)));
+    } else if (lpFileName != nullptr) {
+        name = lpFileName;
+    }
+    of->cBytes = static_cast<BYTE>(sizeof(OFSTRUCT));
+    of->fFixedDisk = 1;
+    of->nErrCode = 0;
+
+    std::string path;
+    if (!ResolveDosName(name.c_str(), &path)) {
+        SetPathName(of, name);
+        return Fail(of, name.empty() ? kFileNotFound : kPathNotFound);
+    }
+    SetPathName(of, DosFormOfHostPath(path));
+
+    if (wStyle & OF_PARSE)
+        return 0;
+
+    if (wStyle & OF_DELETE) {
+        if (unlink(path.c_str()) != 0)
+            return Fail(of, DosErrorFor(errno, path));
+        return 1;
+    }
+
+    if (wStyle & OF_EXIST) {
+        // OF_PROMPT would ask for a disk to be put in; every disk is always there.
+        struct stat st;
+        if (stat(path.c_str(), &st) != 0)
+            return Fail(of, DosErrorFor(errno, path));
+        if (S_ISDIR(st.st_mode))
+            return Fail(of, kAccessDenied);
+        return Files().Peek();
+    }
+
+    int access = wStyle & 0x3;
+    int flags;
+    if (wStyle & OF_CREATE) {
+        flags = (access == OF_WRITE ? O_WRONLY : O_RDWR) | O_CREAT | O_TRUNC;
+    } else {
+        flags = access == OF_WRITE ? O_WRONLY : access == OF_READWRITE ? O_RDWR : O_RDONLY;
+    }
+    int fd = OpenRetrying(path.c_str(), flags, 0666);
+    if (fd < 0)
+        return Fail(of, DosErrorFor(errno, path));
+    auto file = std::make_shared<OpenedFile>();
+    file->fd = fd;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))
+        return Fail(of, kAccessDenied);
+    file->readAhead = (flags & O_ACCMODE) == O_RDONLY;
+    HFILE h = Files().Add(std::move(file));
+    if (h < 0)
+        return Fail(of, kTooManyOpenFiles);
+    return h;
+}
+
+WORD FAR PASCAL _lread(HFILE hFile, LPSTR lpBuffer, WORD wBytes) {
+    std::shared_ptr<OpenedFile> file = Files().Find(hFile);
+    if (!file)
+        return static_cast<WORD>(-1);
+    if (wBytes == 0)
+        return 0;
+    if (lpBuffer == nullptr)
+        return static_cast<WORD>(-1);
+    std::lock_guard<std::mutex> lock(file->mutex);
+    OpenedFile& f = *file;
+    if (!f.readAhead) {
+        long got = ReadDirect(f.fd, lpBuffer, wBytes);
+        return got < 0 ? static_cast<WORD>(-1) : static_cast<WORD>(got);
+    }
+    size_t done = 0;
+    while (done < wBytes) {
+        if (f.bufferPos == f.bufferEnd) {
+            ssize_t got = Refill(f);
+            if (got < 0)
+                return done > 0 ? static_cast<WORD>(done) : static_cast<WORD>(-1);
+            if (got == 0)
+                break;
+        }
+        size_t n = std::min(f.bufferEnd - f.bufferPos, static_cast<size_t>(wBytes) - done);
+        std::memcpy(lpBuffer + done, f.buffer.data() + f.bufferPos, n);
+        f.bufferPos += n;
+        done += n;
+    }
+    return static_cast<WORD>(done);
+}
+
+WORD FAR PASCAL _lwrite(HFILE hFile, LPCSTR lpBuffer, WORD wBytes) {
+    std::shared_ptr<OpenedFile> file = Files().Find(hFile);
+    if (!file)
+        return static_cast<WORD>(-1);
+    if (wBytes == 0)
+        return 0;
+    if (lpBuffer == nullptr)
+        return static_cast<WORD>(-1);
+    std::lock_guard<std::mutex> lock(file->mutex);
+    if (file->readAhead)
+        return static_cast<WORD>(-1);  // opened for reading only
+    size_t done = 0;
+    while (done < wBytes) {
+        ssize_t put = write(file->fd, lpBuffer + done, wBytes - done);
+        if (put < 0) {
+            if (errno == EINTR)
+                continue;
+            // A full disk shows as a short count; other errors before any byte fail.
+            if (done > 0 || errno == ENOSPC || errno == EDQUOT || errno == EFBIG)
+                break;
+            return static_cast<WORD>(-1);
+        }
+        if (put == 0)
+            break;
+        done += static_cast<size_t>(put);
+    }
+    return static_cast<WORD>(done);
+}
+
+HFILE FAR PASCAL _lclose(HFILE hFile) {
+    std::shared_ptr<OpenedFile> file = Files().Remove(hFile);
+    if (!file)
+        return HFILE_ERROR;
+    std::lock_guard<std::mutex> lock(file->mutex);
+    int fd = file->fd;
+    file->fd = -1;
+    return close(fd) == 0 ? 0 : HFILE_ERROR;
+}
+
+LONG FAR PASCAL _llseek(HFILE hFile, LONG lOffset, int16_t iOrigin) {
+    std::shared_ptr<OpenedFile> file = Files().Find(hFile);
+    if (!file)
+        return -1;
+    if (iOrigin < 0 || iOrigin > 2)
+        return -1;
+    std::lock_guard<std::mutex> lock(file->mutex);
+    OpenedFile& f = *file;
+    off_t offset = lOffset;
+    int whence = iOrigin == 0 ? SEEK_SET : iOrigin == 1 ? SEEK_CUR : SEEK_END;
+    if (whence == SEEK_CUR)
+        offset -= static_cast<off_t>(f.bufferEnd - f.bufferPos);
+    off_t pos = lseek(f.fd, offset, whence);
+    if (pos < 0)
+        return -1;
+    f.bufferPos = f.bufferEnd = 0;
+    if (pos > 0x7FFFFFFF)
+        return -1;
+    return static_cast<LONG>(pos);
+}
