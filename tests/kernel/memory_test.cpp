@@ -69,6 +69,28 @@ TEST_F(MemoryTest, AMovableBlockMovesWhenUnlockedInTestBuilds) {
 #endif
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ZENDRY_KERNEL_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZENDRY_KERNEL_TEST_ASAN 1
+#endif
+#endif
+
+#if defined(ZENDRY_TEST_BUILD) && defined(ZENDRY_KERNEL_TEST_ASAN)
+TEST(MemoryDeathTest, APointerKeptPastUnlockIsCaught) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            HANDLE h = GlobalAlloc(GHND, 64);
+            char* p = GlobalLock(h);
+            GlobalUnlock(h);
+            p[0] = 1;  // the block has moved away
+        },
+        "heap-use-after-free");
+}
+#endif
+
 TEST_F(MemoryTest, TheCeilingRefusesHugeBlocks) {
     EXPECT_EQ(GlobalAlloc(GHND, (DWORD{1} << 30) + 1), 0);
     EXPECT_EQ(GlobalAlloc(GHND, 0xFFFFFFFF), 0);
