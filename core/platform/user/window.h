@@ -7,8 +7,10 @@
 
 #include <QImage>
 #include <QRegion>
+#include <QSize>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "../windows.h"
 
@@ -29,7 +31,7 @@ struct DialogState {
 
 struct Window {
     HWND hwnd = 0;
-    std::string className;  // upper-cased class name ("EDIT", "LISTBOX", ...)
+    std::string className;   // upper-cased class name ("EDIT", "LISTBOX", ...)
     WNDPROC proc = nullptr;  // class window procedure (0 for dialogs and controls)
     DWORD style = 0;
     HWND parent = 0;  // owner of a dialog, dialog of a control
@@ -51,6 +53,16 @@ struct Window {
 
     std::unique_ptr<ControlState> control;
     std::unique_ptr<DialogState> dialog;
+
+    // Top-level windows made by CreateWindow: what the class gave them.
+    WORD classStyle = 0;  // CS_HREDRAW, CS_VREDRAW, ...
+    HBRUSH background = 0;
+    HICON icon = 0;
+    HCURSOR cursor = 0;
+    HMENU systemMenu = 0;     // the control-menu button's menu (WS_SYSMENU)
+    bool sizeSent = false;    // WM_SIZE has been sent once
+    unsigned paintCount = 0;  // BeginPaint calls so far
+    HDC paintDC = 0;          // the DC of the paint in progress
 };
 
 // The window for a handle; nullptr when the handle is not a live window.
@@ -66,6 +78,16 @@ LONG CallWindow(Window* w, WORD msg, WORD wParam, LONG lParam);
 // Control and dialog code registers how their windows handle messages.
 using WindowHandler = LONG (*)(Window* w, WORD msg, WORD wParam, LONG lParam);
 void RegisterWindowHandler(const char* className, WindowHandler handler);
+
+// Removes a window from the table without any message (the window manager
+// and Reset use it after WM_DESTROY); its widget must be gone already.
+void RemoveWindow(HWND hwnd);
+
+// Every live window, in the order they were made.
+std::vector<HWND> AllWindows();
+
+// The size of a top-level window's client area (its backing image).
+QSize ClientSize(const Window* w);
 
 }  // namespace zplatform
 
