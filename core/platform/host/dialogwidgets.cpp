@@ -1,0 +1,339 @@
+// Qt widgets for dialogs and their controls: a QDialog with QLineEdit,
+// QListWidget, QPushButton and QLabel children. They show the state that
+// user/control.cpp keeps and hand what a person does to it.
+#include "dialogwidgets.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QValidator>
+#include <QWindow>
+
+#include "../user/control.h"
+#include "../user/dialog.h"
+
+namespace zplatform::host {
+namespace {
+
+QString ToQString(const std::string& text) {
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string FromQString(const QString& text) {
+    return text.toLatin1().toStdString();
+}
+
+class DialogWidget : public QDialog {
+  public:
+    DialogWidget(HWND hDlg, int frame) : hDlg_(hDlg), frame_(frame) {}
+
+    void accept() override {}
+    void reject() override { DialogEscape(hDlg_); }
+    void done(int) override {}
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        switch (event->key()) {
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                DialogEnter(hDlg_);
+                return;
+            case Qt::Key_Escape:
+                DialogEscape(hDlg_);
+                return;
+            default:
+                QDialog::keyPressEvent(event);
+        }
+    }
+    void closeEvent(QCloseEvent* event) override {
+        event->ignore();
+        DialogEscape(hDlg_);
+    }
+    void paintEvent(QPaintEvent* event) override {
+        QDialog::paintEvent(event);
+        if (frame_ <= 0)
+            return;
+        QPainter painter(this);
+        const QRect r = rect();
+        painter.fillRect(QRect(r.left(), r.top(), r.width(), frame_), palette().dark());
+        painter.fillRect(QRect(r.left(), r.bottom() - frame_ + 1, r.width(), frame_),
+                         palette().dark());
+        painter.fillRect(QRect(r.left(), r.top(), frame_, r.height()), palette().dark());
+        painter.fillRect(QRect(r.right() - frame_ + 1, r.top(), frame_, r.height()),
+                         palette().dark());
+    }
+
+  private:
+    HWND hDlg_;
+    int frame_;
+};
+
+// Refuses what the edit field cannot hold: characters outside the
+// platform's character set, and text beyond its limit or its width.
+class EditValidator : public QValidator {
+  public:
+    EditValidator(HWND hwnd, QObject* parent) : QValidator(parent), hwnd_(hwnd) {}
+
+    State validate(QString& input, int&) const override {
+        for (QChar c : input) {
+            if (c.unicode() > 0xFF)
+                return Invalid;
+        }
+        Window* w = FindWindow(hwnd_);
+        return w != nullptr && EditTextFits(w, FromQString(input)) ? Acceptable : Invalid;
+    }
+
+  private:
+    HWND hwnd_;
+};
+
+// A list box: every click and double-click, and every move of the
+// selection by the keyboard, reaches the list box state once Qt has
+// finished with the event, so a notification may change the list freely.
+class ListWidget : public QListWidget {
+  public:
+    ListWidget(HWND hwnd, QWidget* parent) : QListWidget(parent), hwnd_(hwnd) {}
+
+  protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        QListWidget::mousePressEvent(event);
+        if (event->button() != Qt::LeftButton)
+            return;
+        const QModelIndex index = indexAt(event->position().toPoint());
+        if (index.isValid()) {
+            ListBoxClick(hwnd_, index.row());
+        } else {
+            Resync();
+        }
+    }
+    void mouseDoubleClickEvent(QMouseEvent* event) override {
+        QListWidget::mouseDoubleClickEvent(event);
+        if (event->button() != Qt::LeftButton)
+            return;
+        const QModelIndex index = indexAt(event->position().toPoint());
+        if (index.isValid()) {
+            ListBoxDoubleClick(hwnd_, index.row());
+        } else {
+            Resync();
+        }
+    }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        QListWidget::mouseMoveEvent(event);
+        Moved();
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        QListWidget::keyPressEvent(event);
+        Moved();
+    }
+
+  private:
+    void Moved() {
+        Control* c = ControlOf(FindWindow(hwnd_), ControlKind::ListBox);
+        if (c == nullptr)
+            return;
+        if (currentRow() >= 0 && currentRow() != c->selection) {
+            ListBoxSelectionMoved(hwnd_, currentRow());
+        } else {
+            Resync();
+        }
+    }
+    void Resync() {
+        if (Window* w = FindWindow(hwnd_))
+            ShowListSelection(w);
+    }
+
+    HWND hwnd_;
+};
+
+Qt::Alignment StaticAlignment(DWORD style) {
+    switch (style & 0x0F) {
+        case SS_CENTER:
+            return Qt::AlignHCenter | Qt::AlignTop;
+        case SS_RIGHT:
+            return Qt::AlignRight | Qt::AlignTop;
+        default:
+            return Qt::AlignLeft | Qt::AlignTop;
+    }
+}
+
+}  // namespace
+
+bool CanMakeWidgets() {
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+QWidget* MakeDialogWidget(HWND hDlg, QWidget* owner, const QRect& outer, int frame,
+                          const char* caption, const QFont& font) {
+    if (!CanMakeWidgets())
+        return nullptr;
+    auto* dialog = new DialogWidget(hDlg, frame);
+    Qt::WindowFlags flags = Qt::Dialog;
+    if (caption == nullptr) {
+        flags |= Qt::FramelessWindowHint;
+    } else {
+        dialog->setWindowTitle(QString::fromLatin1(caption));
+    }
+    dialog->setWindowFlags(flags);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->setFont(font);
+    dialog->setFixedSize(outer.size());
+    QPoint origin = owner != nullptr ? owner->mapToGlobal(QPoint(0, 0)) : QPoint(0, 0);
+    dialog->move(origin + outer.topLeft());
+    if (owner != nullptr) {
+        // Owned, but not a Qt child: disabling the owner must leave the
+        // dialog working.
+        dialog->winId();
+        QWidget* top = owner->window();
+        if (dialog->windowHandle() != nullptr && top != nullptr && top->windowHandle() != nullptr)
+            dialog->windowHandle()->setTransientParent(top->windowHandle());
+    }
+    return dialog;
+}
+
+void ShowDialogWidget(QWidget* dialog) {
+    if (dialog == nullptr)
+        return;
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+}
+
+void DestroyDialogWidget(QWidget* dialog) {
+    delete dialog;
+}
+
+QWidget* MakeControlWidget(Window* control, QWidget* dialog, const QRect& rect) {
+    Control* c = ControlOf(control);
+    if (c == nullptr || dialog == nullptr)
+        return nullptr;
+    const HWND hwnd = control->hwnd;
+    const DWORD style = control->style;
+    QWidget* widget = nullptr;
+    switch (c->kind) {
+        case ControlKind::Edit: {
+            auto* edit = new QLineEdit(dialog);
+            edit->setValidator(new EditValidator(hwnd, edit));
+            edit->setFrame((style & WS_BORDER) != 0);
+            edit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            edit->setText(ToQString(control->text));
+            QObject::connect(edit, &QLineEdit::textEdited, edit, [hwnd](const QString& text) {
+                EditTextEdited(hwnd, FromQString(text));
+            });
+            widget = edit;
+            break;
+        }
+        case ControlKind::ListBox: {
+            auto* list = new ListWidget(hwnd, dialog);
+            list->setSelectionMode(QAbstractItemView::SingleSelection);
+            list->setVerticalScrollBarPolicy((style & WS_VSCROLL) ? Qt::ScrollBarAsNeeded
+                                                                  : Qt::ScrollBarAlwaysOff);
+            list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            if ((style & WS_BORDER) == 0)
+                list->setFrameShape(QFrame::NoFrame);
+            widget = list;
+            break;
+        }
+        case ControlKind::Button: {
+            auto* button = new QPushButton(ToQString(control->text), dialog);
+            button->setAutoDefault(true);
+            button->setDefault((style & 0x0F) == BS_DEFPUSHBUTTON);
+            QObject::connect(button, &QPushButton::clicked, button,
+                             [hwnd]() { ButtonClick(hwnd); });
+            widget = button;
+            break;
+        }
+        case ControlKind::Static: {
+            auto* label = new QLabel(ToQString(control->text), dialog);
+            label->setTextFormat(Qt::PlainText);
+            label->setAlignment(StaticAlignment(style));
+            label->setWordWrap(true);
+            widget = label;
+            break;
+        }
+    }
+    widget->setGeometry(rect);
+    if (c->kind == ControlKind::Static) {
+        widget->setFocusPolicy(Qt::NoFocus);
+    } else if ((style & WS_TABSTOP) == 0) {
+        widget->setFocusPolicy(Qt::ClickFocus);
+    }
+    widget->setEnabled(control->enabled);
+    widget->setVisible(control->visible);
+    return widget;
+}
+
+void ShowControlText(Window* control) {
+    if (control == nullptr || control->widget == nullptr)
+        return;
+    QString text = ToQString(control->text);
+    if (auto* edit = qobject_cast<QLineEdit*>(control->widget)) {
+        if (edit->text() != text)
+            edit->setText(text);
+    } else if (auto* button = qobject_cast<QPushButton*>(control->widget)) {
+        button->setText(text);
+    } else if (auto* label = qobject_cast<QLabel*>(control->widget)) {
+        label->setText(text);
+    }
+}
+
+void ShowListItems(Window* control) {
+    Control* c = ControlOf(control, ControlKind::ListBox);
+    auto* list = c && control->widget ? qobject_cast<QListWidget*>(control->widget) : nullptr;
+    if (list == nullptr)
+        return;
+    QSignalBlocker block(list);
+    list->clear();
+    QStringList texts;
+    texts.reserve(static_cast<qsizetype>(c->items.size()));
+    for (const ListItem& item : c->items)
+        texts.append(ToQString(item.text));
+    list->addItems(texts);
+    ShowListSelection(control);
+}
+
+void ShowListInsert(Window* control, int index) {
+    Control* c = ControlOf(control, ControlKind::ListBox);
+    auto* list = c && control->widget ? qobject_cast<QListWidget*>(control->widget) : nullptr;
+    if (list == nullptr || index < 0 || index >= static_cast<int>(c->items.size()))
+        return;
+    QSignalBlocker block(list);
+    list->insertItem(index, ToQString(c->items[index].text));
+    ShowListSelection(control);
+}
+
+void ShowListSelection(Window* control) {
+    Control* c = ControlOf(control, ControlKind::ListBox);
+    auto* list = c && control->widget ? qobject_cast<QListWidget*>(control->widget) : nullptr;
+    if (list == nullptr)
+        return;
+    QSignalBlocker block(list);
+    if (c->selection < 0) {
+        list->clearSelection();
+        list->setCurrentRow(-1);
+    } else if (list->currentRow() != c->selection) {
+        list->setCurrentRow(c->selection);
+    }
+}
+
+void ShowEnabled(Window* w) {
+    if (w != nullptr && w->widget != nullptr)
+        w->widget->setEnabled(w->enabled);
+}
+
+void FocusControl(Window* control) {
+    if (control == nullptr || control->widget == nullptr)
+        return;
+    control->widget->setFocus(Qt::OtherFocusReason);
+    if (auto* edit = qobject_cast<QLineEdit*>(control->widget))
+        edit->selectAll();
+}
+
+}  // namespace zplatform::host

@@ -1,0 +1,503 @@
+// Edit fields, list boxes, push buttons and static texts: their state, their
+// messages and what a person does with them.
+#include "control.h"
+
+#include <QFontMetrics>
+#include <QString>
+#include <algorithm>
+#include <cstring>
+#include <list>
+
+#include "../host/dialogwidgets.h"
+#include "../kernel/charset.h"
+#include "dialog.h"
+
+namespace zplatform {
+namespace {
+
+// ---- texts handed over in messages --------------------------------------------
+
+struct ActiveArgument {
+    LONG token;
+    TextArgument argument;
+};
+
+// A list, so a handler's pointer to its argument stays good while nested
+// sends come and go.
+std::list<ActiveArgument>& ActiveArguments() {
+    static std::list<ActiveArgument> active;
+    return active;
+}
+
+LONG NextToken() {
+    // Tokens stay inside one recognisable range and never repeat soon.
+    static uint32_t serial = 0;
+    serial = (serial + 1) & 0x00FFFFFFu;
+    return static_cast<LONG>(0x5A000000u | serial);
+}
+
+LONG SendWithArgument(HWND hwnd, WORD msg, WORD wParam, const TextArgument& argument) {
+    Window* w = FindWindow(hwnd);
+    if (w == nullptr)
+        return 0;
+    LONG token = NextToken();
+    ActiveArguments().push_back({token, argument});
+    LONG result = CallWindow(w, msg, wParam, token);
+    auto& active = ActiveArguments();
+    for (auto it = active.begin(); it != active.end(); ++it) {
+        if (it->token == token) {
+            active.erase(it);
+            break;
+        }
+    }
+    return result;
+}
+
+QString ToQString(const std::string& text) {
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+bool HasStyle(const Window* w, DWORD style) {
+    return (w->style & style) == style;
+}
+
+// Sorted order of list items: without regard to case, then by bytes, so
+// the order never depends on the order the items came in.
+bool ItemBefore(const ListItem& a, const ListItem& b) {
+    int c = AnsiCompareNoCase(a.text.c_str(), b.text.c_str());
+    if (c != 0)
+        return c < 0;
+    return a.text < b.text;
+}
+
+// ---- message handlers -----------------------------------------------------------
+
+// WM_GETTEXT, WM_SETTEXT and WM_GETTEXTLENGTH, which every control answers
+// alike; true when the message was one of them.
+bool HandleTextMessage(Window* w, WORD msg, WORD wParam, LONG lParam, LONG* result) {
+    switch (msg) {
+        case WM_GETTEXTLENGTH:
+            *result = static_cast<LONG>(w->text.size());
+            return true;
+        case WM_GETTEXT: {
+            const TextArgument* a = TextArgumentOf(lParam);
+            *result = 0;
+            if (a == nullptr || a->buffer == nullptr || wParam == 0)
+                return true;
+            size_t capacity = std::min<size_t>(a->capacity, wParam);
+            *result = static_cast<LONG>(CopyBounded(a->buffer, capacity, w->text));
+            return true;
+        }
+        case WM_SETTEXT: {
+            const TextArgument* a = TextArgumentOf(lParam);
+            *result = FALSE;
+            if (a == nullptr || a->text == nullptr)
+                return true;
+            SetControlText(w->hwnd, std::string(a->text, strnlen(a->text, a->capacity)));
+            *result = TRUE;
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+LONG EditHandler(Window* w, WORD msg, WORD wParam, LONG lParam) {
+    Control* c = ControlOf(w, ControlKind::Edit);
+    if (c == nullptr)
+        return 0;
+    LONG result = 0;
+    if (HandleTextMessage(w, msg, wParam, lParam, &result))
+        return result;
+    if (msg == EM_LIMITTEXT) {
+        c->limit = wParam == 0 ? kDefaultEditLimit : wParam;
+        return 0;
+    }
+    return DefWindowProc(w->hwnd, msg, wParam, lParam);
+}
+
+LONG ListBoxHandler(Window* w, WORD msg, WORD wParam, LONG lParam) {
+    Control* c = ControlOf(w, ControlKind::ListBox);
+    if (c == nullptr)
+        return LB_ERR;
+    LONG result = 0;
+    if (HandleTextMessage(w, msg, wParam, lParam, &result))
+        return result;
+    const int index = static_cast<int16_t>(wParam);
+    const int count = static_cast<int>(c->items.size());
+    switch (msg) {
+        case LB_ADDSTRING: {
+            const TextArgument* a = TextArgumentOf(lParam);
+            if (a == nullptr || a->text == nullptr)
+                return LB_ERR;
+            return ListBoxAdd(w->hwnd, std::string(a->text, strnlen(a->text, a->capacity)),
+                              kListItemPlain);
+        }
+        case LB_RESETCONTENT:
+            ListBoxReset(w->hwnd);
+            return 0;
+        case LB_GETCOUNT:
+            return count;
+        case LB_GETCURSEL:
+            return c->selection < 0 ? LB_ERR : c->selection;
+        case LB_SETCURSEL:
+            return ListBoxSetSelection(w->hwnd, index);
+        case LB_GETTEXTLEN:
+            if (index < 0 || index >= count)
+                return LB_ERR;
+            return static_cast<LONG>(c->items[index].text.size());
+        case LB_GETTEXT: {
+            if (index < 0 || index >= count)
+                return LB_ERR;
+            const TextArgument* a = TextArgumentOf(lParam);
+            if (a == nullptr || a->buffer == nullptr)
+                return LB_ERR;
+            return static_cast<LONG>(CopyBounded(a->buffer, a->capacity, c->items[index].text));
+        }
+        case LB_FINDSTRING:
+        case LB_SELECTSTRING: {
+            const TextArgument* a = TextArgumentOf(lParam);
+            if (a == nullptr || a->text == nullptr)
+                return LB_ERR;
+            std::string prefix(a->text, strnlen(a->text, a->capacity));
+            int found = ListBoxFind(w, index, prefix.c_str());
+            if (found != LB_ERR && msg == LB_SELECTSTRING)
+                ListBoxSetSelection(w->hwnd, found);
+            return found;
+        }
+        default:
+            return DefWindowProc(w->hwnd, msg, wParam, lParam);
+    }
+}
+
+LONG ButtonOrStaticHandler(Window* w, WORD msg, WORD wParam, LONG lParam) {
+    if (ControlOf(w) == nullptr)
+        return 0;
+    LONG result = 0;
+    if (HandleTextMessage(w, msg, wParam, lParam, &result))
+        return result;
+    return DefWindowProc(w->hwnd, msg, wParam, lParam);
+}
+
+Control* LiveControl(HWND hwnd, ControlKind kind, Window** window) {
+    Window* w = FindWindow(hwnd);
+    Control* c = w ? ControlOf(w, kind) : nullptr;
+    if (window)
+        *window = c ? w : nullptr;
+    return c;
+}
+
+bool Notifies(const Window* w) {
+    return (w->style & LBS_NOTIFY) != 0;
+}
+
+// A person can work a control only while it and its dialog are enabled.
+bool Workable(const Window* w) {
+    if (!w->enabled)
+        return false;
+    Window* dialog = FindWindow(w->parent);
+    return dialog == nullptr || dialog->enabled;
+}
+
+}  // namespace
+
+// ---- texts handed over in messages --------------------------------------------------
+
+LONG SendTextMessage(HWND hwnd, WORD msg, WORD wParam, char* buffer, size_t capacity) {
+    if (buffer == nullptr)
+        return 0;
+    return SendWithArgument(hwnd, msg, wParam, TextArgument{buffer, buffer, capacity});
+}
+
+LONG SendTextMessage(HWND hwnd, WORD msg, WORD wParam, const char* text) {
+    if (text == nullptr)
+        return 0;
+    return SendWithArgument(hwnd, msg, wParam, TextArgument{nullptr, text, std::strlen(text) + 1});
+}
+
+const TextArgument* TextArgumentOf(LONG lParam) {
+    for (const ActiveArgument& a : ActiveArguments()) {
+        if (a.token == lParam)
+            return &a.argument;
+    }
+    return nullptr;
+}
+
+size_t CopyBounded(char* buffer, size_t capacity, const std::string& text) {
+    if (buffer == nullptr || capacity == 0)
+        return 0;
+    size_t n = std::min(text.size(), capacity - 1);
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = '\0';
+    return n;
+}
+
+// ---- control windows --------------------------------------------------------------
+
+Control* ControlOf(Window* w) {
+    return w ? dynamic_cast<Control*>(w->control.get()) : nullptr;
+}
+
+Control* ControlOf(Window* w, ControlKind kind) {
+    Control* c = ControlOf(w);
+    return c && c->kind == kind ? c : nullptr;
+}
+
+void RegisterControlClasses() {
+    RegisterWindowHandler("EDIT", EditHandler);
+    RegisterWindowHandler("LISTBOX", ListBoxHandler);
+    RegisterWindowHandler("BUTTON", ButtonOrStaticHandler);
+    RegisterWindowHandler("STATIC", ButtonOrStaticHandler);
+}
+
+HWND CreateControl(Window* dialog, const DialogItemResource& item, const QFont& font, int x, int y,
+                   int width, int height) {
+    if (dialog == nullptr || item.className == nullptr)
+        return 0;
+    std::string className = item.className;
+    for (char& ch : className)
+        ch = static_cast<char>(AnsiUpperChar(static_cast<unsigned char>(ch)));
+    auto control = std::make_unique<Control>();
+    if (className == "EDIT") {
+        control->kind = ControlKind::Edit;
+    } else if (className == "LISTBOX") {
+        control->kind = ControlKind::ListBox;
+    } else if (className == "BUTTON") {
+        control->kind = ControlKind::Button;
+    } else if (className == "STATIC") {
+        control->kind = ControlKind::Static;
+    } else {
+        return 0;
+    }
+    control->width = width;
+    control->height = height;
+    control->font = font;
+
+    auto w = std::make_unique<Window>();
+    w->className = className;
+    w->style = item.style;
+    w->parent = dialog->hwnd;
+    w->id = item.id;
+    w->hInstance = dialog->hInstance;
+    w->text = (control->kind == ControlKind::ListBox || item.text == nullptr) ? "" : item.text;
+    w->enabled = (item.style & WS_DISABLED) == 0;
+    w->visible = (item.style & WS_VISIBLE) != 0;
+    w->control = std::move(control);
+    Window* raw = w.get();
+    HWND hwnd = AddWindow(std::move(w));
+    if (hwnd == 0)
+        return 0;
+    raw->hwnd = hwnd;
+    raw->widget = host::MakeControlWidget(raw, dialog->widget, QRect(x, y, width, height));
+    return hwnd;
+}
+
+void NotifyParent(HWND control, WORD code) {
+    Window* w = FindWindow(control);
+    if (w == nullptr)
+        return;
+    Window* dialog = FindWindow(w->parent);
+    if (dialog == nullptr)
+        return;
+    CallWindow(dialog, WM_COMMAND, static_cast<WORD>(w->id), MAKELONG(control, code));
+}
+
+// ---- text ---------------------------------------------------------------------------
+
+void SetControlText(HWND control, const std::string& text) {
+    Window* w = FindWindow(control);
+    Control* c = ControlOf(w);
+    if (c == nullptr || c->kind == ControlKind::ListBox)
+        return;
+    w->text = text;
+    host::ShowControlText(w);
+    if (c->kind == ControlKind::Edit)
+        NotifyParent(control, EN_CHANGE);
+}
+
+bool EditTextFits(Window* w, const std::string& text) {
+    Control* c = ControlOf(w, ControlKind::Edit);
+    if (c == nullptr)
+        return false;
+    if (static_cast<int>(text.size()) > c->limit)
+        return false;
+    if (HasStyle(w, ES_AUTOHSCROLL))
+        return true;
+    QFontMetrics metrics(c->font);
+    return metrics.horizontalAdvance(ToQString(text)) <= c->width - 2 * kEditTextInset;
+}
+
+void EditTextEdited(HWND control, const std::string& text) {
+    Window* w = nullptr;
+    if (LiveControl(control, ControlKind::Edit, &w) == nullptr)
+        return;
+    if (w->text == text)
+        return;
+    w->text = text;
+    NotifyParent(control, EN_CHANGE);
+}
+
+void TypeIntoEdit(HWND control, const std::string& text) {
+    Window* w = nullptr;
+    if (LiveControl(control, ControlKind::Edit, &w) == nullptr || !Workable(w))
+        return;
+    // Select all and type: the first key replaces the old text.
+    if (text.empty()) {
+        if (!w->text.empty()) {
+            w->text.clear();
+            host::ShowControlText(w);
+            NotifyParent(control, EN_CHANGE);
+        }
+        return;
+    }
+    for (size_t n = 1; n <= text.size(); ++n) {
+        // The procedure may have changed or destroyed the field meanwhile.
+        w = nullptr;
+        if (LiveControl(control, ControlKind::Edit, &w) == nullptr)
+            return;
+        std::string typed = n == 1 ? text.substr(0, 1) : w->text + text[n - 1];
+        if (!EditTextFits(w, typed))
+            return;
+        w->text = std::move(typed);
+        host::ShowControlText(w);
+        NotifyParent(control, EN_CHANGE);
+    }
+}
+
+// ---- list boxes ---------------------------------------------------------------------
+
+int ListBoxAdd(HWND control, const std::string& text, DWORD data) {
+    Window* w = nullptr;
+    Control* c = LiveControl(control, ControlKind::ListBox, &w);
+    if (c == nullptr)
+        return LB_ERR;
+    ListItem item{text, data};
+    auto at = c->items.end();
+    if (HasStyle(w, LBS_SORT))
+        at = std::upper_bound(c->items.begin(), c->items.end(), item, ItemBefore);
+    int index = static_cast<int>(at - c->items.begin());
+    c->items.insert(at, std::move(item));
+    if (c->selection >= index)
+        ++c->selection;
+    host::ShowListInsert(w, index);
+    return index;
+}
+
+void ListBoxAddMany(HWND control, std::vector<ListItem> items) {
+    Window* w = nullptr;
+    Control* c = LiveControl(control, ControlKind::ListBox, &w);
+    if (c == nullptr)
+        return;
+    c->items.insert(c->items.end(), std::make_move_iterator(items.begin()),
+                    std::make_move_iterator(items.end()));
+    if (HasStyle(w, LBS_SORT)) {
+        std::string selected = c->selection >= 0 ? c->items[c->selection].text : std::string();
+        bool hadSelection = c->selection >= 0;
+        std::stable_sort(c->items.begin(), c->items.end(), ItemBefore);
+        if (hadSelection) {
+            auto it = std::find_if(c->items.begin(), c->items.end(),
+                                   [&](const ListItem& i) { return i.text == selected; });
+            c->selection = static_cast<int>(it - c->items.begin());
+        }
+    }
+    host::ShowListItems(w);
+}
+
+void ListBoxReset(HWND control) {
+    Window* w = nullptr;
+    Control* c = LiveControl(control, ControlKind::ListBox, &w);
+    if (c == nullptr)
+        return;
+    c->items.clear();
+    c->selection = -1;
+    host::ShowListItems(w);
+}
+
+int ListBoxFind(Window* w, int start, const char* prefix) {
+    Control* c = ControlOf(w, ControlKind::ListBox);
+    if (c == nullptr || prefix == nullptr)
+        return LB_ERR;
+    const int count = static_cast<int>(c->items.size());
+    if (count == 0)
+        return LB_ERR;
+    if (start < -1 || start >= count)
+        start = -1;
+    const size_t length = std::strlen(prefix);
+    for (int step = 1; step <= count; ++step) {
+        int i = (start + step) % count;
+        const std::string& text = c->items[i].text;
+        if (text.size() < length)
+            continue;
+        bool same = true;
+        for (size_t k = 0; k < length && same; ++k) {
+            same = AnsiUpperChar(static_cast<unsigned char>(text[k])) ==
+                   AnsiUpperChar(static_cast<unsigned char>(prefix[k]));
+        }
+        if (same)
+            return i;
+    }
+    return LB_ERR;
+}
+
+int ListBoxSetSelection(HWND control, int index) {
+    Window* w = nullptr;
+    Control* c = LiveControl(control, ControlKind::ListBox, &w);
+    if (c == nullptr)
+        return LB_ERR;
+    bool valid = index >= 0 && index < static_cast<int>(c->items.size());
+    c->selection = valid ? index : -1;
+    host::ShowListSelection(w);
+    return valid ? index : LB_ERR;
+}
+
+void ListBoxClick(HWND control, int index) {
+    Window* w = nullptr;
+    Control* c = LiveControl(control, ControlKind::ListBox, &w);
+    if (c == nullptr || !Workable(w) || index < 0 || index >= static_cast<int>(c->items.size()))
+        return;
+    ListBoxSetSelection(control, index);
+    if (Notifies(w))
+        NotifyParent(control, LBN_SELCHANGE);
+}
+
+void ListBoxSelectionMoved(HWND control, int index) {
+    Window* w = nullptr;
+    Control* c = LiveControl(control, ControlKind::ListBox, &w);
+    if (c == nullptr || !Workable(w) || index < 0 || index >= static_cast<int>(c->items.size()) ||
+        index == c->selection)
+        return;
+    ListBoxSetSelection(control, index);
+    if (Notifies(w))
+        NotifyParent(control, LBN_SELCHANGE);
+}
+
+void ListBoxDoubleClick(HWND control, int index) {
+    Window* w = nullptr;
+    Control* c = LiveControl(control, ControlKind::ListBox, &w);
+    if (c == nullptr || !Workable(w) || index < 0 || index >= static_cast<int>(c->items.size()))
+        return;
+    if (c->selection != index) {
+        ListBoxClick(control, index);
+        w = nullptr;
+        c = LiveControl(control, ControlKind::ListBox, &w);
+        if (c == nullptr || c->selection != index)
+            return;
+    }
+    if (Notifies(w))
+        NotifyParent(control, LBN_DBLCLK);
+}
+
+// ---- buttons ------------------------------------------------------------------------
+
+void ButtonClick(HWND control) {
+    Window* w = nullptr;
+    if (LiveControl(control, ControlKind::Button, &w) == nullptr || !Workable(w))
+        return;
+    NotifyParent(control, BN_CLICKED);
+}
+
+bool IsDefaultButton(Window* w) {
+    return ControlOf(w, ControlKind::Button) != nullptr && (w->style & 0x0F) == BS_DEFPUSHBUTTON;
+}
+
+}  // namespace zplatform

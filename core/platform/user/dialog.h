@@ -1,0 +1,54 @@
+// The dialog manager's own state: a dialog is a window of class "DIALOG"
+// whose messages go to the program's dialog procedure first; what that
+// procedure leaves (returns FALSE for) the dialog manager handles itself.
+#ifndef ZENDRY_PLATFORM_USER_DIALOG_H
+#define ZENDRY_PLATFORM_USER_DIALOG_H
+
+#include <QFont>
+#include <string>
+#include <vector>
+
+#include "window.h"
+
+namespace zplatform {
+
+// Class name of dialog windows in the window table.
+inline constexpr const char* kDialogClassName = "DIALOG";
+
+// How a modal dialog ends; lives on DialogBox's stack, so it outlasts the
+// dialog's window even when a procedure destroys that window early.
+struct ModalRecord {
+    bool ended = false;
+    int16_t result = 0;
+    bool looping = false;  // the modal loop waits for messages
+};
+
+struct Dialog : DialogState {
+    FARPROC proc = nullptr;
+    std::vector<HWND> controls;  // in template order, which is the tab order
+    QFont font;                  // the dialog font
+    int baseX = 0;               // average character width, pixels
+    int baseY = 0;               // character height, pixels
+    ModalRecord* modal = nullptr;
+};
+
+// The dialog state of a window; nullptr when it is not a live dialog.
+Dialog* DialogOf(Window* w);
+Dialog* DialogOf(HWND hwnd);
+
+// The control with this id inside a dialog (the first in template order
+// when several share it); nullptr when there is none.
+Window* FindDialogItem(HWND hDlg, int16_t id);
+
+// Enter: the default push button, as if clicked (nothing when it is
+// disabled); IDOK when the dialog has no default button.
+void DialogEnter(HWND hDlg);
+// Escape: WM_COMMAND IDCANCEL to the dialog.
+void DialogEscape(HWND hDlg);
+
+// The font dialogs are laid out and drawn with.
+QFont DialogFont();
+
+}  // namespace zplatform
+
+#endif  // ZENDRY_PLATFORM_USER_DIALOG_H
