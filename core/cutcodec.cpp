@@ -1,0 +1,196 @@
+// The run-length line codec: DecodeCutLine and EncodeCutLine set the shared
+// descriptor and call their core, which makes one pass over the data.
+#include "cutcodec.h"
+
+#include <cstring>
+
+CutLineDescriptor cutLine;
+
+// Packet states of the encoder.
+#define PACKET_START 0    // one pixel stored
+#define PACKET_RUN 1      // equal pixels; only the first is stored
+#define PACKET_LITERAL 2  // different pixels, every one stored
+
+// Addresses a byte `delta` away from p, and the distance between two
+// addresses, in plain integer arithmetic: the descriptor's positions may
+// stand one byte before a buffer (the last pixel of an empty row).
+static LPSTR Offset(LPSTR p, int32_t delta) {
+    return (LPSTR)((uintptr_t)p + (uintptr_t)(intptr_t)delta);
+}
+
+static int32_t Distance(LPSTR from, LPSTR to) {
+    return (int32_t)(intptr_t)((uintptr_t)to - (uintptr_t)from);
+}
+
+// Expands the record at cutLine.record (cutLine.recordSize bytes) into the
+// row from cutLine.pixelRow to cutLine.lastPixel. A run is one block fill,
+// a literal one block copy. Stops at an end byte, at the record's end or at
+// the row's end, whichever comes first; a packet that crosses either bound
+// delivers what lies within it. Leaves pixelRow at the last pixel written
+// and record just past the last byte read.
+static void DecodeCore(void) {
+    LPSTR out = cutLine.pixelRow;
+    LPSTR in = cutLine.record;
+    int32_t room = Distance(out, cutLine.lastPixel) + 1;  // pixels that may still be written
+    int32_t left = cutLine.recordSize;                    // record bytes not yet read
+    int32_t n;
+    int32_t m;
+    BYTE header;
+
+    while (left > 0) {
+        header = (BYTE)*in++;
+        left--;
+        n = header & CUT_PACKET_MAX;
+        if (n == 0)
+            break;
+        if (header & 0x80) {
+            if (left == 0)
+                break;
+            m = n < room ? n : room;
+            std::memset(out, (BYTE)*in, (size_t)m);
+            in++;
+            left--;
+        } else {
+            m = n < left ? n : left;
+            if (m > room)
+                m = room;
+            std::memcpy(out, in, (size_t)m);
+            in += m;
+            left -= m;
+        }
+        out += m;
+        room -= m;
+        if (m < n)
+            break;
+    }
+    cutLine.pixelRow = Offset(out, -1);
+    cutLine.record = in;
+}
+
+int16_t DecodeCutLine(LPSTR pixels, WORD pixelsSize, LPSTR record, WORD recordLength) {
+    cutLine.pixelRow = pixels;
+    cutLine.lastPixel = Offset(pixels, (int32_t)pixelsSize - 1);
+    cutLine.recordSize = recordLength;
+    cutLine.record = record;
+    DecodeCore();
+    return (int16_t)Distance(pixels, cutLine.pixelRow);
+}
+
+// The header byte that closes a packet.
+static char PacketHeader(int16_t state, int16_t count) {
+    return (char)(state == PACKET_RUN ? 0x80 + count : count);
+}
+
+// Compresses the row from cutLine.pixelRow to cutLine.lastPixel (at least
+// one pixel) into the record at cutLine.record, whose capacity
+// cutLine.recordSize is at least 3. The open packet keeps its header byte
+// reserved until it closes. After every stored pixel the bytes used so far
+// are checked against the capacity; reaching capacity - 2 ends the record
+// with 0x80. Leaves pixelRow at the last pixel consumed and record just
+// past the end byte.
+static void EncodeCore(void) {
+    LPSTR in = cutLine.pixelRow;
+    LPSTR last = cutLine.lastPixel;
+    LPSTR start = cutLine.record;
+    LPSTR out = start;
+    int32_t limit = (int32_t)cutLine.recordSize - 2;
+    LPSTR header;
+    int16_t count;
+    int16_t state;
+    char endByte = (char)CUT_END_FULL;
+    char p;
+    char q;
+
+    header = out++;
+    *out++ = *in;
+    count = 1;
+    state = PACKET_START;
+    if (out - start >= limit)
+        goto closing;
+    q = *in;
+    while (in != last) {
+        p = *++in;
+        if (count == CUT_PACKET_MAX) {
+            // A full packet closes before p is looked at, even inside a run.
+            *header = PacketHeader(state, count);
+            header = out++;
+            *out++ = p;
+            count = 1;
+            state = PACKET_START;
+            if (out - start >= limit)
+                goto closing;
+        } else if (state == PACKET_START) {
+            if (p == q) {
+                state = PACKET_RUN;
+                count = 2;
+            } else {
+                *out++ = p;
+                count = 2;
+                state = PACKET_LITERAL;
+                if (out - start >= limit)
+                    goto closing;
+            }
+        } else if (state == PACKET_RUN) {
+            if (p == q) {
+                count++;
+            } else {
+                *header = PacketHeader(state, count);
+                header = out++;
+                *out++ = p;
+                count = 1;
+                state = PACKET_START;
+                if (out - start >= limit)
+                    goto closing;
+            }
+        } else if (p == q && out[-2] == q) {
+            // Third equal pixel: the literal gives up its last two bytes,
+            // the first becoming the header of a run of three, the second
+            // its value.
+            *header = PacketHeader(PACKET_LITERAL, (int16_t)(count - 2));
+            header = out - 2;
+            state = PACKET_RUN;
+            count = 3;
+        } else {
+            *out++ = p;
+            count++;
+            if (out - start >= limit)
+                goto closing;
+        }
+        q = p;
+    }
+    endByte = (char)CUT_END;
+
+closing:
+    *header = PacketHeader(state, count);
+    *out++ = endByte;
+    cutLine.pixelRow = in;
+    cutLine.record = out;
+}
+
+WORD EncodeCutLine(LPSTR record, WORD recordCapacity, LPSTR pixels, int16_t pixelCount) {
+    cutLine.pixelRow = pixels;
+    cutLine.lastPixel = Offset(pixels, (int32_t)pixelCount - 1);
+    cutLine.recordSize = recordCapacity;
+    cutLine.record = record;
+
+    if (pixelCount <= 0) {
+        // An empty row: an end byte and a second zero byte, as far as they fit.
+        if (recordCapacity > 0)
+            record[0] = (char)CUT_END;
+        if (recordCapacity > 1)
+            record[1] = 0;
+        cutLine.record = record + (recordCapacity < 2 ? recordCapacity : 2);
+        return (WORD)Distance(record, cutLine.record);
+    }
+    if (recordCapacity < 3) {
+        // No packet fits: the record is the end byte of a full record alone.
+        if (recordCapacity > 0) {
+            record[0] = (char)CUT_END_FULL;
+            cutLine.record = record + 1;
+        }
+        cutLine.pixelRow = Offset(pixels, -1);
+        return (WORD)Distance(record, cutLine.record);
+    }
+    EncodeCore();
+    return (WORD)Distance(record, cutLine.record);
+}

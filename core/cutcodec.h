@@ -1,0 +1,49 @@
+// The run-length line codec of CUT files: one row of one byte per pixel to
+// one record and back.
+//
+// A record is a sequence of packets and an end byte. A header byte with bit
+// 7 clear and low bits n (1..127) is followed by n literal pixels; one with
+// bit 7 set and low bits n is followed by one byte v, standing for n copies
+// of v. A header whose low 7 bits are 0 ends the record: 0x00 normally, 0x80
+// when the encoder stopped at its capacity.
+//
+// Both operations fill the one shared descriptor below and hand it to a
+// core routine that moves its positions as it works, so neither is
+// reentrant: one call returns before the next begins.
+#ifndef ZENDRY_CORE_CUTCODEC_H
+#define ZENDRY_CORE_CUTCODEC_H
+
+#include "windows.h"
+
+#define CUT_PACKET_MAX 127  // pixels in one packet, literal or run
+#define CUT_END 0x00        // end byte of a complete record
+#define CUT_END_FULL 0x80   // end byte of a record that reached its capacity
+
+typedef struct tagCutLineDescriptor {
+    LPSTR pixelRow;   // the pixel row; left at the last pixel written or consumed
+    LPSTR lastPixel;  // the row's last byte: pixel row + row size - 1
+    WORD recordSize;  // record capacity (encoding) or record length (decoding)
+    LPSTR record;     // the record; left just past the last byte read or written
+} CutLineDescriptor;
+
+// The descriptor both operations share.
+extern CutLineDescriptor cutLine;
+
+// Expands one record into pixels. Writes no pixel past pixelsSize bytes and
+// reads no record byte past recordLength; it stops at an end byte or at
+// whichever bound comes first. The bytes of pixels after the last one
+// written keep what they held. Result: the index of the last pixel written
+// (pixels written - 1), -1 when nothing was written.
+int16_t DecodeCutLine(LPSTR pixels, WORD pixelsSize, LPSTR record, WORD recordLength);
+
+// Compresses pixelCount pixels into record. Stops early, with the end byte
+// 0x80, once the record holds recordCapacity - 2 bytes or more after a
+// stored pixel; the record then decodes to the pixels encoded so far. A row
+// of no pixels (pixelCount 0 or less) is the two bytes 00 00. Result: the
+// record's length in bytes, end byte included, never above recordCapacity.
+// Below a capacity of 3, which no record of a pixel fits: 0 writes nothing;
+// 1 or 2 write the end byte alone (00 00 for an empty row when it fits),
+// 0x80 when pixels were dropped.
+WORD EncodeCutLine(LPSTR record, WORD recordCapacity, LPSTR pixels, int16_t pixelCount);
+
+#endif  // ZENDRY_CORE_CUTCODEC_H
