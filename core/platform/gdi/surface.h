@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QRect>
 #include <QRgb>
+#include <QString>
 
 #include "../windows.h"
 
@@ -42,6 +43,14 @@ bool BitmapToImage(HBITMAP hbm, QImage* out);
 // luminance threshold; 16 colours: nearest palette colour; 256 greys:
 // luminance). 0 when the image is larger than any picture can be.
 HBITMAP BitmapFromImage(const QImage& image);
+
+// A text in the platform's 8-bit Western character set as Qt text: count
+// characters (no terminator needed); a negative count reads up to the zero.
+QString TextFromAnsi(const char* text, int count);
+
+// Frees every drawing object (DCs, bitmaps, brushes, pens) and the
+// clipboard's state; the platform's Reset calls it.
+void ResetGdi();
 
 // ---- provided by user/ ------------------------------------------------------
 

@@ -1,0 +1,266 @@
+// The clipboard: CF_BITMAP is the system clipboard's image, through Qt.
+//
+// A bitmap handed over with SetClipboardData is rendered to an image that
+// any program can paste (PNG and BMP are offered); the clipboard owns the
+// handle and frees it at the next EmptyClipboard, or once another program
+// has replaced the content. While the content is still the one this process
+// put there, GetClipboardData gives back that same bitmap. Another
+// program's image becomes a bitmap of the emulated display's format, which
+// the clipboard keeps until the next EmptyClipboard or the next change of
+// content. Every call but IsClipboardFormatAvailable needs the clipboard
+// open; without a display nothing can open it.
+#include "clipboard.h"
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QMimeData>
+#include <QPointer>
+
+#include "../gdi/gdiobjects.h"
+#include "../gdi/surface.h"
+#include "../windows.h"
+
+namespace zplatform {
+namespace {
+
+struct ClipboardState {
+    bool open = false;
+    HWND owner = 0;
+    // The bitmap a program handed over, and the content made of it.
+    HBITMAP owned = 0;
+    const QMimeData* ownedData = nullptr;
+    uint64_t ownedGeneration = 0;
+    // The bitmap made from another program's image.
+    HBITMAP kept = 0;
+    const QMimeData* keptData = nullptr;
+    uint64_t keptGeneration = 0;
+};
+
+ClipboardState& State() {
+    static ClipboardState state;
+    return state;
+}
+
+// Counts changes of the system clipboard's content.
+uint64_t& Generation() {
+    static uint64_t generation = 0;
+    return generation;
+}
+
+QClipboard* SystemClipboard() {
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)
+        return nullptr;
+    QClipboard* cb = QGuiApplication::clipboard();
+    static QPointer<QClipboard> watched;
+    if (cb != nullptr && watched != cb) {
+        watched = cb;
+        QObject::connect(cb, &QClipboard::dataChanged, cb, [] { ++Generation(); });
+    }
+    return cb;
+}
+
+void FreeBitmap(HBITMAP& h) {
+    if (h != 0)
+        DeleteObject(h);
+    h = 0;
+}
+
+// True while the system clipboard still shows what this process put there.
+bool ContentIsOurs(QClipboard* cb) {
+    const ClipboardState& s = State();
+    return s.owned != 0 && FindBitmap(s.owned) != nullptr && cb != nullptr &&
+           cb->mimeData() == s.ownedData && Generation() == s.ownedGeneration;
+}
+
+// Frees what belongs to a content that is no longer on the clipboard.
+void ForgetStaleContent(QClipboard* cb) {
+    ClipboardState& s = State();
+    if (s.owned != 0 && !ContentIsOurs(cb))
+        FreeBitmap(s.owned);
+    if (s.kept != 0 &&
+        (cb == nullptr || cb->mimeData() != s.keptData || Generation() != s.keptGeneration))
+        FreeBitmap(s.kept);
+}
+
+bool IsImageFormat(const QString& format) {
+    return format.startsWith(QLatin1String("image/"));
+}
+
+bool OffersImage(const QMimeData* data) {
+    if (data == nullptr)
+        return false;
+    if (data->hasImage())
+        return true;
+    for (const QString& f : data->formats())
+        if (IsImageFormat(f))
+            return true;
+    return false;
+}
+
+bool SizeAllowed(const QSize& size) {
+    const DisplayFormat& d = zplatform::Display();
+    return BitmapShapeAllowed(size.width(), size.height(), d.planes, d.bitsPixel, nullptr);
+}
+
+enum class ImageResult { None, Refused, Found };
+
+// Decodes the clipboard's image, PNG first. The size is read from the
+// encoded header before anything is decoded, so an absurd image is refused
+// without allocating it.
+ImageResult ReadClipboardImage(const QMimeData* data, QImage* out) {
+    if (data == nullptr)
+        return ImageResult::None;
+    QStringList formats;
+    for (const char* preferred : {"image/png", "image/bmp"})
+        if (data->hasFormat(QLatin1String(preferred)))
+            formats << QLatin1String(preferred);
+    for (const QString& f : data->formats())
+        if (IsImageFormat(f) && !formats.contains(f))
+            formats << f;
+    for (const QString& f : formats) {
+        QByteArray bytes = data->data(f);
+        if (bytes.isEmpty())
+            continue;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, f.mid(6).toLatin1());
+        QSize size = reader.size();
+        if (!size.isValid())
+            continue;
+        if (!SizeAllowed(size))
+            return ImageResult::Refused;
+        // The size is checked: lift Qt's own decoding limit for this read.
+        const int limit = QImageReader::allocationLimit();
+        QImageReader::setAllocationLimit(0);
+        QImage image = reader.read();
+        QImageReader::setAllocationLimit(limit);
+        if (!image.isNull()) {
+            *out = std::move(image);
+            return ImageResult::Found;
+        }
+    }
+    if (data->hasImage()) {
+        QImage image = qvariant_cast<QImage>(data->imageData());
+        if (!image.isNull()) {
+            if (!SizeAllowed(image.size()))
+                return ImageResult::Refused;
+            *out = std::move(image);
+            return ImageResult::Found;
+        }
+    }
+    return ImageResult::None;
+}
+
+QByteArray Encode(const QImage& image, const char* format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, format))
+        return QByteArray();
+    return bytes;
+}
+
+}  // namespace
+
+void ResetClipboard() {
+    ClipboardState& s = State();
+    FreeBitmap(s.owned);
+    FreeBitmap(s.kept);
+    s = ClipboardState{};
+}
+
+}  // namespace zplatform
+
+using namespace zplatform;
+
+BOOL FAR PASCAL OpenClipboard(HWND hWnd) {
+    ClipboardState& s = State();
+    if (SystemClipboard() == nullptr || s.open)
+        return FALSE;
+    s.open = true;
+    s.owner = hWnd;
+    return TRUE;
+}
+
+BOOL FAR PASCAL CloseClipboard(void) {
+    ClipboardState& s = State();
+    if (!s.open)
+        return FALSE;
+    s.open = false;
+    s.owner = 0;
+    return TRUE;
+}
+
+BOOL FAR PASCAL EmptyClipboard(void) {
+    ClipboardState& s = State();
+    QClipboard* cb = SystemClipboard();
+    if (!s.open || cb == nullptr)
+        return FALSE;
+    FreeBitmap(s.owned);
+    FreeBitmap(s.kept);
+    s.ownedData = nullptr;
+    s.keptData = nullptr;
+    cb->clear();
+    return TRUE;
+}
+
+HANDLE FAR PASCAL SetClipboardData(WORD wFormat, HANDLE hMem) {
+    ClipboardState& s = State();
+    QClipboard* cb = SystemClipboard();
+    if (!s.open || cb == nullptr || wFormat != CF_BITMAP)
+        return 0;
+    QImage image;
+    if (!BitmapToImage(hMem, &image))
+        return 0;
+    auto* data = new QMimeData;
+    data->setImageData(image);
+    data->setData(QStringLiteral("image/png"), Encode(image, "PNG"));
+    data->setData(QStringLiteral("image/bmp"), Encode(image, "BMP"));
+    if (s.kept == hMem)
+        s.kept = 0;  // the program hands back the bitmap it was given
+    if (s.owned != hMem)
+        FreeBitmap(s.owned);
+    FreeBitmap(s.kept);
+    cb->setMimeData(data);  // the clipboard takes the data
+    s.owned = hMem;
+    s.ownedData = data;
+    s.ownedGeneration = Generation();
+    return hMem;
+}
+
+HANDLE FAR PASCAL GetClipboardData(WORD wFormat) {
+    ClipboardState& s = State();
+    QClipboard* cb = SystemClipboard();
+    if (!s.open || cb == nullptr || wFormat != CF_BITMAP)
+        return 0;
+    ForgetStaleContent(cb);
+    if (s.owned != 0)
+        return s.owned;
+    if (s.kept != 0)
+        return s.kept;
+    const QMimeData* data = cb->mimeData();
+    QImage image;
+    if (ReadClipboardImage(data, &image) != ImageResult::Found)
+        return 0;
+    s.kept = BitmapFromImage(image);
+    s.keptData = data;
+    s.keptGeneration = Generation();
+    return s.kept;
+}
+
+WORD FAR PASCAL EnumClipboardFormats(WORD wFormat) {
+    ClipboardState& s = State();
+    QClipboard* cb = SystemClipboard();
+    if (!s.open || cb == nullptr || wFormat != 0)
+        return 0;
+    return ContentIsOurs(cb) || OffersImage(cb->mimeData()) ? CF_BITMAP : 0;
+}
+
+BOOL FAR PASCAL IsClipboardFormatAvailable(WORD wFormat) {
+    QClipboard* cb = SystemClipboard();
+    if (cb == nullptr || wFormat != CF_BITMAP)
+        return FALSE;
+    return ContentIsOurs(cb) || OffersImage(cb->mimeData()) ? TRUE : FALSE;
+}
