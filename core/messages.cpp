@@ -1,0 +1,52 @@
+// The error box and the window title.
+#include "messages.h"
+
+#include "appstate.h"
+#include "msgnums.h"
+
+#define TITLESEPARATOR " - "
+#define SEPARATORLENGTH 3
+
+ERRORREPORTPROC lpfnErrorReport = NULL;
+
+void ShowError(int16_t code) {
+    char text[MESSAGE_SIZE];
+    LPCSTR message;
+
+    if (code == IDS_NO_MEMORY) {
+        message = memoryText;
+    } else {
+        LoadString(hInstance, (WORD)code, text, MESSAGE_SIZE);
+        message = text;
+    }
+    if (lpfnErrorReport != NULL) {
+        lpfnErrorReport(code, message);
+        return;
+    }
+    MessageBox(hwndMain, message, errorBoxCaption, MB_OK | MB_ICONEXCLAMATION);
+}
+
+void SetTitle(LPCSTR name) {
+    int16_t n;
+    int16_t bareLength;
+    LPCSTR bare;
+    LPCSTR p;
+
+    n = LoadString(hInstance, IDS_TITLE, titleText, TITLE_SIZE);
+    if (name != NULL) {
+        n = (int16_t)(n + SEPARATORLENGTH + 1);
+        if (n <= TITLE_SIZE)
+            lstrcat(titleText, TITLESEPARATOR);
+
+        bare = name;
+        for (p = name; *p != '\0'; p++) {
+            if (*p == '\\' || *p == ':')
+                bare = p + 1;
+        }
+        bareLength = lstrlen(bare);
+        // n + bareLength <= TITLE_SIZE, compared so that the sum cannot overflow.
+        if (bareLength >= 0 && bareLength <= TITLE_SIZE - n)
+            lstrcat(titleText, bare);
+    }
+    SetWindowText(hwndMain, titleText);
+}

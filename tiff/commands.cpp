@@ -1,0 +1,137 @@
+// The converter's window procedure, its menu commands and the About box.
+#include "tiff.h"
+
+#include "filedlg.h"
+#include "messages.h"
+
+static const char replacePrompt[] = "Replace Existing File?";
+static const char replaceCaption[] = "Warning";
+
+int16_t RunFileDialog(WORD commandId) {
+    switch (commandId) {
+        case IDM_CONVERT:
+            fileDialogBinding.name = sourceFileName;
+            fileDialogBinding.pattern = filePattern;
+            fileDialogBinding.extension = defaultExt;
+            return RunFileDialogBox(commandId, lpfnFileOpen);
+        case IDM_WRITE:
+            fileDialogBinding.name = targetFileName;
+            fileDialogBinding.pattern = targetPattern;
+            fileDialogBinding.extension = targetExt;
+            return RunFileDialogBox(commandId, lpfnFileWrite);
+        default:
+            return 0;
+    }
+}
+
+static void InvalidateMain(void) {
+    InvalidateRect(hwndMain, NULL, TRUE);
+}
+
+// Convert...: the source from the open dialog, the target from the write
+// dialog (proposed from the source, asked again while the user refuses to
+// replace an existing file), then the conversion.
+static void ConvertCommand(void) {
+    OFSTRUCT openBuffer;
+
+    if (RunFileDialog(IDM_CONVERT) == 0)
+        return;
+    if (OpenFile(sourceFileName, &openBuffer, OF_EXIST | OF_PROMPT | OF_CANCEL) == HFILE_ERROR) {
+        ShowError(IDS_FILE_NOT_FOUND);
+        picWidth = 0;
+        picHeight = 0;
+        return;
+    }
+    SetTitle(sourceFileName);
+    InvalidateMain();
+
+    for (;;) {
+        ProposeTargetName(targetFileName, sourceFileName);
+        if (RunFileDialog(IDM_WRITE) == 0)
+            return;
+        if (OpenFile(targetFileName, &openBuffer, OF_EXIST) == HFILE_ERROR)
+            break;
+        if (MessageBox(hwndMain, replacePrompt, replaceCaption, MB_YESNO | MB_ICONQUESTION) !=
+            IDNO) {
+            picWidth = 0;
+            picHeight = 0;
+            break;
+        }
+    }
+    ConvertFile(sourceFileName, targetFileName);
+}
+
+void DoCommand(WORD commandId) {
+    HMENU hModeMenu;
+
+    switch (commandId) {
+        case IDM_CONVERT:
+            ConvertCommand();
+            break;
+        case IDM_MODEA:
+        case IDM_MODEB:
+        case IDM_MODEC:
+            hModeMenu = GetSubMenu(GetMenu(hwndMain), MODEPOPUP);
+            CheckMenuItem(hModeMenu, (WORD)convMode, MF_UNCHECKED);
+            convMode = (int16_t)commandId;
+            CheckMenuItem(hModeMenu, (WORD)convMode, MF_CHECKED);
+            break;
+        default:
+            break;
+    }
+}
+
+LONG FAR PASCAL TIFFWNDPROC(HWND hwnd, WORD message, WORD wParam, LONG lParam) {
+    PAINTSTRUCT ps;
+    RECT rect;
+    HBRUSH hBrush;
+    HANDLE hOldBrush;
+
+    switch (message) {
+        case WM_DESTROY:
+            PostQuitMessage(0);
+            return 0L;
+        case WM_PAINT:
+            BeginPaint(hwnd, &ps);
+            PaintStatus(hwnd, &ps);
+            EndPaint(hwnd, &ps);
+            return 0L;
+        case WM_CLOSE:
+            DestroyWindow(hwnd);
+            return 0L;
+        case WM_ERASEBKGND:
+            GetClientRect(hwndMain, &rect);
+            hBrush = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
+            hOldBrush = SelectObject((HDC)wParam, hBrush);
+            FillRect((HDC)wParam, &rect, hBrush);
+            SelectObject((HDC)wParam, hOldBrush);
+            DeleteObject(hBrush);
+            return 0L;
+        case WM_COMMAND:
+            if (LOWORD(lParam) == 0)
+                DoCommand(wParam);
+            return 0L;
+        case WM_SYSCOMMAND:
+            if (wParam == IDM_ABOUT) {
+                DialogBox(hInstance, MAKEINTRESOURCE(IDD_ABOUT), hwnd, lpfnAbout);
+                return 0L;
+            }
+            return DefWindowProc(hwnd, message, wParam, lParam);
+        default:
+            return DefWindowProc(hwnd, message, wParam, lParam);
+    }
+}
+
+BOOL FAR PASCAL ABOUT(HWND hDlg, WORD message, WORD wParam, LONG lParam) {
+    (void)wParam;
+    (void)lParam;
+    switch (message) {
+        case WM_INITDIALOG:
+            return TRUE;
+        case WM_COMMAND:
+            EndDialog(hDlg, 1);
+            return TRUE;
+        default:
+            return FALSE;
+    }
+}

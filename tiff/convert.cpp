@@ -1,0 +1,187 @@
+// CUT-to-TIFF conversion: row by row, each record read, decoded to one byte
+// per pixel, mapped to one bit per pixel under the selected mode, packed
+// eight pixels to a byte and appended to the TIFF file.
+#include "tiff.h"
+
+#include "cutcodec.h"
+#include "cutfile.h"
+#include "filedlg.h"
+#include "messages.h"
+
+// The record buffer receives a row's record and, once it is decoded, the
+// packed row; the pixel buffer receives the decoded row.
+static BYTE recordBuffer[RECORD_SIZE];
+static BYTE pixelBuffer[ROW_SIZE];
+
+int16_t MapPixel(int16_t value) {
+    WORD v = (WORD)(value & 0xFF);
+
+    switch (convMode) {
+        case IDM_MODEA:
+            return v != 0 ? 1 : 0;
+        case IDM_MODEB:
+            return (int16_t)(v % modeBModulus);
+        case IDM_MODEC:
+            return v % modeBModulus != 0 ? 0 : 1;
+        default:
+            ShowError(IDS_INTERNAL_ERROR);
+            return 0;
+    }
+}
+
+// The bit of every pixel value under the current mode, taken from MapPixel
+// whenever the mode or the divisor has changed since the table was made.
+static BYTE pixelBits[256];
+static int16_t pixelBitsMode = 0;
+static int16_t pixelBitsModulus = 0;
+
+// The table for the current mode; NULL when the mode is not one of the three
+// (MapPixel then reports every pixel).
+static const BYTE* PixelBits(void) {
+    int16_t v;
+
+    if (convMode != IDM_MODEA && convMode != IDM_MODEB && convMode != IDM_MODEC)
+        return NULL;
+    if (pixelBitsMode != convMode || pixelBitsModulus != modeBModulus) {
+        for (v = 0; v < 256; v++)
+            pixelBits[v] = (BYTE)MapPixel(v);
+        pixelBitsMode = convMode;
+        pixelBitsModulus = modeBModulus;
+    }
+    return pixelBits;
+}
+
+int16_t PackBilevelRow(LPBYTE destination, const BYTE* source, int16_t lastIndex) {
+    const BYTE* bits = PixelBits();
+    int16_t bitIndex = (int16_t)(pixelsPerByte - 1);
+    int16_t byteCount = 0;
+    LPBYTE out = destination;
+    int16_t i = 0;
+
+    *out = 0;
+    while (i <= lastIndex) {
+        // Whole bytes of the usual format at once.
+        if (bits != NULL && bitsPerPixel == 1 && pixelsPerByte == 8 && bitIndex == 7) {
+            while (lastIndex - i >= 7) {
+                const BYTE* s = source + i;
+                *out++ = (BYTE)((bits[s[0]] << 7) | (bits[s[1]] << 6) | (bits[s[2]] << 5) |
+                                (bits[s[3]] << 4) | (bits[s[4]] << 3) | (bits[s[5]] << 2) |
+                                (bits[s[6]] << 1) | bits[s[7]]);
+                byteCount++;
+                i = (int16_t)(i + 8);
+            }
+            *out = 0;
+            if (i > lastIndex)
+                break;
+        }
+        *out |= (BYTE)((bits != NULL ? bits[source[i]] : MapPixel(source[i]))
+                       << (bitIndex * bitsPerPixel));
+        bitIndex--;
+        if (bitIndex < 0) {
+            bitIndex = (int16_t)(pixelsPerByte - 1);
+            byteCount++;
+            *++out = 0;
+        }
+        i++;
+    }
+    if (bitIndex != pixelsPerByte - 1)
+        byteCount++;
+    return byteCount != 0 ? byteCount : 1;
+}
+
+void ProposeTargetName(LPSTR target, LPCSTR source) {
+    char work[FILENAME_SIZE];
+    LPSTR lastDot = NULL;
+    int16_t i;
+
+    for (i = 0; i < FILENAME_SIZE - 1 && source[i] != '\0'; i++) {
+        work[i] = source[i];
+        if (work[i] == '.')
+            lastDot = work + i;
+    }
+    work[i] = '\0';
+    if (lastDot != NULL)
+        *lastDot = '\0';
+    AddDefaultExtension(target, work, targetExt);
+}
+
+BOOL ConvertFile(LPCSTR sourceName, LPCSTR targetName) {
+    OFSTRUCT openBuffer;
+    CutHeader header = {0, 0, 0};
+    HFILE hSource;
+    HFILE hTarget = HFILE_ERROR;
+    HCURSOR hPreviousCursor;
+    int16_t errorCode;
+    WORD recordLength;
+    int16_t lastIndex;
+    int16_t rowBytes;
+    int16_t stripBytes = 0;
+    int16_t widthBytes;
+    int16_t i;
+    LONG row;
+
+    hSource = OpenFile(sourceName, &openBuffer, OF_READ);
+    hPreviousCursor = SetCursor(hWaitCursor);
+
+    // A source that cannot be opened fails its first header read.
+    errorCode = ReadCutHeader(hSource, &header);
+    picWidth = header.width;
+    picHeight = header.height;
+    if (errorCode != 0)
+        goto failed;
+    // No record can hold a row wider than the row buffer.
+    if (picWidth < 1 || picWidth > ROW_SIZE) {
+        errorCode = IDS_NOT_CUT_FILE;
+        goto failed;
+    }
+    InvalidateRect(hwndMain, NULL, TRUE);
+
+    hTarget = OpenFile(targetName, &openBuffer, OF_CREATE | OF_CANCEL | OF_WRITE);
+    if (hTarget == HFILE_ERROR) {
+        errorCode = IDS_FILE_NOT_FOUND;
+        goto failed;
+    }
+
+    // Every strip is at least as long as ImageWidth needs.
+    widthBytes = (int16_t)((picWidth + pixelsPerByte - 1) / pixelsPerByte);
+    for (row = 1; row <= picHeight; row++) {
+        errorCode = ReadCutRecord(hSource, (LPSTR)recordBuffer, &recordLength);
+        if (errorCode != 0)
+            goto failed;
+        lastIndex = DecodeCutLine((LPSTR)pixelBuffer, ROW_SIZE, (LPSTR)recordBuffer, recordLength);
+        rowBytes = PackBilevelRow(recordBuffer, pixelBuffer, lastIndex);
+        if (row == 1) {
+            stripBytes = rowBytes > widthBytes ? rowBytes : widthBytes;
+            if (!WriteTiffHeader(hTarget, stripBytes)) {
+                errorCode = IDS_DISK_FULL;
+                goto failed;
+            }
+        }
+        // Every row fills its strip exactly: a short row is padded with 0
+        // bits, a long one cut.
+        for (i = rowBytes; i < stripBytes; i++)
+            recordBuffer[i] = 0;
+        if (WriteTiffRow(hTarget, recordBuffer, stripBytes) != stripBytes) {
+            errorCode = IDS_DISK_FULL;
+            goto failed;
+        }
+    }
+
+    _lclose(hSource);
+    _lclose(hTarget);
+    if (hPreviousCursor != 0)
+        SetCursor(hPreviousCursor);
+    return 1;
+
+failed:
+    picWidth = 0;
+    picHeight = 0;
+    if (hSource != HFILE_ERROR)
+        _lclose(hSource);
+    if (hTarget != HFILE_ERROR)
+        _lclose(hTarget);
+    ShowError(errorCode);
+    if (hPreviousCursor != 0)
+        SetCursor(hPreviousCursor);
+    return 0;
+}

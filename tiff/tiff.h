@@ -1,0 +1,86 @@
+// The TIFF converter: its state and its routines. One copy of this state
+// per running instance.
+#ifndef ZENDRY_TIFF_TIFF_H
+#define ZENDRY_TIFF_TIFF_H
+
+#include "windows.h"
+
+#include "appstate.h"
+#include "msgnums.h"
+
+// Menu commands.
+#define IDM_CONVERT 1000
+#define IDM_WRITE 1010  // the write dialog of Convert (not a menu item)
+#define IDM_MODEA 1050
+#define IDM_MODEB 1060
+#define IDM_MODEC 1070
+#define IDM_ABOUT 200  // system menu
+#define IDM_SEPARATOR 999
+
+#define IDD_ABOUT 500  // the About box template
+
+#define MODEPOPUP 1  // position of the Conversion Mode popup
+
+// Buffers of one conversion.
+#define RECORD_SIZE 2560  // a row's run-length record; then the packed row
+#define ROW_SIZE 2560     // a decoded row, one byte per pixel
+
+// ---- shell ----------------------------------------------------------------
+extern HANDLE hWaitCursor;
+extern FARPROC lpfnAbout;
+extern FARPROC lpfnFileOpen;
+extern FARPROC lpfnFileWrite;
+extern TEXTMETRIC textMetrics;
+extern char aboutItemText[ABOUTITEM_SIZE];
+extern char filePattern[PATTERN_SIZE];
+extern char defaultExt[EXT_SIZE];
+extern char targetPattern[PATTERN_SIZE];
+extern char targetExt[EXT_SIZE];
+extern char sourceFileName[FILENAME_SIZE];
+extern char targetFileName[FILENAME_SIZE];
+
+int16_t PASCAL WinMain(HANDLE hInst, HANDLE hPrevInstance, LPSTR lpCmdLine, int16_t nCmdShow);
+BOOL InitFirstInstance(HANDLE hInst);
+void InitLaterInstance(HANDLE hPrevInstance);
+LONG FAR PASCAL TIFFWNDPROC(HWND hwnd, WORD message, WORD wParam, LONG lParam);
+void DoCommand(WORD commandId);
+void PaintStatus(HWND hwnd, LPPAINTSTRUCT lpPaint);
+BOOL FAR PASCAL ABOUT(HWND hDlg, WORD message, WORD wParam, LONG lParam);
+
+// ---- conversion -------------------------------------------------------------
+extern int16_t convMode;       // IDM_MODEA, IDM_MODEB or IDM_MODEC
+extern int16_t modeBModulus;   // 2
+extern int16_t bitsPerPixel;   // 1
+extern int16_t pixelsPerByte;  // 8
+extern int16_t picWidth;       // size of the last converted CUT file; 0 after a failure
+extern int16_t picHeight;
+
+// Loads the fixed texts of the first instance from the string table, in
+// their start-up order.
+void LoadFixedTexts(HANDLE hInst);
+
+// The target name that Convert proposes for a source: the source without
+// the part from its last '.', then targetExt when no '.' is left.
+void ProposeTargetName(LPSTR target, LPCSTR source);
+
+BOOL ConvertFile(LPCSTR sourceName, LPCSTR targetName);
+int16_t MapPixel(int16_t value);
+int16_t PackBilevelRow(LPBYTE destination, const BYTE* source, int16_t lastIndex);
+
+// ---- TIFF writer ------------------------------------------------------------
+typedef struct tagTiffDirEntry {
+    WORD tag;
+    WORD type;
+    DWORD count;
+    DWORD value;  // the value itself when it takes 4 bytes or fewer, else its offset
+} TiffDirEntry;
+
+#define IFD_ENTRIES 13
+extern TiffDirEntry ifdTemplate[IFD_ENTRIES];
+
+BOOL WriteTiffHeader(HFILE hFile, int16_t firstRowBytes);
+BOOL WriteIfd(const TiffDirEntry* entries, int16_t entryCount, DWORD nextDirectoryOffset,
+              HFILE hFile);
+int16_t WriteTiffRow(HFILE hFile, const BYTE* row, int16_t byteCount);
+
+#endif  // ZENDRY_TIFF_TIFF_H
