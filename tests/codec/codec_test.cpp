@@ -1,0 +1,404 @@
+// The line codec: the worked rows, the capacity limit, random rows at many
+// capacities, and the decoder on records that overrun either bound.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "cutcodec.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes Concat(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& p : parts)
+        all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
+Bytes Repeat(uint8_t value, size_t count) {
+    return Bytes(count, value);
+}
+
+// first, first + 1, ... (count values, wrapping at 256)
+Bytes Ascending(uint8_t first, size_t count) {
+    Bytes b(count);
+    for (size_t i = 0; i < count; i++)
+        b[i] = static_cast<uint8_t>(first + i);
+    return b;
+}
+
+LPSTR Chars(Bytes& b) {
+    return reinterpret_cast<LPSTR>(b.data());
+}
+
+std::string Hex(const Bytes& b) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string s;
+    for (size_t i = 0; i < b.size(); i++) {
+        if (i)
+            s += ' ';
+        s += digits[b[i] >> 4];
+        s += digits[b[i] & 15];
+    }
+    return s;
+}
+
+// Encodes into a buffer with guard bytes after the capacity; checks that
+// the guard survived and returns the record.
+Bytes Encode(Bytes row, WORD capacity) {
+    const size_t guard = 64;
+    Bytes buffer(capacity + guard, 0xA5);
+    WORD n = EncodeCutLine(Chars(buffer), capacity, Chars(row), static_cast<int16_t>(row.size()));
+    EXPECT_LE(n, capacity);
+    for (size_t i = capacity; i < buffer.size(); i++) {
+        if (buffer[i] != 0xA5) {
+            ADD_FAILURE() << "byte " << i << " written past capacity " << capacity;
+            break;
+        }
+    }
+    buffer.resize(n);
+    return buffer;
+}
+
+// Decodes a record held in a buffer of exactly its length (the address
+// sanitizer sees any read past it) into a row buffer of pixelsSize bytes
+// followed by guard bytes. Returns the decoder's result; *row receives the
+// pixels written.
+int16_t Decode(Bytes record, WORD pixelsSize, Bytes* row) {
+    const size_t guard = 64;
+    Bytes pixels(pixelsSize + guard, 0x5A);
+    std::vector<char> exact(record.begin(), record.end());
+    int16_t last = DecodeCutLine(Chars(pixels), pixelsSize, exact.empty() ? nullptr : exact.data(),
+                                 static_cast<WORD>(record.size()));
+    EXPECT_GE(last, -1);
+    EXPECT_LT(last, static_cast<int32_t>(pixelsSize));
+    for (size_t i = static_cast<size_t>(last + 1); i < pixels.size(); i++) {
+        if (pixels[i] != 0x5A) {
+            ADD_FAILURE() << "pixel " << i << " written after the last index " << last;
+            break;
+        }
+    }
+    pixels.resize(static_cast<size_t>(last + 1));
+    *row = pixels;
+    return last;
+}
+
+struct WorkedRow {
+    const char* name;
+    Bytes pixels;
+    WORD capacity;
+    Bytes record;
+    WORD encodeResult;
+    int16_t decodeResult;
+};
+
+// 2560 pixels that alternate in pairs: 01 01 02 02 01 01 ...
+Bytes Pairs2560() {
+    Bytes b(2560);
+    for (size_t i = 0; i < b.size(); i++)
+        b[i] = (i / 2) % 2 == 0 ? 1 : 2;
+    return b;
+}
+
+Bytes LiteralPackets(const Bytes& pixels, std::initializer_list<size_t> sizes) {
+    Bytes r;
+    size_t at = 0;
+    for (size_t n : sizes) {
+        r.push_back(static_cast<uint8_t>(n));
+        r.insert(r.end(), pixels.begin() + at, pixels.begin() + at + n);
+        at += n;
+    }
+    return r;
+}
+
+std::vector<WorkedRow> WorkedRows() {
+    std::vector<WorkedRow> rows = {
+        {"empty", {}, 2560, {0x00, 0x00}, 2, -1},
+        {"one pixel", {0x05}, 2560, {0x01, 0x05, 0x00}, 3, 0},
+        {"two equal", {0x05, 0x05}, 2560, {0x82, 0x05, 0x00}, 3, 1},
+        {"pair stays literal", {1, 2, 2}, 2560, {0x03, 1, 2, 2, 0x00}, 5, 2},
+        {"third equal splits", {1, 2, 2, 2}, 2560, {0x01, 1, 0x83, 2, 0x00}, 5, 3},
+        {"run then literal", {1, 1, 2, 3}, 2560, {0x82, 1, 0x02, 2, 3, 0x00}, 6, 3},
+        {"three runs of two", {3, 3, 4, 4, 5, 5}, 2560, {0x82, 3, 0x82, 4, 0x82, 5, 0x00}, 7, 5},
+        {"literal, split, run",
+         {9, 1, 2, 2, 3, 3, 3},
+         2560,
+         {0x04, 9, 1, 2, 2, 0x83, 3, 0x00},
+         8,
+         6},
+        {"run inside literals", {1, 2, 2, 2, 2, 3}, 2560, {0x01, 1, 0x84, 2, 0x01, 3, 0x00}, 7, 5},
+        {"run of 128", Repeat(7, 128), 2560, {0xFF, 7, 0x01, 7, 0x00}, 5, 127},
+        {"run of 130", Repeat(7, 130), 2560, {0xFF, 7, 0x83, 7, 0x00}, 5, 129},
+        {"literal of 130", Ascending(1, 130), 2560,
+         Concat({{0x7F}, Ascending(1, 127), {0x03, 0x80, 0x81, 0x82, 0x00}}), 133, 129},
+        {"124 values then 4 equal", Concat({Ascending(1, 124), Repeat(0xC8, 4)}), 2560,
+         Concat({{0x7C}, Ascending(1, 124), {0x84, 0xC8, 0x00}}), 128, 127},
+        {"125 values then 4 equal", Concat({Ascending(1, 125), Repeat(0xC8, 4)}), 2560,
+         Concat({{0x7F}, Ascending(1, 125), {0xC8, 0xC8, 0x82, 0xC8, 0x00}}), 131, 128},
+        {"capacity 6", Ascending(1, 10), 6, {0x03, 1, 2, 3, 0x80}, 5, 2},
+        {"capacity 4", Ascending(1, 10), 4, {0x01, 1, 0x80}, 3, 0},
+        {"capacity 5 after a run",
+         {1, 1, 1, 1, 2, 2, 2, 2, 3, 4},
+         5,
+         {0x84, 1, 0x01, 2, 0x80},
+         5,
+         4},
+    };
+
+    Bytes distinct = Ascending(0, 2560);  // neighbours always differ
+    Bytes literals = LiteralPackets(distinct, {127, 127, 127, 127, 127, 127, 127, 127, 127, 127,
+                                               127, 127, 127, 127, 127, 127, 127, 127, 127, 125});
+    literals.push_back(0x80);
+    rows.push_back({"2560 distinct neighbours", distinct, 2560, literals, 2559, 2537});
+
+    Bytes pairs;
+    for (int i = 0; i < 1278; i++)
+        pairs.insert(pairs.end(), {0x82, static_cast<uint8_t>(i % 2 == 0 ? 1 : 2)});
+    pairs.insert(pairs.end(), {0x01, 0x01, 0x80});
+    rows.push_back({"2560 pixels in pairs", Pairs2560(), 2560, pairs, 2559, 2556});
+
+    Bytes runs;
+    for (int i = 0; i < 20; i++)
+        runs.insert(runs.end(), {0xFF, 0x03});
+    runs.insert(runs.end(), {0x94, 0x03, 0x00});
+    rows.push_back({"2560 equal", Repeat(3, 2560), 2560, runs, 43, 2559});
+    return rows;
+}
+
+TEST(LineCodec, WorkedRowsEncodeExactlyAndDecodeBack) {
+    for (const WorkedRow& w : WorkedRows()) {
+        SCOPED_TRACE(w.name);
+        Bytes record = Encode(w.pixels, w.capacity);
+        EXPECT_EQ(record.size(), w.encodeResult);
+        EXPECT_EQ(Hex(record), Hex(w.record));
+
+        Bytes row;
+        int16_t last = Decode(w.record, 2560, &row);
+        EXPECT_EQ(last, w.decodeResult);
+        // The row back, or the prefix that fitted before the capacity.
+        Bytes prefix(w.pixels.begin(), w.pixels.begin() + (last + 1));
+        EXPECT_EQ(Hex(row), Hex(prefix));
+    }
+}
+
+// After a call the descriptor holds the last pixel written or consumed and
+// the position just past the record's end byte.
+TEST(LineCodec, DescriptorIsLeftAtTheLastPixelAndPastTheEndByte) {
+    Bytes row = {1, 2, 2, 2, 2, 3};
+    Bytes record(16);
+    WORD n = EncodeCutLine(Chars(record), 16, Chars(row), 6);
+    EXPECT_EQ(cutLine.pixelRow, Chars(row) + 5);
+    EXPECT_EQ(cutLine.lastPixel, Chars(row) + 5);
+    EXPECT_EQ(cutLine.record, Chars(record) + n);
+    EXPECT_EQ(cutLine.recordSize, 16);
+
+    Bytes stopped = Ascending(1, 10);
+    EncodeCutLine(Chars(record), 6, Chars(stopped), 10);
+    EXPECT_EQ(cutLine.pixelRow, Chars(stopped) + 2);  // 01 02 03 were encoded
+    EXPECT_EQ(cutLine.record, Chars(record) + 5);
+
+    Bytes pixels(10);
+    Bytes in = {0x02, 1, 2, 0x80, 9, 9};
+    DecodeCutLine(Chars(pixels), 10, Chars(in), 6);
+    EXPECT_EQ(cutLine.pixelRow, Chars(pixels) + 1);
+    EXPECT_EQ(cutLine.record, Chars(in) + 4);
+}
+
+// count run packets of 127 pixels of value v
+Bytes RunPackets(size_t count, uint8_t v) {
+    Bytes r;
+    for (size_t i = 0; i < count; i++)
+        r.insert(r.end(), {0xFF, v});
+    return r;
+}
+
+struct DecodeCase {
+    const char* name;
+    Bytes record;
+    WORD pixelsSize;
+    Bytes pixels;  // what is written
+    int16_t result;
+};
+
+// Records the encoder never writes, records that end early, and records
+// that describe more pixels than the row holds.
+TEST(LineCodec, DecoderStopsAtTheEndByteOrTheFirstBound) {
+    std::vector<DecodeCase> cases = {
+        {"end byte 80 alone", {0x80}, 2560, {}, -1},
+        {"end byte 00 alone", {0x00}, 2560, {}, -1},
+        {"no bytes at all", {}, 2560, {}, -1},
+        {"run of one", {0x81, 5, 0x00}, 2560, {5}, 0},
+        {"bytes after 80 are not read", {0x02, 1, 2, 0x80, 9, 9}, 2560, {1, 2}, 1},
+        {"no end byte", {0x02, 1, 2}, 2560, {1, 2}, 1},
+        {"literal cut by the record's end", {0x05, 1, 2}, 2560, {1, 2}, 1},
+        {"run header without its value", {0x01, 4, 0x85}, 2560, {4}, 0},
+        {"run longer than the row", {0xFF, 7, 0x00}, 10, Repeat(7, 10), 9},
+        {"literal longer than the row", {0x05, 1, 2, 3, 4, 5, 0x00}, 3, {1, 2, 3}, 2},
+        {"row full after one packet", {0x83, 6, 0x82, 8, 0x00}, 3, {6, 6, 6}, 2},
+        {"row of no bytes", {0x83, 6, 0x00}, 0, {}, -1},
+        {"packets up to the last pixel",
+         Concat({{0xFF, 1}, {0x7F}, Ascending(0, 127), {0x82, 9, 0x00}}), 256,
+         Concat({Repeat(1, 127), Ascending(0, 127), {9, 9}}), 255},
+        {"21 full runs into a 2560 row", Concat({RunPackets(21, 0x11), {0x00}}), 2560,
+         Repeat(0x11, 2560), 2559},
+    };
+    for (const DecodeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes row;
+        EXPECT_EQ(Decode(c.record, c.pixelsSize, &row), c.result);
+        EXPECT_EQ(Hex(row), Hex(c.pixels));
+    }
+}
+
+// A record read past its length: the bytes beyond the given length hold a
+// packet that would change the row if it were read.
+TEST(LineCodec, DecoderReadsNothingPastTheRecordLength) {
+    Bytes record = {0x82, 4, 0x83, 9, 0x00};
+    for (WORD length = 0; length <= record.size(); length++) {
+        SCOPED_TRACE(length);
+        Bytes pixels(16, 0);
+        int16_t last = DecodeCutLine(Chars(pixels), 16, Chars(record), length);
+        EXPECT_LE(cutLine.record, Chars(record) + length);
+        int16_t expected = length < 2 ? -1 : (length < 4 ? 1 : 4);
+        EXPECT_EQ(last, expected);
+    }
+}
+
+// A decoded row's untouched tail keeps what the buffer held.
+TEST(LineCodec, DecoderLeavesTheRestOfTheRowAsItWas) {
+    Bytes pixels(8, 0xEE);
+    Bytes record = {0x83, 1, 0x00};
+    EXPECT_EQ(DecodeCutLine(Chars(pixels), 8, Chars(record), 3), 2);
+    EXPECT_EQ(Hex(pixels), "01 01 01 EE EE EE EE EE");
+}
+
+TEST(LineCodec, CapacityThreeHoldsOnePixel) {
+    for (Bytes row : {Bytes{}, Bytes{9}, Bytes{9, 9}, Bytes{9, 8}, Repeat(4, 300)}) {
+        SCOPED_TRACE(Hex(row));
+        Bytes record = Encode(row, 3);
+        if (row.empty())
+            EXPECT_EQ(Hex(record), "00 00");
+        else
+            EXPECT_EQ(Hex(record), "01 " + Hex({row[0]}) + " 80");
+    }
+}
+
+// No caller passes these; nothing may be written past the capacity.
+TEST(LineCodec, CapacityBelowThreeWritesOnlyWhatFits) {
+    struct {
+        WORD capacity;
+        Bytes row;
+        const char* record;
+    } cases[] = {
+        {0, {}, ""},  {1, {}, "00"},  {2, {}, "00 00"},
+        {0, {5}, ""}, {1, {5}, "80"}, {2, {5, 6}, "80"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.capacity);
+        EXPECT_EQ(Hex(Encode(c.row, c.capacity)), c.record);
+    }
+}
+
+TEST(LineCodec, RunsOfWholePacketsEndWithZero) {
+    for (size_t packets : {1, 2, 5, 20}) {
+        Bytes record = Encode(Repeat(0x42, packets * 127), 2560);
+        Bytes expected;
+        for (size_t i = 0; i < packets; i++)
+            expected.insert(expected.end(), {0xFF, 0x42});
+        expected.push_back(0x00);
+        EXPECT_EQ(Hex(record), Hex(expected)) << packets;
+    }
+}
+
+// A row of runs and literals of random lengths over a few values, so runs
+// of two and three and packets of 127 all occur.
+Bytes RandomRow(std::mt19937& rng, size_t length) {
+    Bytes row;
+    std::uniform_int_distribution<int> kind(0, 3);
+    std::uniform_int_distribution<int> value(0, 255);
+    std::uniform_int_distribution<int> small(0, 3);
+    while (row.size() < length) {
+        int k = kind(rng);
+        size_t n;
+        if (k == 0) {  // a run
+            n = std::uniform_int_distribution<size_t>(2, 300)(rng);
+            row.insert(row.end(), n, static_cast<uint8_t>(value(rng)));
+        } else if (k == 1) {  // few values: short runs mixed with literals
+            n = std::uniform_int_distribution<size_t>(1, 60)(rng);
+            for (size_t i = 0; i < n; i++)
+                row.push_back(static_cast<uint8_t>(small(rng)));
+        } else {  // noise
+            n = std::uniform_int_distribution<size_t>(1, 200)(rng);
+            for (size_t i = 0; i < n; i++)
+                row.push_back(static_cast<uint8_t>(value(rng)));
+        }
+    }
+    row.resize(length);
+    return row;
+}
+
+// Checks the packets of a record the encoder wrote: literal packets of 1
+// to 127 pixels, runs of 2 to 127, one end byte at the very end.
+void CheckPackets(const Bytes& record) {
+    size_t i = 0;
+    while (i < record.size() && (record[i] & 0x7F) != 0) {
+        uint8_t h = record[i];
+        if (h & 0x80) {
+            EXPECT_GE(h & 0x7F, 2) << "run of one at byte " << i;
+            i += 2;
+        } else {
+            i += 1 + h;
+        }
+    }
+    ASSERT_LT(i, record.size()) << "no end byte";
+    EXPECT_EQ(i + 1, record.size()) << "bytes after the end byte";
+}
+
+TEST(LineCodec, RandomRowsRoundTripAtEveryCapacity) {
+    std::mt19937 rng(20240229);
+    std::vector<WORD> capacities;
+    for (WORD c = 3; c <= 300; c++)
+        capacities.push_back(c);
+    for (WORD c = 301; c <= 2560; c += 37)
+        capacities.push_back(c);
+    capacities.push_back(2559);
+    capacities.push_back(2560);
+
+    for (WORD capacity : capacities) {
+        for (int trial = 0; trial < 4; trial++) {
+            size_t length = std::uniform_int_distribution<size_t>(0, 2560)(rng);
+            if (trial == 0)
+                length = std::uniform_int_distribution<size_t>(0, 8)(rng);
+            Bytes row = RandomRow(rng, length);
+            SCOPED_TRACE(testing::Message() << "capacity " << capacity << " length " << length);
+
+            Bytes record = Encode(row, capacity);
+            ASSERT_FALSE(record.empty());
+            if (row.empty()) {
+                EXPECT_EQ(Hex(record), "00 00");
+                continue;
+            }
+            CheckPackets(record);
+
+            Bytes back;
+            int16_t last = Decode(record, 2560, &back);
+            ASSERT_EQ(back.size(), static_cast<size_t>(last + 1));
+            ASSERT_LE(back.size(), row.size());
+            EXPECT_TRUE(std::equal(back.begin(), back.end(), row.begin())) << "not a prefix";
+            if (record.back() == 0x00) {
+                EXPECT_EQ(back.size(), row.size()) << "complete record lost pixels";
+            } else {
+                EXPECT_EQ(record.back(), 0x80);
+                // It stopped only when the record was full.
+                EXPECT_GE(record.size() + 1, capacity);
+            }
+        }
+    }
+}
+
+}  // namespace
