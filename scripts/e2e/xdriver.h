@@ -1,0 +1,108 @@
+// Helpers for end-to-end tests that drive real programs in a real X server
+// with real input events: running tools with a time limit, starting and
+// stopping a program, finding its windows, clicking, typing, taking
+// screenshots and waiting for a condition. Every wait is bounded, so a
+// failing test ends instead of hanging.
+//
+// The tests that use these share one X server (its clipboard, its keyboard
+// focus and its pointer): register them with the CTest property
+// RESOURCE_LOCK zendry_x11_display so that they never run at the same time.
+#ifndef ZENDRY_SCRIPTS_E2E_XDRIVER_H
+#define ZENDRY_SCRIPTS_E2E_XDRIVER_H
+
+#include <sys/types.h>
+
+#include <QImage>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace xdriver {
+
+// True when DISPLAY names an X server (the tests skip otherwise).
+bool HaveDisplay();
+
+struct RunResult {
+    int status = -1;  // exit status; -1 when the tool could not run or was killed
+    bool timedOut = false;
+    std::string out;  // what it wrote on standard output
+    std::string err;  // what it wrote on standard error
+};
+
+// Runs a program (searched on PATH) and waits at most timeoutMs for it,
+// killing it when it takes longer. `input`, when given, is written to its
+// standard input.
+RunResult Run(const std::vector<std::string>& argv, int timeoutMs = 10000,
+              const std::string* input = nullptr);
+
+// A program started in the background, killed (and reaped) when the object
+// goes. `env` entries "NAME=value" are added to the environment, "NAME"
+// alone removes NAME. Output goes to the files given (or /dev/null).
+class Process {
+  public:
+    Process(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
+            const std::string& stdoutFile = "", const std::string& stderrFile = "");
+    ~Process();
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+
+    pid_t pid() const { return pid_; }
+    bool started() const { return pid_ > 0; }
+    // True while the program runs.
+    bool Running();
+    // Waits at most timeoutMs for the program to end; its exit status, or -1
+    // when it did not end (or was killed by a signal).
+    int Wait(int timeoutMs);
+    // SIGTERM, then SIGKILL when it does not end within a second.
+    void Stop();
+
+  private:
+    pid_t pid_ = -1;
+    bool reaped_ = false;
+    int status_ = -1;
+};
+
+struct Geometry {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+// The visible windows of a process (xdotool search --onlyvisible --pid),
+// waiting at most timeoutMs for at least `atLeast` of them.
+std::vector<std::string> WaitForWindows(pid_t pid, size_t atLeast, int timeoutMs);
+// The first visible window of the process whose title is `title`.
+std::string WaitForWindow(pid_t pid, const std::string& title, int timeoutMs);
+std::string WindowName(const std::string& id);
+bool GetGeometry(const std::string& id, Geometry* g);
+
+// Input through the XTEST extension, as a person's would arrive.
+bool Focus(const std::string& id);
+bool Click(const std::string& id, int x, int y);
+bool Key(const std::string& id, const std::string& keysym);
+bool TypeText(const std::string& id, const std::string& text);
+
+// The window's contents as the X server shows them (ImageMagick import).
+bool Screenshot(const std::string& id, QImage* image);
+
+// Calls `ready` every 25 ms until it returns true or timeoutMs has passed;
+// true when it became ready.
+bool WaitUntil(const std::function<bool()>& ready, int timeoutMs);
+
+// Column and row runs of "ink" in part of an image: pixels that differ from
+// `background`. Runs closer than `gap` pixels are joined. Returns
+// [first, last] pairs.
+std::vector<std::pair<int, int>> InkColumns(const QImage& image, int top, int bottom,
+                                            QRgb background, int gap);
+std::vector<std::pair<int, int>> InkRows(const QImage& image, int left, int right, QRgb background,
+                                         int gap);
+
+// A fresh directory under TMPDIR (or /tmp), removed with its files by
+// RemoveTree.
+std::string MakeTempDir(const std::string& prefix);
+void RemoveTree(const std::string& path);
+std::string ReadFile(const std::string& path);
+bool WriteFile(const std::string& path, const std::string& data);
+
+}  // namespace xdriver
+
+#endif  // ZENDRY_SCRIPTS_E2E_XDRIVER_H
