@@ -95,6 +95,10 @@ static void EncodeCore(void) {
     LPSTR out = start;
     int32_t limit = (int32_t)cutLine.recordSize - 2;
     LPSTR header;
+    LPSTR run;
+    LPSTR stop;
+    int32_t sweep;
+    int32_t n;
     int16_t count;
     int16_t state;
     char endByte = (char)CUT_END_FULL;
@@ -132,7 +136,14 @@ static void EncodeCore(void) {
             }
         } else if (state == PACKET_RUN) {
             if (p == q) {
+                // The rest of the run, up to a full packet, in one sweep.
                 count++;
+                run = in;
+                stop = Distance(in, last) < CUT_PACKET_MAX - count ? last
+                                                                   : in + (CUT_PACKET_MAX - count);
+                while (in != stop && in[1] == q)
+                    in++;
+                count = (int16_t)(count + (in - run));
             } else {
                 *header = PacketHeader(state, count);
                 header = out++;
@@ -155,6 +166,21 @@ static void EncodeCore(void) {
             count++;
             if (out - start >= limit)
                 goto closing;
+            // The pixels after p that differ from their left neighbour, as
+            // far as the packet, the row and the capacity check allow, in
+            // one copy.
+            sweep = Distance(in, last);
+            if (sweep > CUT_PACKET_MAX - count)
+                sweep = CUT_PACKET_MAX - count;
+            if (sweep > limit - (out - start) - 1)
+                sweep = limit - (int32_t)(out - start) - 1;
+            for (n = 0; n < sweep && in[n + 1] != in[n]; n++) {
+            }
+            std::memcpy(out, in + 1, (size_t)n);
+            out += n;
+            in += n;
+            count = (int16_t)(count + n);
+            p = *in;
         }
         q = p;
     }

@@ -359,6 +359,77 @@ void CheckPackets(const Bytes& record) {
     EXPECT_EQ(i + 1, record.size()) << "bytes after the end byte";
 }
 
+// The packet rules one pixel at a time, on a growing vector: the model the
+// encoder's exact bytes are compared with on random rows.
+Bytes ModelEncode(const Bytes& row, size_t capacity) {
+    enum { START, RUN, LITERAL } state = START;
+    Bytes r;
+    if (row.empty())
+        return {0, 0};
+    size_t header = 0;
+    int k = 0;
+    auto close = [&] { r[header] = static_cast<uint8_t>(state == RUN ? 0x80 + k : k); };
+    auto open = [&](uint8_t p) {
+        header = r.size();
+        r.push_back(0);
+        r.push_back(p);
+        k = 1;
+        state = START;
+    };
+    auto full = [&] { return r.size() + 2 >= capacity; };
+    open(row[0]);
+    if (full()) {
+        close();
+        r.push_back(0x80);
+        return r;
+    }
+    for (size_t i = 1; i < row.size(); i++) {
+        uint8_t p = row[i], q = row[i - 1];
+        bool stored = false;
+        if (k == 127) {
+            close();
+            open(p);
+            stored = true;
+        } else if (state == START) {
+            if (p == q) {
+                state = RUN;
+                k = 2;
+            } else {
+                r.push_back(p);
+                k = 2;
+                state = LITERAL;
+                stored = true;
+            }
+        } else if (state == RUN) {
+            if (p == q) {
+                k++;
+            } else {
+                close();
+                open(p);
+                stored = true;
+            }
+        } else if (p == q && row[i - 2] == q) {
+            k -= 2;
+            close();
+            header = r.size() - 2;
+            state = RUN;
+            k = 3;
+        } else {
+            r.push_back(p);
+            k++;
+            stored = true;
+        }
+        if (stored && full()) {
+            close();
+            r.push_back(0x80);
+            return r;
+        }
+    }
+    close();
+    r.push_back(0x00);
+    return r;
+}
+
 TEST(LineCodec, RandomRowsRoundTripAtEveryCapacity) {
     std::mt19937 rng(20240229);
     std::vector<WORD> capacities;
@@ -384,6 +455,7 @@ TEST(LineCodec, RandomRowsRoundTripAtEveryCapacity) {
                 continue;
             }
             CheckPackets(record);
+            ASSERT_EQ(Hex(record), Hex(ModelEncode(row, capacity)));
 
             Bytes back;
             int16_t last = Decode(record, 2560, &back);

@@ -1,0 +1,104 @@
+// Throughput of the line codec on 2560-pixel rows, in bytes of pixels per
+// second, next to memcpy and memset of the same size.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "cutcodec.h"
+
+namespace {
+
+const int kRow = 2560;
+
+enum RowKind { kDistinct, kLongRun, kPhoto };
+
+// no two neighbours equal; one long run; a photo-like mix of smooth areas,
+// flat areas and noise
+std::vector<char> MakeRow(RowKind kind) {
+    std::vector<char> row(kRow);
+    std::mt19937 rng(7);
+    switch (kind) {
+        case kDistinct:
+            for (int i = 0; i < kRow; i++)
+                row[i] = static_cast<char>(i * 3 + 1);
+            break;
+        case kLongRun:
+            std::memset(row.data(), 0x40, kRow);
+            break;
+        case kPhoto: {
+            int v = 128;
+            for (int i = 0; i < kRow; i++) {
+                int area = (i / 160) % 4;
+                if (area == 0)
+                    v = 200;  // flat
+                else if (area == 1)
+                    v = 64 + (i % 160) / 4;  // gradient: steps of four equal pixels
+                else if (area == 2)
+                    v = static_cast<int>(rng() % 256);  // noise
+                else
+                    v = (v + static_cast<int>(rng() % 3) - 1) & 0xFF;  // texture
+                row[i] = static_cast<char>(v);
+            }
+            break;
+        }
+    }
+    return row;
+}
+
+void Encode(benchmark::State& state) {
+    std::vector<char> row = MakeRow(static_cast<RowKind>(state.range(0)));
+    char record[kRow];
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(EncodeCutLine(record, kRow, row.data(), kRow));
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * kRow);
+}
+
+void Decode(benchmark::State& state) {
+    std::vector<char> row = MakeRow(static_cast<RowKind>(state.range(0)));
+    char record[kRow];
+    WORD n = EncodeCutLine(record, kRow, row.data(), kRow);
+    char pixels[kRow];
+    int16_t last = DecodeCutLine(pixels, kRow, record, n);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(DecodeCutLine(pixels, kRow, record, n));
+        benchmark::ClobberMemory();
+    }
+    // pixels produced (fewer than 2560 where the encoder stopped at its capacity)
+    state.SetBytesProcessed(state.iterations() * (last + 1));
+}
+
+void Memcpy(benchmark::State& state) {
+    std::vector<char> from(kRow, 1), to(kRow);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), kRow);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * kRow);
+}
+
+void Memset(benchmark::State& state) {
+    std::vector<char> to(kRow);
+    for (auto _ : state) {
+        std::memset(to.data(), 0x40, kRow);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * kRow);
+}
+
+void RowKinds(benchmark::internal::Benchmark* b) {
+    b->ArgName("row");
+    b->Arg(kDistinct)->Arg(kLongRun)->Arg(kPhoto);
+}
+
+}  // namespace
+
+BENCHMARK(Encode)->Apply(RowKinds);
+BENCHMARK(Decode)->Apply(RowKinds);
+BENCHMARK(Memcpy);
+BENCHMARK(Memset);
+
+BENCHMARK_MAIN();
