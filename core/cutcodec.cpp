@@ -5,6 +5,7 @@
 #include <cstring>
 
 CutLineDescriptor cutLine;
+int16_t cutLineEnd = -1;
 
 // Packet states of the encoder.
 #define PACKET_START 0    // one pixel stored
@@ -37,12 +38,15 @@ static void DecodeCore(void) {
     int32_t m;
     BYTE header;
 
+    cutLineEnd = -1;
     while (left > 0) {
         header = (BYTE)*in++;
         left--;
         n = header & CUT_PACKET_MAX;
-        if (n == 0)
+        if (n == 0) {
+            cutLineEnd = header;
             break;
+        }
         if (header & 0x80) {
             if (left == 0)
                 break;

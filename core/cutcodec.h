@@ -29,6 +29,10 @@ typedef struct tagCutLineDescriptor {
 // The descriptor both operations share.
 extern CutLineDescriptor cutLine;
 
+// The end byte at which the last DecodeCutLine stopped (0x00 or 0x80), or
+// -1 when it stopped at the record's end or the row's end instead.
+extern int16_t cutLineEnd;
+
 // Expands one record into pixels. Writes no pixel past pixelsSize bytes and
 // reads no record byte past recordLength; it stops at an end byte or at
 // whichever bound comes first. The bytes of pixels after the last one

@@ -223,35 +223,38 @@ struct DecodeCase {
     WORD pixelsSize;
     Bytes pixels;  // what is written
     int16_t result;
+    int16_t end;  // the end byte it stopped at, -1 for a bound
 };
 
 // Records the encoder never writes, records that end early, and records
 // that describe more pixels than the row holds.
 TEST(LineCodec, DecoderStopsAtTheEndByteOrTheFirstBound) {
     std::vector<DecodeCase> cases = {
-        {"end byte 80 alone", {0x80}, 2560, {}, -1},
-        {"end byte 00 alone", {0x00}, 2560, {}, -1},
-        {"no bytes at all", {}, 2560, {}, -1},
-        {"run of one", {0x81, 5, 0x00}, 2560, {5}, 0},
-        {"bytes after 80 are not read", {0x02, 1, 2, 0x80, 9, 9}, 2560, {1, 2}, 1},
-        {"no end byte", {0x02, 1, 2}, 2560, {1, 2}, 1},
-        {"literal cut by the record's end", {0x05, 1, 2}, 2560, {1, 2}, 1},
-        {"run header without its value", {0x01, 4, 0x85}, 2560, {4}, 0},
-        {"run longer than the row", {0xFF, 7, 0x00}, 10, Repeat(7, 10), 9},
-        {"literal longer than the row", {0x05, 1, 2, 3, 4, 5, 0x00}, 3, {1, 2, 3}, 2},
-        {"row full after one packet", {0x83, 6, 0x82, 8, 0x00}, 3, {6, 6, 6}, 2},
-        {"row of no bytes", {0x83, 6, 0x00}, 0, {}, -1},
+        {"end byte 80 alone", {0x80}, 2560, {}, -1, 0x80},
+        {"end byte 00 alone", {0x00}, 2560, {}, -1, 0x00},
+        {"no bytes at all", {}, 2560, {}, -1, -1},
+        {"run of one", {0x81, 5, 0x00}, 2560, {5}, 0, 0x00},
+        {"bytes after 80 are not read", {0x02, 1, 2, 0x80, 9, 9}, 2560, {1, 2}, 1, 0x80},
+        {"no end byte", {0x02, 1, 2}, 2560, {1, 2}, 1, -1},
+        {"literal cut by the record's end", {0x05, 1, 2}, 2560, {1, 2}, 1, -1},
+        {"run header without its value", {0x01, 4, 0x85}, 2560, {4}, 0, -1},
+        {"run longer than the row", {0xFF, 7, 0x00}, 10, Repeat(7, 10), 9, -1},
+        {"literal longer than the row", {0x05, 1, 2, 3, 4, 5, 0x00}, 3, {1, 2, 3}, 2, -1},
+        {"row full after one packet", {0x83, 6, 0x82, 8, 0x00}, 3, {6, 6, 6}, 2, -1},
+        {"row filled exactly", {0x83, 6, 0x80}, 3, {6, 6, 6}, 2, 0x80},
+        {"row of no bytes", {0x83, 6, 0x00}, 0, {}, -1, -1},
         {"packets up to the last pixel",
          Concat({{0xFF, 1}, {0x7F}, Ascending(0, 127), {0x82, 9, 0x00}}), 256,
-         Concat({Repeat(1, 127), Ascending(0, 127), {9, 9}}), 255},
+         Concat({Repeat(1, 127), Ascending(0, 127), {9, 9}}), 255, 0x00},
         {"21 full runs into a 2560 row", Concat({RunPackets(21, 0x11), {0x00}}), 2560,
-         Repeat(0x11, 2560), 2559},
+         Repeat(0x11, 2560), 2559, -1},
     };
     for (const DecodeCase& c : cases) {
         SCOPED_TRACE(c.name);
         Bytes row;
         EXPECT_EQ(Decode(c.record, c.pixelsSize, &row), c.result);
         EXPECT_EQ(Hex(row), Hex(c.pixels));
+        EXPECT_EQ(cutLineEnd, c.end);
     }
 }
 
