@@ -17,6 +17,9 @@
 #include <QValidator>
 #include <QWindow>
 
+#include <unordered_map>
+
+#include "../gdi/surface.h"
 #include "../user/control.h"
 #include "../user/dialog.h"
 
@@ -24,11 +27,37 @@ namespace zplatform::host {
 namespace {
 
 QString ToQString(const std::string& text) {
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+    return TextFromAnsi(text.data(), static_cast<int>(text.size()));
 }
 
-std::string FromQString(const QString& text) {
-    return text.toLatin1().toStdString();
+// The platform's character for each Qt character it can show: the inverse
+// of TextFromAnsi, built from it.
+const std::unordered_map<char16_t, char>& AnsiOfCharacter() {
+    static const std::unordered_map<char16_t, char> table = [] {
+        std::unordered_map<char16_t, char> t;
+        for (int c = 1; c < 256; ++c) {
+            const char byte = static_cast<char>(c);
+            QString shown = TextFromAnsi(&byte, 1);
+            if (shown.size() == 1)
+                t.emplace(shown[0].unicode(), byte);
+        }
+        return t;
+    }();
+    return table;
+}
+
+// False when the text holds a character the platform cannot keep.
+bool ToAnsi(const QString& text, std::string* out) {
+    const auto& table = AnsiOfCharacter();
+    out->clear();
+    out->reserve(static_cast<size_t>(text.size()));
+    for (QChar c : text) {
+        auto it = table.find(c.unicode());
+        if (it == table.end())
+            return false;
+        out->push_back(it->second);
+    }
+    return true;
 }
 
 class DialogWidget : public QDialog {
@@ -83,12 +112,11 @@ class EditValidator : public QValidator {
     EditValidator(HWND hwnd, QObject* parent) : QValidator(parent), hwnd_(hwnd) {}
 
     State validate(QString& input, int&) const override {
-        for (QChar c : input) {
-            if (c.unicode() > 0xFF)
-                return Invalid;
-        }
+        std::string text;
+        if (!ToAnsi(input, &text))
+            return Invalid;
         Window* w = FindWindow(hwnd_);
-        return w != nullptr && EditTextFits(w, FromQString(input)) ? Acceptable : Invalid;
+        return w != nullptr && EditTextFits(w, text) ? Acceptable : Invalid;
     }
 
   private:
@@ -179,7 +207,7 @@ QWidget* MakeDialogWidget(HWND hDlg, QWidget* owner, const QRect& outer, int fra
     if (caption == nullptr) {
         flags |= Qt::FramelessWindowHint;
     } else {
-        dialog->setWindowTitle(QString::fromLatin1(caption));
+        dialog->setWindowTitle(TextFromAnsi(caption, -1));
     }
     dialog->setWindowFlags(flags);
     dialog->setWindowModality(Qt::ApplicationModal);
@@ -225,7 +253,9 @@ QWidget* MakeControlWidget(Window* control, QWidget* dialog, const QRect& rect) 
             edit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
             edit->setText(ToQString(control->text));
             QObject::connect(edit, &QLineEdit::textEdited, edit, [hwnd](const QString& text) {
-                EditTextEdited(hwnd, FromQString(text));
+                std::string typed;
+                if (ToAnsi(text, &typed))
+                    EditTextEdited(hwnd, typed);
             });
             widget = edit;
             break;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <list>
 
+#include "../gdi/surface.h"
 #include "../host/dialogwidgets.h"
 #include "../kernel/charset.h"
 #include "dialog.h"
@@ -54,7 +55,7 @@ LONG SendWithArgument(HWND hwnd, WORD msg, WORD wParam, const TextArgument& argu
 }
 
 QString ToQString(const std::string& text) {
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+    return TextFromAnsi(text.data(), static_cast<int>(text.size()));
 }
 
 bool HasStyle(const Window* w, DWORD style) {

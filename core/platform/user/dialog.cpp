@@ -11,6 +11,7 @@
 #include "../host/dialogwidgets.h"
 #include "../testing.h"
 #include "control.h"
+#include "queue.h"
 #include "resfind.h"
 
 namespace zplatform {
@@ -242,13 +243,10 @@ int16_t FAR PASCAL DialogBox(HANDLE hInstance, LPCSTR lpTemplateName, HWND hWndP
         EnableWindow(hWndParent, FALSE);
 
     LONG focus = CallWindow(dlg, WM_INITDIALOG, firstTabStop, 0);
-    if (focus != 0 && firstTabStop != 0) {
-        if (Window* cw = FindWindow(firstTabStop))
-            host::FocusControl(cw);
-    }
+    if (focus != 0 && firstTabStop != 0 && FindWindow(firstTabStop) != nullptr)
+        SetFocus(firstTabStop);
 
     bool quit = false;
-    WORD quitCode = 0;
     if (!record.ended && DialogOf(hDlg) != nullptr) {
         if (answered) {
             // A copy: the responder may replace itself.
@@ -270,26 +268,22 @@ int16_t FAR PASCAL DialogBox(HANDLE hInstance, LPCSTR lpTemplateName, HWND hWndP
                 }
             }
             record.looping = true;
-            while (!record.ended && DialogOf(hDlg) != nullptr) {
-                MSG msg{};
-                if (!GetMessage(&msg, 0, 0, 0)) {
-                    quit = true;
-                    quitCode = msg.wParam;
-                    break;
-                }
-                TranslateMessage(&msg);
-                DispatchMessage(&msg);
-            }
+            // False when the quit message ended the loop; it stays waiting
+            // for the program's own loop.
+            quit = !RunModalLoop(
+                [&record, hDlg] { return record.ended || DialogOf(hDlg) == nullptr; });
             record.looping = false;
         }
     }
 
-    if (disableOwner && FindWindow(hWndParent) != nullptr)
+    if (disableOwner && FindWindow(hWndParent) != nullptr) {
         EnableWindow(hWndParent, TRUE);
+        SetFocus(hWndParent);
+    }
     DestroyDialog(hDlg, widget);
-    // The quit message ends the dialog and then the program's own loop.
-    if (quit)
-        PostQuitMessage(static_cast<int16_t>(quitCode));
+    // The quit message ends a dialog that has not ended as cancelled (0).
+    if (quit && !record.ended)
+        return 0;
     return record.ended ? record.result : 0;
 }
 

@@ -1,0 +1,248 @@
+// DlgDirList and DlgDirSelect over a real directory tree.
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "dialogtest.h"
+#include "kernel/dosnames.h"
+#include "user/control.h"
+
+using namespace dialogtest;
+namespace zt = zplatform::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr WORD kFileDialogKinds = DDL_DRIVES | DDL_DIRECTORY;
+
+class DirListTest : public DialogTest {
+  protected:
+    void SetUp() override {
+        DialogTest::SetUp();
+        previous_ = fs::current_path();
+        std::string pattern = (fs::temp_directory_path() / "zdlgdirXXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root_ = fs::canonical(pattern);
+        for (const char* f : {"photo.cut", "Other.CUT", "readme.txt", "a.pic", ".hidden.cut"})
+            Touch(root_ / f);
+        fs::create_directory(root_ / "sub");
+        fs::create_directory(root_ / "Mixed");
+        Touch(root_ / "sub" / "inner.cut");
+        fs::current_path(root_);
+    }
+    void TearDown() override {
+        fs::current_path(previous_);
+        std::error_code ec;
+        fs::remove_all(root_, ec);
+        DialogTest::TearDown();
+    }
+    static void Touch(const fs::path& p) { std::ofstream(p) << "x"; }
+
+    // Runs the directory dialog with a script.
+    void InDialog(const std::function<void(HWND)>& script) {
+        Run("DirDialog", [&](HWND hDlg) {
+            script(hDlg);
+            zt::PressEscape(hDlg);
+        });
+    }
+
+    fs::path root_;
+
+  private:
+    fs::path previous_;
+};
+
+std::vector<std::string> Texts(std::initializer_list<const char*> texts) {
+    return std::vector<std::string>(texts.begin(), texts.end());
+}
+
+}  // namespace
+
+TEST_F(DirListTest, ListsMatchingFilesSubdirectoriesParentAndDrive) {
+    InDialog([&](HWND hDlg) {
+        char spec[128] = "*.CUT";
+        EXPECT_NE(DlgDirList(hDlg, spec, kFileList, kDirText, kFileDialogKinds), 0);
+        EXPECT_STREQ(spec, "*.CUT");
+        // Upper-cased, sorted; files before the bracketed entries.
+        const auto expected =
+            Texts({"OTHER.CUT", "PHOTO.CUT", "[-C-]", "[..]", "[MIXED]", "[SUB]"});
+        EXPECT_EQ(zt::ListItems(hDlg, kFileList), expected);
+        EXPECT_EQ(zt::ControlText(hDlg, kDirText), zplatform::DosFormOfHostPath(root_.string()));
+
+        // Patterns match without regard to case.
+        std::strcpy(spec, "*.cut");
+        EXPECT_NE(DlgDirList(hDlg, spec, kFileList, kDirText, kFileDialogKinds), 0);
+        EXPECT_STREQ(spec, "*.cut");
+        EXPECT_EQ(zt::ListItems(hDlg, kFileList), expected);
+
+        std::strcpy(spec, "P?OTO.*");
+        EXPECT_NE(DlgDirList(hDlg, spec, kFileList, kDirText, 0), 0);
+        EXPECT_EQ(zt::ListItems(hDlg, kFileList), Texts({"PHOTO.CUT"}));
+
+        std::strcpy(spec, "*.CUT");
+        EXPECT_NE(DlgDirList(hDlg, spec, kFileList, kDirText, DDL_HIDDEN), 0);
+        EXPECT_EQ(zt::ListItems(hDlg, kFileList), Texts({".HIDDEN.CUT", "OTHER.CUT", "PHOTO.CUT"}));
+    });
+}
+
+TEST_F(DirListTest, ReturnsNonzeroAndMovesOnlyForDrivesDirectoriesAndPatterns) {
+    const std::string absolute = zplatform::DosFormOfHostPath(root_.string()) + "\\SUB\\*.cut";
+    struct Case {
+        std::string start;  // directory under the root to start from
+        std::string spec;
+        bool nonzero;
+        std::string left;  // the buffer afterwards
+        std::string now;   // the current directory afterwards, under the root
+    };
+    const Case cases[] = {
+        {"", "*.PIC", true, "*.PIC", ""},
+        {"", "photo", false, "photo", ""},
+        {"", "PHOTO.CUT", false, "PHOTO.CUT", ""},
+        {"", "sub\\inner.cut", false, "sub\\inner.cut", ""},
+        {"", "SUB", true, "*.*", "sub"},
+        {"", "sub\\", true, "*.*", "sub"},
+        {"", "SUB\\*.CUT", true, "*.CUT", "sub"},
+        {"", "mixed\\*.*", true, "*.*", "Mixed"},
+        {"sub", "..\\*.CUT", true, "*.CUT", ""},
+        {"sub", "..", true, "*.*", ""},
+        {"", absolute, true, "*.cut", "sub"},
+        {"sub", "C:*.CUT", true, "*.CUT", "sub"},
+        {"sub", "c:", true, "*.*", "sub"},
+        {"", "nosuch\\*.CUT", false, "nosuch\\*.CUT", ""},
+        {"", "photo.cut\\*.CUT", false, "photo.cut\\*.CUT", ""},
+        {"", "A:*.CUT", false, "A:*.CUT", ""},
+        {"", "A:", false, "A:", ""},
+    };
+    InDialog([&](HWND hDlg) {
+        for (const Case& c : cases) {
+            fs::current_path(root_ / c.start);
+            // A listing to see whether a failed call leaves it alone.
+            HWND list = GetDlgItem(hDlg, kFileList);
+            zplatform::ListBoxReset(list);
+            zplatform::ListBoxAdd(list, "BEFORE", zplatform::kListItemPlain);
+            SetDlgItemText(hDlg, kDirText, "before");
+            char spec[128] = {};
+            std::strcpy(spec, c.spec.c_str());
+            int16_t result = DlgDirList(hDlg, spec, kFileList, kDirText, kFileDialogKinds);
+            EXPECT_EQ(result != 0, c.nonzero) << c.spec;
+            EXPECT_EQ(std::string(spec), c.left) << c.spec;
+            EXPECT_EQ(fs::current_path(), fs::canonical(root_ / c.now)) << c.spec;
+            if (c.nonzero) {
+                EXPECT_EQ(zt::ControlText(hDlg, kDirText), zplatform::DosCurrentDirectory())
+                    << c.spec;
+                EXPECT_NE(zt::ListItems(hDlg, kFileList), Texts({"BEFORE"})) << c.spec;
+            } else {
+                EXPECT_EQ(zt::ListItems(hDlg, kFileList), Texts({"BEFORE"})) << c.spec;
+            }
+        }
+    });
+}
+
+TEST_F(DirListTest, TheRootHasNoParentEntry) {
+    InDialog([&](HWND hDlg) {
+        char spec[128] = "C:\\*.NO-SUCH-EXTENSION";
+        EXPECT_NE(DlgDirList(hDlg, spec, kFileList, kDirText, kFileDialogKinds), 0);
+        EXPECT_EQ(fs::current_path(), fs::path("/"));
+        EXPECT_EQ(zt::ControlText(hDlg, kDirText), "C:\\");
+        auto items = zt::ListItems(hDlg, kFileList);
+        EXPECT_EQ(std::count(items.begin(), items.end(), "[..]"), 0);
+        EXPECT_EQ(std::count(items.begin(), items.end(), "[-C-]"), 1);
+    });
+}
+
+TEST_F(DirListTest, NoSpecificationOrNoListSetsOnlyWhatIsNamed) {
+    InDialog([&](HWND hDlg) {
+        HWND list = GetDlgItem(hDlg, kFileList);
+        zplatform::ListBoxAdd(list, "BEFORE", zplatform::kListItemPlain);
+        EXPECT_NE(DlgDirList(hDlg, nullptr, 0, kDirText, 0), 0);
+        EXPECT_EQ(zt::ControlText(hDlg, kDirText), zplatform::DosFormOfHostPath(root_.string()));
+        EXPECT_EQ(zt::ListItems(hDlg, kFileList), Texts({"BEFORE"}));
+
+        // No list: the directory still changes and the static follows it.
+        char spec[128] = "SUB";
+        EXPECT_NE(DlgDirList(hDlg, spec, 0, kDirText, kFileDialogKinds), 0);
+        EXPECT_EQ(fs::current_path(), root_ / "sub");
+        EXPECT_EQ(zt::ControlText(hDlg, kDirText),
+                  zplatform::DosFormOfHostPath((root_ / "sub").string()));
+        EXPECT_EQ(zt::ListItems(hDlg, kFileList), Texts({"BEFORE"}));
+
+        // A list id that names no list box: nothing happens.
+        std::strcpy(spec, "..");
+        EXPECT_EQ(DlgDirList(hDlg, spec, kNameField, kDirText, kFileDialogKinds), 0);
+        EXPECT_EQ(DlgDirList(hDlg, spec, 999, kDirText, kFileDialogKinds), 0);
+        EXPECT_EQ(fs::current_path(), root_ / "sub");
+        EXPECT_STREQ(spec, "..");
+    });
+    // The change of directory outlives the dialog.
+    EXPECT_EQ(fs::current_path(), root_ / "sub");
+}
+
+TEST_F(DirListTest, DlgDirSelectGivesDirectoriesDrivesAndFiles) {
+    Touch(root_ / "[x]");
+    InDialog([&](HWND hDlg) {
+        char spec[128] = "*.*";
+        ASSERT_NE(DlgDirList(hDlg, spec, kFileList, kDirText, kFileDialogKinds), 0);
+        char buffer[128] = "KEEP";
+        EXPECT_FALSE(DlgDirSelect(hDlg, buffer, kFileList));
+        EXPECT_STREQ(buffer, "KEEP");
+        struct Case {
+            const char* item;
+            bool directory;
+            const char* result;
+        };
+        for (const Case& c : {Case{"PHOTO.CUT", false, "PHOTO.CUT"}, Case{"[SUB]", true, "SUB\\"},
+                              Case{"[..]", true, "..\\"}, Case{"[-C-]", true, "C:"},
+                              // A file named like a directory entry stays a file.
+                              Case{"[X]", false, "[X]"}}) {
+            ASSERT_TRUE(zt::SelectListItem(hDlg, kFileList, c.item)) << c.item;
+            EXPECT_EQ(DlgDirSelect(hDlg, buffer, kFileList) != 0, c.directory) << c.item;
+            EXPECT_STREQ(buffer, c.result) << c.item;
+        }
+        // Items a program added itself are read by their text.
+        HWND list = GetDlgItem(hDlg, kFileList);
+        zplatform::SendTextMessage(list, LB_RESETCONTENT, 0, "");
+        zplatform::SendTextMessage(list, LB_ADDSTRING, 0, "[FOO]");
+        SendMessage(list, LB_SETCURSEL, 0, 0);
+        EXPECT_TRUE(DlgDirSelect(hDlg, buffer, kFileList));
+        EXPECT_STREQ(buffer, "FOO\\");
+    });
+}
+
+TEST_F(DirListTest, LongNamesAndFullBuffersNeverOverrun) {
+    const std::string longest(126, 'n');
+    const std::string tooLong(200, 'm');
+    Touch(root_ / longest);
+    Touch(root_ / tooLong);
+    fs::create_directory(root_ / (longest.substr(0, 125) + "d"));
+    InDialog([&](HWND hDlg) {
+        struct Guarded {
+            char buffer[128];
+            char guard[16];
+        } g;
+        std::memset(g.guard, 'G', sizeof g.guard);
+        std::strcpy(g.buffer, "*");
+        ASSERT_NE(DlgDirList(hDlg, g.buffer, kFileList, kDirText, kFileDialogKinds), 0);
+        auto items = zt::ListItems(hDlg, kFileList);
+        std::string upperLongest(126, 'N');
+        EXPECT_EQ(std::count(items.begin(), items.end(), upperLongest), 1);
+        for (const std::string& item : items)
+            EXPECT_LT(item.size(), 130u) << item;
+
+        ASSERT_TRUE(zt::SelectListItem(hDlg, kFileList, upperLongest.c_str()));
+        EXPECT_FALSE(DlgDirSelect(hDlg, g.buffer, kFileList));
+        EXPECT_EQ(std::string(g.buffer), upperLongest);
+        const std::string dirItem = "[" + std::string(125, 'N') + "D]";
+        ASSERT_TRUE(zt::SelectListItem(hDlg, kFileList, dirItem.c_str()));
+        EXPECT_TRUE(DlgDirSelect(hDlg, g.buffer, kFileList));
+        EXPECT_EQ(std::string(g.buffer), std::string(125, 'N') + "D\\");
+
+        // A specification that fills its buffer to the last byte, unterminated.
+        std::memset(g.buffer, '*', sizeof g.buffer);
+        EXPECT_NE(DlgDirList(hDlg, g.buffer, kFileList, kDirText, 0), 0);
+        EXPECT_EQ(std::strlen(g.buffer), 127u);
+        for (char c : g.guard)
+            ASSERT_EQ(c, 'G');
+    });
+}

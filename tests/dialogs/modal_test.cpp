@@ -1,0 +1,166 @@
+// Dialogs shown for real (no responder) under the offscreen platform: the
+// modal loop keeps other windows painting, and the Qt widgets drive the
+// same control state as the responder does.
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "dialogtest.h"
+#include "user/control.h"
+#include "user/window.h"
+
+using namespace dialogtest;
+namespace zt = zplatform::testing;
+
+namespace {
+
+constexpr WORD kEndFromPaint = WM_USER + 1;
+constexpr WORD kRunScript = WM_USER + 2;
+// Ends a dialog that a broken modal loop would keep open for ever.
+constexpr int kFailsafeMs = 20000;
+constexpr int16_t kFailsafeResult = -77;
+
+HWND openDialog = 0;
+
+void ArmFailsafe() {
+    QTimer::singleShot(kFailsafeMs, [] {
+        if (openDialog != 0)
+            EndDialog(openDialog, kFailsafeResult);
+    });
+}
+
+template <class T>
+T* WidgetOf(HWND hDlg, int16_t id) {
+    zplatform::Window* w = zplatform::FindWindow(GetDlgItem(hDlg, id));
+    return w ? qobject_cast<T*>(w->widget) : nullptr;
+}
+
+}  // namespace
+
+TEST_F(DialogTest, ModalLoopKeepsPaintingTheOwner) {
+    HWND owner = MakeOwnerWindow(instance);
+    ASSERT_NE(owner, 0);
+    zt::PumpMessages();
+    ownerPaints = 0;
+    bool ownerDisabledDuringPaint = false;
+    onOwnerPaint = [&] {
+        if (openDialog == 0)
+            return;
+        ownerDisabledDuringPaint = !IsWindowEnabled(owner);
+        PostMessage(openDialog, kEndFromPaint, 0, 0);
+    };
+    behaviour = [owner](HWND hDlg, WORD msg, WORD, LONG) -> BOOL {
+        if (msg == WM_INITDIALOG) {
+            openDialog = hDlg;
+            InvalidateRect(owner, nullptr, TRUE);
+            return TRUE;
+        }
+        if (msg == kEndFromPaint) {
+            EndDialog(hDlg, 42);
+            return TRUE;
+        }
+        return FALSE;
+    };
+    ArmFailsafe();
+    EXPECT_EQ(DialogBox(instance, "TestDialog", owner, TestDialogProc), 42);
+    openDialog = 0;
+    EXPECT_GE(ownerPaints, 1);
+    EXPECT_TRUE(ownerDisabledDuringPaint);
+    EXPECT_TRUE(IsWindowEnabled(owner));
+}
+
+TEST_F(DialogTest, WidgetsDriveTheControlsAsAPersonWould) {
+    HWND owner = MakeOwnerWindow(instance);
+    ASSERT_NE(owner, 0);
+    zt::PumpMessages();
+    std::vector<std::string> failures;
+    auto check = [&failures](bool ok, const char* what) {
+        if (!ok)
+            failures.push_back(what);
+    };
+    behaviour = [&](HWND hDlg, WORD msg, WORD wParam, LONG) -> BOOL {
+        if (msg == WM_INITDIALOG) {
+            openDialog = hDlg;
+            PostMessage(hDlg, kRunScript, 0, 0);
+            return TRUE;
+        }
+        if (msg == WM_COMMAND && wParam == IDOK) {
+            EndDialog(hDlg, 77);
+            return TRUE;
+        }
+        if (msg != kRunScript)
+            return msg == WM_COMMAND;
+
+        auto* edit = WidgetOf<QLineEdit>(hDlg, kNarrowEdit);
+        auto* list = WidgetOf<QListWidget>(hDlg, kSortedList);
+        auto* other = WidgetOf<QPushButton>(hDlg, kOther);
+        zplatform::Window* dialog = zplatform::FindWindow(hDlg);
+        check(edit && list && other && dialog && dialog->widget, "widgets exist");
+        if (!(edit && list && other && dialog && dialog->widget)) {
+            EndDialog(hDlg, 0);
+            return TRUE;
+        }
+        check(dialog->widget->isVisible(), "the dialog is shown");
+
+        events.clear();
+        QTest::keyClicks(edit, "ab");
+        check(zt::ControlText(hDlg, kNarrowEdit) == "ab", "typed text reaches the control");
+        check(CommandsFrom(kNarrowEdit).size() == 2, "one EN_CHANGE per key");
+        QTest::keyClicks(edit, QString(200, QChar('W')));
+        const std::string typed = zt::ControlText(hDlg, kNarrowEdit);
+        check(typed.size() > 2 && typed.size() < 202, "typing stops at the field's width");
+        check(edit->text().toStdString() == typed, "the field shows what the control holds");
+        // What the program sets shows in the field, without counting as typing.
+        SetDlgItemText(hDlg, kNarrowEdit, "set");
+        check(edit->text() == "set", "SetDlgItemText shows in the field");
+
+        for (const char* t : {"pear", "apple", "banana", "cherry"})
+            zplatform::SendTextMessage(GetDlgItem(hDlg, kSortedList), LB_ADDSTRING, 0, t);
+        check(list->count() == 4 && list->item(0)->text() == "apple", "items show sorted");
+        events.clear();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(list->item(1)).center());
+        auto notes = CommandsFrom(kSortedList);
+        check(notes.size() == 1 && HIWORD(notes[0].lParam) == LBN_SELCHANGE, "a click: SELCHANGE");
+        check(SendDlgItemMessage(hDlg, kSortedList, LB_GETCURSEL, 0, 0) == 1, "a click selects");
+        events.clear();
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {},
+                           list->visualItemRect(list->item(2)).center());
+        notes = CommandsFrom(kSortedList);
+        check(!notes.empty() && HIWORD(notes.back().lParam) == LBN_DBLCLK,
+              "a double-click ends with DBLCLK");
+        check(SendDlgItemMessage(hDlg, kSortedList, LB_GETCURSEL, 0, 0) == 2,
+              "a double-click selects");
+        events.clear();
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Down);
+        notes = CommandsFrom(kSortedList);
+        check(notes.size() == 1 && HIWORD(notes[0].lParam) == LBN_SELCHANGE,
+              "the keyboard moves the selection with SELCHANGE");
+        check(SendDlgItemMessage(hDlg, kSortedList, LB_GETCURSEL, 0, 0) == 3, "moved down one");
+
+        events.clear();
+        EnableWindow(GetDlgItem(hDlg, kOther), FALSE);
+        check(!other->isEnabled(), "EnableWindow reaches the widget");
+        QTest::mouseClick(other, Qt::LeftButton);
+        check(CommandsFrom(kOther).empty(), "a disabled button sends nothing");
+        EnableWindow(GetDlgItem(hDlg, kOther), TRUE);
+        QTest::mouseClick(other, Qt::LeftButton);
+        check(CommandsFrom(kOther).size() == 1, "a click sends the button's id");
+
+        QTest::keyClick(dialog->widget, Qt::Key_Escape);
+        check(CommandsFrom(IDCANCEL).size() == 1, "Escape sends IDCANCEL");
+        // Enter in the name field: the default button.
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Return);
+        return TRUE;
+    };
+    ArmFailsafe();
+    EXPECT_EQ(DialogBox(instance, "TestDialog", owner, TestDialogProc), 77);
+    openDialog = 0;
+    for (const std::string& f : failures)
+        ADD_FAILURE() << f;
+}
