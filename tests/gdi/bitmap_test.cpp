@@ -41,7 +41,7 @@ TEST_F(GdiTest, BitmapsKeepWordAlignedRowsAndPlanesOneAfterAnother) {
         EXPECT_EQ(bm.bmWidthBytes, s.widthBytes);
         EXPECT_EQ(bm.bmPlanes, s.planes);
         EXPECT_EQ(bm.bmBitsPixel, s.bitsPixel);
-        EXPECT_EQ(bm.bmBits, 0u);
+        EXPECT_EQ(DWORD{bm.bmBits}, 0u);
 
         // The bits come back as given, with room to spare in the buffer.
         std::vector<uint8_t> back(bits.size() + 8, 0xEE);
