@@ -43,6 +43,13 @@ void PostKeyMessage(HWND hwnd, WORD msg, WORD virtualKey, const KeyInfo& info);
 // stamp); the modifiers are all off for a message not taken from the queue.
 KeyInfo KeyInfoOf(const MSG* msg);
 
+// Takes the next message as GetMessage does, without waiting: a posted one,
+// then the quit message, then a WM_PAINT.
+enum class Taken { Message, Quit, Nothing };
+Taken TakeMessage(MSG* msg);
+// Puts a quit message taken by TakeMessage back, for the program's own loop.
+void RequeueQuit(int16_t exitCode);
+
 // Empties the queue and forgets the quit message (Reset).
 void ResetQueue();
 

@@ -63,6 +63,7 @@ struct Window {
     bool sizeSent = false;    // WM_SIZE has been sent once
     unsigned paintCount = 0;  // BeginPaint calls so far
     HDC paintDC = 0;          // the DC of the paint in progress
+    QSize pendingSize;        // a new client size waiting for the DCs to go
 };
 
 // The window for a handle; nullptr when the handle is not a live window.

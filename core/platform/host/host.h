@@ -1,0 +1,71 @@
+// The window manager's side of the Qt glue: what user/ asks of the host
+// widgets. Every call accepts a window without a widget and then does
+// nothing, so the window manager also works with no QApplication at all
+// (console mode, tests that never start the host).
+#ifndef ZENDRY_PLATFORM_HOST_HOST_H
+#define ZENDRY_PLATFORM_HOST_HOST_H
+
+#include <QRect>
+#include <QString>
+#include <string>
+#include <vector>
+
+#include "../user/window.h"
+#include "../user/wm.h"
+
+namespace zplatform::host {
+
+// True when a QApplication runs, so widgets can be made.
+bool Running();
+
+// Makes the widget of a top-level window: a frame with the menu bar (and the
+// control-menu button) above a client area of place.size() pixels, at
+// place.topLeft() when `placed`, else where the window manager chooses.
+void MakeTopLevel(Window* w, const QRect& place, bool placed);
+void DestroyTopLevel(Window* w);
+// True when the widget is one made by MakeTopLevel.
+bool IsTopLevelWidget(const Window* w);
+void ShowTopLevel(Window* w, int nCmdShow);
+void ShowTitle(Window* w);
+void ShowIcon(Window* w);
+// Part of the backing image changed: repaint it on the screen.
+void ShowSurface(Window* w, const QRect& rect);
+// A menu has changed: every menu bar that shows it follows.
+void MenuChanged(HMENU hmenu);
+// The window's menu bar was replaced or made.
+void MenuBarChanged(Window* w);
+void FocusTopLevel(Window* w);
+
+// Runs the Qt event loop once: what is pending, or with `wait` until
+// something arrives.
+void ProcessEvents(bool wait);
+// Deletes the widgets of destroyed windows once no event of theirs is being
+// handled.
+void FlushDestroyedWidgets();
+
+void ShowCursorShape(CursorShape shape);
+void Beep();
+
+// A message box shown to a person; returns the button id when it is
+// answered. `done` is set when the box has been answered.
+struct MessageBoxRequest {
+    Window* owner = nullptr;
+    std::string text;
+    std::string caption;
+    WORD style = 0;
+    std::vector<int16_t> buttons;  // IDOK, IDYES, ... left to right
+    int16_t defaultButton = 0;
+    int16_t escapeButton = 0;  // what Escape and the close button answer; 0: they do nothing
+};
+class ShownMessageBox;
+// Text in the platform's character set as Qt shows it.
+QString ShownText(const std::string& text);
+// Shows the box (not waiting); nullptr when it cannot be shown.
+ShownMessageBox* ShowMessageBox(const MessageBoxRequest& request);
+// 0 while the box is still open, else the button id.
+int16_t MessageBoxAnswer(ShownMessageBox* box);
+void CloseMessageBox(ShownMessageBox* box);
+
+}  // namespace zplatform::host
+
+#endif  // ZENDRY_PLATFORM_HOST_HOST_H

@@ -1,0 +1,38 @@
+// The programs' start-up: owns main, starts the host, registers the
+// program's resources as its instance, builds the argument list and calls
+// WinMain. Started where there is no display at all, the program prints its
+// outside-the-windowing-system text and ends with status 1.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "../platform.h"
+
+int main(int argc, char** argv) {
+    if (!zplatform::DisplayAvailable()) {
+        const char* text = programResources.module.outsideWindowsText;
+        if (text != nullptr)
+            std::fputs(text, stdout);
+        std::fflush(stdout);
+        return 1;
+    }
+    if (!zplatform::Start(argc, argv, zplatform::HostMode::Windowed)) {
+        std::fprintf(stderr, "%s: cannot reach the display\n", argc > 0 ? argv[0] : "program");
+        return 1;
+    }
+    HANDLE hInstance = zplatform::RegisterModule(&programResources);
+    if (hInstance == 0)
+        return 1;
+
+    // The command line: the arguments after the program's name, joined by
+    // single spaces.
+    std::string line;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1)
+            line += ' ';
+        line += argv[i] ? argv[i] : "";
+    }
+    std::vector<char> cmdLine(line.begin(), line.end());
+    cmdLine.push_back('\0');
+    return WinMain(hInstance, 0, cmdLine.data(), SW_SHOWNORMAL);
+}

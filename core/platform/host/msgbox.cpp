@@ -1,0 +1,132 @@
+// Message boxes on the screen: a QMessageBox, modal for its owner, shown
+// without a loop of its own: the platform's modal loop waits for the answer.
+#include <QAbstractButton>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QPointer>
+#include <map>
+
+#include "host.h"
+
+namespace zplatform::host {
+
+class ShownMessageBox : public QObject {
+  public:
+    QPointer<QMessageBox> box;
+    std::map<QAbstractButton*, int16_t> ids;
+    int16_t answer = 0;
+    int16_t escape = 0;
+    int16_t fallback = 0;  // a box that went away without a button: its default
+
+  protected:
+    // With no escape answer, Escape and the close button do nothing.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (escape == 0 && watched == box.data()) {
+            if (event->type() == QEvent::Close) {
+                event->ignore();
+                return true;
+            }
+            if (event->type() == QEvent::KeyPress &&
+                static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+                return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+namespace {
+
+QMessageBox::StandardButton StandardButtonOf(int16_t id) {
+    switch (id) {
+        case IDOK:
+            return QMessageBox::Ok;
+        case IDCANCEL:
+            return QMessageBox::Cancel;
+        case IDABORT:
+            return QMessageBox::Abort;
+        case IDRETRY:
+            return QMessageBox::Retry;
+        case IDIGNORE:
+            return QMessageBox::Ignore;
+        case IDYES:
+            return QMessageBox::Yes;
+        case IDNO:
+            return QMessageBox::No;
+        default:
+            return QMessageBox::NoButton;
+    }
+}
+
+QMessageBox::Icon IconOf(WORD style) {
+    switch (style & 0x00F0) {
+        case MB_ICONHAND:
+            return QMessageBox::Critical;
+        case MB_ICONQUESTION:
+            return QMessageBox::Question;
+        case MB_ICONEXCLAMATION:
+            return QMessageBox::Warning;
+        case MB_ICONASTERISK:
+            return QMessageBox::Information;
+        default:
+            return QMessageBox::NoIcon;
+    }
+}
+
+}  // namespace
+
+ShownMessageBox* ShowMessageBox(const MessageBoxRequest& request) {
+    if (!Running())
+        return nullptr;
+    QWidget* parent = request.owner != nullptr ? request.owner->widget : nullptr;
+    auto* shown = new ShownMessageBox;
+    auto* box = new QMessageBox(parent);
+    shown->box = box;
+    shown->escape = request.escapeButton;
+    shown->fallback = request.defaultButton;
+    box->setWindowTitle(ShownText(request.caption));
+    box->setText(ShownText(request.text));
+    box->setTextFormat(Qt::PlainText);
+    box->setIcon(IconOf(request.style));
+    box->setWindowModality(parent != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
+    for (int16_t id : request.buttons) {
+        QAbstractButton* b = box->addButton(StandardButtonOf(id));
+        if (b == nullptr)
+            continue;
+        shown->ids[b] = id;
+        if (id == request.defaultButton)
+            box->setDefaultButton(qobject_cast<QPushButton*>(b));
+        if (id == request.escapeButton)
+            box->setEscapeButton(b);
+    }
+    if (request.escapeButton == 0) {
+        box->setWindowFlag(Qt::WindowCloseButtonHint, false);
+        box->installEventFilter(shown);
+    }
+    QObject::connect(box, &QMessageBox::finished, shown, [shown](int) {
+        if (shown->answer != 0 || shown->box == nullptr)
+            return;
+        auto it = shown->ids.find(shown->box->clickedButton());
+        if (it != shown->ids.end())
+            shown->answer = it->second;
+        else
+            shown->answer = shown->escape != 0 ? shown->escape : shown->fallback;
+    });
+    box->show();
+    box->raise();
+    box->activateWindow();
+    return shown;
+}
+
+int16_t MessageBoxAnswer(ShownMessageBox* box) {
+    return box ? box->answer : 0;
+}
+
+void CloseMessageBox(ShownMessageBox* box) {
+    if (box == nullptr)
+        return;
+    delete box->box.data();
+    delete box;
+}
+
+}  // namespace zplatform::host

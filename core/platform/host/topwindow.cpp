@@ -1,0 +1,395 @@
+// Top-level windows on the screen: a frame with the menu bar and the
+// control-menu button above the client area, which shows the window's
+// backing image. What a person does becomes messages: menu choices
+// WM_COMMAND or WM_SYSCOMMAND, keys WM_KEYDOWN, the close button WM_CLOSE,
+// resizes WM_SIZE, a menu opening WM_INITMENU.
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QPointer>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QToolButton>
+#include <vector>
+
+#include "../user/menu.h"
+#include "../user/queue.h"
+#include "host.h"
+#include "keys.h"
+
+namespace zplatform::host {
+namespace {
+
+// Handlers of widget events run with this raised; a window destroyed from
+// inside one keeps its widget until the handler is over.
+int handlerDepth = 0;
+
+struct InHandler {
+    InHandler() { ++handlerDepth; }
+    ~InHandler() { --handlerDepth; }
+};
+
+std::vector<QPointer<QWidget>>& DoomedWidgets() {
+    static std::vector<QPointer<QWidget>> doomed;
+    return doomed;
+}
+
+class ClientArea : public QWidget {
+  public:
+    explicit ClientArea(HWND hwnd) : hwnd_(hwnd) {
+        setFocusPolicy(Qt::StrongFocus);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+    void Detach() { hwnd_ = 0; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPainter p(this);
+        Window* w = FindWindow(hwnd_);
+        const QRect r = event->rect();
+        if (w == nullptr || w->surface.isNull()) {
+            p.fillRect(r, Qt::white);
+            return;
+        }
+        p.fillRect(r, Qt::white);
+        p.drawImage(r.topLeft(), w->surface, r);
+    }
+    void resizeEvent(QResizeEvent* event) override {
+        InHandler in;
+        if (hwnd_ != 0)
+            ClientResized(hwnd_, event->size().width(), event->size().height());
+    }
+    bool event(QEvent* e) override {
+        // Tab and Backtab are keys for the program, not focus moves.
+        if (e->type() == QEvent::KeyPress) {
+            auto* k = static_cast<QKeyEvent*>(e);
+            if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
+                keyPressEvent(k);
+                return true;
+            }
+        }
+        return QWidget::event(e);
+    }
+    void keyPressEvent(QKeyEvent* e) override { Key(e, true); }
+    void keyReleaseEvent(QKeyEvent* e) override { Key(e, false); }
+    bool focusNextPrevChild(bool) override { return false; }
+
+  private:
+    void Key(QKeyEvent* e, bool down) {
+        if (hwnd_ == 0)
+            return;
+        const WORD vk = VirtualKeyFromQt(e->key(), (e->modifiers() & Qt::KeypadModifier) != 0);
+        if (vk == 0) {
+            // A character with no key of its own still types.
+            if (down && e->text().size() == 1 && e->text().at(0).unicode() <= 0xFF &&
+                e->text().at(0).unicode() != 0)
+                PostMessage(hwnd_, WM_CHAR, e->text().at(0).unicode(), 1);
+            return;
+        }
+        KeyInfo info;
+        info.shift = (e->modifiers() & Qt::ShiftModifier) != 0;
+        info.control = (e->modifiers() & Qt::ControlModifier) != 0;
+        info.alt = (e->modifiers() & Qt::AltModifier) != 0;
+        if (down)
+            info.text = e->text();
+        const bool sys = info.alt && !info.control;
+        const WORD msg = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
+        PostKeyMessage(hwnd_, msg, vk, info);
+        e->accept();
+    }
+
+    HWND hwnd_;
+};
+
+class TopWindow : public QMainWindow {
+  public:
+    explicit TopWindow(HWND hwnd) : hwnd_(hwnd), client_(new ClientArea(hwnd)) {
+        setCentralWidget(client_);
+        setAttribute(Qt::WA_DeleteOnClose, false);
+    }
+    HWND hwnd() const { return hwnd_; }
+    ClientArea* client() const { return client_; }
+    void Detach() {
+        hwnd_ = 0;
+        client_->Detach();
+    }
+
+    // The menu bar shows the window's menu and system menu as they are now.
+    void SyncMenus() {
+        Window* w = FindWindow(hwnd_);
+        if (w == nullptr)
+            return;
+        if (MenuOf(w->menu) == nullptr && MenuOf(w->systemMenu) == nullptr) {
+            if (QMenuBar* bar = findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly))
+                bar->hide();
+            return;
+        }
+        QMenuBar* bar = menuBar();
+        bar->setNativeMenuBar(false);
+        bar->show();
+        if (MenuOf(w->systemMenu) != nullptr) {
+            if (systemButton_ == nullptr) {
+                systemButton_ = new QToolButton(bar);
+                systemButton_->setPopupMode(QToolButton::InstantPopup);
+                systemButton_->setAutoRaise(true);
+                systemButton_->setIcon(ControlMenuIcon());
+                systemButton_->setToolTip(QStringLiteral("System menu"));
+                systemMenu_ = new QMenu(systemButton_);
+                systemButton_->setMenu(systemMenu_);
+                QObject::connect(systemMenu_, &QMenu::aboutToShow, systemMenu_,
+                                 [this] { MenuOpening(true, systemMenu_, 0, false); });
+                bar->setCornerWidget(systemButton_, Qt::TopLeftCorner);
+            }
+            systemButton_->show();
+            SyncLevel(systemMenu_, w->systemMenu, true, true);
+        } else if (systemButton_ != nullptr) {
+            systemButton_->hide();
+        }
+        HMENU menu = MenuOf(w->menu) != nullptr ? w->menu : 0;
+        SyncLevel(bar, menu, false, true);
+    }
+
+  protected:
+    void closeEvent(QCloseEvent* e) override {
+        // The program decides: it gets WM_CLOSE and may keep the window.
+        e->ignore();
+        if (hwnd_ != 0)
+            PostMessage(hwnd_, WM_CLOSE, 0, 0);
+    }
+
+  private:
+    static QIcon ControlMenuIcon() {
+        QPixmap pm(16, 16);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setPen(Qt::black);
+        p.setBrush(Qt::white);
+        p.drawRect(2, 6, 11, 3);
+        return QIcon(pm);
+    }
+
+    // Makes the actions of `container` (the bar or a menu) follow the model
+    // menu `hmenu`, reusing what still fits so a menu on the screen stays.
+    void SyncLevel(QWidget* container, HMENU hmenu, bool system, bool topLevel) {
+        Menu* m = MenuOf(hmenu);
+        const size_t count = m ? m->items.size() : 0;
+        QList<QAction*> actions = container->actions();
+        size_t keep = 0;
+        for (; keep < count && keep < static_cast<size_t>(actions.size()); ++keep) {
+            const MenuItem& item = m->items[keep];
+            QAction* a = actions[static_cast<qsizetype>(keep)];
+            const bool separator = (item.flags & MF_SEPARATOR) != 0;
+            if (a->isSeparator() != separator)
+                break;
+            const HMENU shownPopup = static_cast<HMENU>(a->property("zpopup").toUInt());
+            if (shownPopup != item.popup)
+                break;
+        }
+        for (qsizetype i = static_cast<qsizetype>(keep); i < actions.size(); ++i) {
+            QAction* a = actions[i];
+            container->removeAction(a);
+            if (QMenu* sub = a->menu())
+                sub->deleteLater();
+            a->deleteLater();
+        }
+        for (size_t i = keep; i < count; ++i) {
+            const MenuItem& item = m->items[i];
+            QAction* a = nullptr;
+            if (item.popup != 0) {
+                auto* sub = new QMenu(container);
+                a = sub->menuAction();
+                a->setProperty("zpopup", static_cast<uint>(item.popup));
+                const HMENU popup = item.popup;
+                const int index = static_cast<int>(i);
+                QObject::connect(sub, &QMenu::aboutToShow, sub,
+                                 [this, sub, popup, index, topLevel, system] {
+                                     MenuOpening(topLevel, sub, popup, system, index);
+                                 });
+            } else {
+                a = new QAction(container);
+                if (item.flags & MF_SEPARATOR)
+                    a->setSeparator(true);
+                QObject::connect(a, &QAction::triggered, a,
+                                 [this, a, system] { Chosen(a, system); });
+            }
+            container->addAction(a);
+        }
+        for (size_t i = 0; i < count; ++i) {
+            const MenuItem& item = m->items[i];
+            QAction* a = container->actions()[static_cast<qsizetype>(i)];
+            if (item.flags & MF_SEPARATOR)
+                continue;
+            a->setText(ShownText(item.text));
+            a->setProperty("zid", static_cast<uint>(item.id));
+            a->setEnabled((item.flags & (MF_GRAYED | MF_DISABLED)) == 0);
+            const bool checked = (item.flags & MF_CHECKED) != 0;
+            a->setCheckable(checked);
+            a->setChecked(checked);
+            if (item.popup != 0)
+                SyncLevel(a->menu(), item.popup, system, false);
+        }
+    }
+
+    void MenuOpening(bool topLevel, QMenu* menu, HMENU popup, bool system, int index = 0) {
+        InHandler in;
+        Window* w = FindWindow(hwnd_);
+        if (w == nullptr)
+            return;
+        const HWND h = hwnd_;
+        if (topLevel)
+            SendMessage(h, WM_INITMENU, system ? w->systemMenu : w->menu, 0);
+        if (popup != 0 && FindWindow(h) != nullptr)
+            SendMessage(h, WM_INITMENUPOPUP, popup, MAKELONG(index, system ? 1 : 0));
+        (void)menu;
+        if (FindWindow(h) != nullptr)
+            SyncMenus();
+    }
+
+    void Chosen(QAction* a, bool system) {
+        InHandler in;
+        if (hwnd_ == 0)
+            return;
+        const WORD id = static_cast<WORD>(a->property("zid").toUInt());
+        PostMessage(hwnd_, system ? WM_SYSCOMMAND : WM_COMMAND, id, 0);
+        // Qt may have toggled a check mark: the model decides.
+        SyncMenus();
+    }
+
+    HWND hwnd_;
+    ClientArea* client_;
+    QToolButton* systemButton_ = nullptr;
+    QMenu* systemMenu_ = nullptr;
+};
+
+TopWindow* TopOf(const Window* w) {
+    return w ? dynamic_cast<TopWindow*>(w->widget) : nullptr;
+}
+
+}  // namespace
+
+void MakeTopLevel(Window* w, const QRect& place, bool placed) {
+    if (w == nullptr || !Running())
+        return;
+    auto* top = new TopWindow(w->hwnd);
+    w->widget = top;
+    top->SyncMenus();
+    const QMenuBar* bar = top->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
+    const int barHeight = bar != nullptr && !bar->isHidden() ? bar->sizeHint().height() : 0;
+    top->resize(place.width(), place.height() + barHeight);
+    if (placed) {
+        top->move(place.topLeft());
+    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        // Centred on the screen, where it fits.
+        const QRect avail = screen->availableGeometry();
+        const int x = avail.x() + std::max(0, (avail.width() - top->width()) / 2);
+        const int y = avail.y() + std::max(0, (avail.height() - top->height()) / 2);
+        top->move(x, y);
+    }
+    ShowTitle(w);
+    ShowIcon(w);
+}
+
+void DestroyTopLevel(Window* w) {
+    TopWindow* top = TopOf(w);
+    if (top == nullptr)
+        return;
+    w->widget = nullptr;
+    top->Detach();
+    top->hide();
+    DoomedWidgets().emplace_back(top);
+    FlushDestroyedWidgets();
+}
+
+void FlushDestroyedWidgets() {
+    if (handlerDepth > 0)
+        return;
+    auto doomed = std::move(DoomedWidgets());
+    DoomedWidgets().clear();
+    for (QPointer<QWidget>& p : doomed)
+        delete p.data();
+    // Menus and actions a menu bar no longer shows.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+bool IsTopLevelWidget(const Window* w) {
+    return TopOf(w) != nullptr;
+}
+
+void ShowTopLevel(Window* w, int nCmdShow) {
+    TopWindow* top = TopOf(w);
+    if (top == nullptr)
+        return;
+    switch (nCmdShow) {
+        case SW_HIDE:
+            top->hide();
+            return;
+        case SW_SHOWMINIMIZED:
+        case SW_MINIMIZE:
+        case SW_SHOWMINNOACTIVE:
+            top->showMinimized();
+            return;
+        case SW_SHOWMAXIMIZED:
+            top->showMaximized();
+            break;
+        case SW_RESTORE:
+            top->showNormal();
+            break;
+        default:
+            top->show();
+            break;
+    }
+    if (nCmdShow != SW_SHOWNOACTIVATE && nCmdShow != SW_SHOWNA) {
+        top->raise();
+        top->activateWindow();
+        top->client()->setFocus();
+    }
+}
+
+void ShowTitle(Window* w) {
+    if (TopWindow* top = TopOf(w))
+        top->setWindowTitle(ShownText(w->text));
+}
+
+void ShowIcon(Window* w) {
+    TopWindow* top = TopOf(w);
+    if (top == nullptr)
+        return;
+    if (const QImage* image = IconImage(w->icon))
+        top->setWindowIcon(QIcon(QPixmap::fromImage(*image)));
+}
+
+void ShowSurface(Window* w, const QRect& rect) {
+    if (TopWindow* top = TopOf(w))
+        top->client()->update(rect);
+}
+
+void MenuChanged(HMENU hmenu) {
+    if (!Running())
+        return;
+    for (HWND h : AllWindows()) {
+        Window* w = FindWindow(h);
+        TopWindow* top = TopOf(w);
+        if (top != nullptr && (MenuContains(w->menu, hmenu) || MenuContains(w->systemMenu, hmenu)))
+            top->SyncMenus();
+    }
+}
+
+void MenuBarChanged(Window* w) {
+    if (TopWindow* top = TopOf(w))
+        top->SyncMenus();
+}
+
+void FocusTopLevel(Window* w) {
+    if (TopWindow* top = TopOf(w)) {
+        top->activateWindow();
+        top->client()->setFocus();
+    }
+}
+
+}  // namespace zplatform::host

@@ -1,0 +1,24 @@
+// Reset: every window, menu, queued message and object goes, so the next
+// test starts clean. The host itself stays up.
+#include "../gdi/surface.h"
+#include "../kernel/kernel.h"
+#include "../platform.h"
+#include "menu.h"
+#include "queue.h"
+#include "wm.h"
+
+namespace zplatform {
+
+void Reset() {
+    ResetWindows();
+    ResetQueue();
+    ResetMenus();
+    ResetAccelerators();
+    ResetCursors();
+    ResetMessageBoxes();
+    ResetTesting();
+    ResetGdi();
+    ResetKernel();
+}
+
+}  // namespace zplatform

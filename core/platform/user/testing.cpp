@@ -1,0 +1,160 @@
+// The test responder's window, menu, key and cursor part: it acts as the
+// desktop and a person would, deterministically, and delivers what follows
+// before it returns.
+#include "../testing.h"
+
+#include "../gdi/surface.h"
+#include "../host/host.h"
+#include "menu.h"
+#include "queue.h"
+#include "window.h"
+#include "wm.h"
+
+namespace zplatform {
+namespace {
+
+struct PumpState {
+    bool quitTaken = false;
+    int16_t exitCode = 0;
+};
+
+PumpState& P() {
+    static PumpState p;
+    return p;
+}
+
+// The character a key types when pressed alone (no Shift), as a keyboard
+// gives it.
+QString TypedText(WORD vk) {
+    if (vk >= 'A' && vk <= 'Z')
+        return QString(QChar(vk - 'A' + 'a'));
+    if (vk >= '0' && vk <= '9')
+        return QString(QChar(vk));
+    switch (vk) {
+        case VK_SPACE:
+            return QStringLiteral(" ");
+        case VK_RETURN:
+            return QStringLiteral("\r");
+        case VK_TAB:
+            return QStringLiteral("\t");
+        case VK_BACK:
+            return QStringLiteral("\b");
+        case VK_ESCAPE:
+            return QString(QChar(0x1B));
+        default:
+            return QString();
+    }
+}
+
+bool Choose(HWND hwnd, WORD id, bool system) {
+    Window* w = FindWindow(hwnd);
+    if (w == nullptr || !w->enabled)
+        return false;
+    HMENU menu = system ? w->systemMenu : w->menu;
+    HMENU owner;
+    size_t index;
+    if (!FindMenuCommand(menu, id, &owner, &index))
+        return false;
+    SendMessage(hwnd, WM_INITMENU, menu, 0);
+    w = FindWindow(hwnd);
+    if (w == nullptr)
+        return false;
+    menu = system ? w->systemMenu : w->menu;
+    if (!FindMenuCommand(menu, id, &owner, &index))
+        return false;
+    if (MenuOf(owner)->items[index].flags & (MF_GRAYED | MF_DISABLED))
+        return false;
+    PostMessage(hwnd, system ? WM_SYSCOMMAND : WM_COMMAND, id, 0);
+    testing::PumpMessages();
+    return true;
+}
+
+}  // namespace
+
+void ResetTesting() {
+    P() = PumpState{};
+}
+
+namespace testing {
+
+// The program's own loop, run until nothing is left: TranslateMessage, the
+// accelerator table the window's program loaded, DispatchMessage. Once the
+// quit message has been taken it stays taken: every later call returns
+// false with its exit code.
+bool PumpMessages(int16_t* exitCode) {
+    for (int i = 0; i < 100000 && !P().quitTaken; ++i) {
+        host::ProcessEvents(false);
+        MSG msg{};
+        const Taken taken = TakeMessage(&msg);
+        if (taken == Taken::Nothing)
+            break;
+        if (taken == Taken::Quit) {
+            P().quitTaken = true;
+            P().exitCode = static_cast<int16_t>(msg.wParam);
+            break;
+        }
+        TranslateMessage(&msg);
+        HWND top = msg.hwnd;
+        while (FindWindow(GetParent(top)) != nullptr)
+            top = GetParent(top);
+        if (HANDLE accel = AcceleratorsFor(top)) {
+            if (TranslateAccelerator(top, accel, &msg))
+                continue;
+        }
+        DispatchMessage(&msg);
+    }
+    if (P().quitTaken) {
+        if (exitCode)
+            *exitCode = P().exitCode;
+        return false;
+    }
+    return true;
+}
+
+const QImage* WindowImage(HWND hwnd) {
+    return WindowSurface(hwnd);
+}
+
+std::vector<MenuItemState> MenuItems(HMENU hMenu) {
+    std::vector<MenuItemState> items;
+    Menu* m = MenuOf(hMenu);
+    if (m == nullptr)
+        return items;
+    for (const MenuItem& item : m->items) {
+        items.push_back(MenuItemState{item.id, item.text, (item.flags & MF_CHECKED) != 0,
+                                      (item.flags & (MF_GRAYED | MF_DISABLED)) != 0,
+                                      (item.flags & MF_SEPARATOR) != 0, item.popup != 0});
+    }
+    return items;
+}
+
+bool ChooseMenuItem(HWND hwnd, WORD id) {
+    return Choose(hwnd, id, false);
+}
+
+bool ChooseSystemMenuItem(HWND hwnd, WORD id) {
+    return Choose(hwnd, id, true);
+}
+
+void PressKey(HWND hwnd, WORD virtualKey) {
+    if (FindWindow(hwnd) == nullptr)
+        return;
+    KeyInfo info;
+    info.text = TypedText(virtualKey);
+    PostKeyMessage(hwnd, WM_KEYDOWN, virtualKey, info);
+    PostKeyMessage(hwnd, WM_KEYUP, virtualKey, KeyInfo{});
+    PumpMessages();
+}
+
+void CloseWindow(HWND hwnd) {
+    if (!PostMessage(hwnd, WM_CLOSE, 0, 0))
+        return;
+    PumpMessages();
+}
+
+HCURSOR CurrentCursor() {
+    return CurrentCursorHandle();
+}
+
+}  // namespace testing
+}  // namespace zplatform

@@ -1,0 +1,75 @@
+// The window manager's internal routines, shared by the user/ files and the
+// host glue. Nothing outside the platform includes this.
+#ifndef ZENDRY_PLATFORM_USER_WM_H
+#define ZENDRY_PLATFORM_USER_WM_H
+
+#include <QRect>
+#include <QRegion>
+#include <QSize>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "window.h"
+
+namespace zplatform {
+
+// ---- windows (window.cpp) -----------------------------------------------------
+// The client area of a top-level window has changed size (the host reports
+// it): the backing image follows, the exposed part (all of it for a class
+// with CS_HREDRAW or CS_VREDRAW) is invalidated with erasing, and WM_SIZE is
+// sent.
+void ClientResized(HWND hwnd, int width, int height);
+// Asks every top-level window whether the session may end
+// (WM_QUERYENDSESSION); false as soon as one answers 0. The windows that
+// were asked get WM_ENDSESSION(FALSE) when the answer is no.
+bool QueryEndSession();
+// Destroys every window without sending anything and forgets the classes.
+void ResetWindows();
+// The window that has the keyboard focus (0 for none).
+HWND FocusWindow();
+
+// ---- painting (paint.cpp) -----------------------------------------------------
+// Adds to a window's update region (client coordinates, clipped to it).
+void Invalidate(Window* w, const QRegion& region, bool erase);
+// The first visible window, in the order they were made, that has something
+// to paint; 0 when none has.
+HWND NextWindowToPaint();
+// Sends WM_PAINT to a window; when its procedure did not paint (no
+// BeginPaint), the update region is dropped so the queue never spins.
+void DeliverPaint(HWND hwnd);
+// Whether a DC (BeginPaint, GetDC) still draws into the window's image.
+bool WindowDCsOpen(HWND hwnd);
+// Ends every DC that draws into the window's image (it is being destroyed).
+void ReleaseWindowDCs(HWND hwnd);
+// A resize that waited for the window's DCs to go takes effect.
+void ApplyPendingSize(HWND hwnd);
+// Forgets every window DC (Reset).
+void ResetPaint();
+
+// ---- accelerators (accel.cpp) -------------------------------------------------
+// The accelerator table a window's program loaded most recently (0 for
+// none): the test responder's pump translates keys with it, as the
+// program's own loop would.
+HANDLE AcceleratorsFor(HWND hwnd);
+void ResetAccelerators();
+
+// ---- cursors and icons (cursor.cpp) -------------------------------------------
+enum class CursorShape { None, Arrow, IBeam, Wait, Cross };
+// The shape a cursor handle shows; false for a handle that is not a cursor.
+bool CursorShapeOf(HCURSOR cursor, CursorShape* shape);
+HCURSOR CurrentCursorHandle();
+// The image of an icon (ARGB, transparent where the background shows);
+// nullptr for a handle that is not an icon.
+const QImage* IconImage(HICON icon);
+void ResetCursors();
+
+// ---- message boxes (msgbox.cpp) -----------------------------------------------
+void ResetMessageBoxes();
+
+// ---- test responder (testing.cpp) ---------------------------------------------
+void ResetTesting();
+
+}  // namespace zplatform
+
+#endif  // ZENDRY_PLATFORM_USER_WM_H
