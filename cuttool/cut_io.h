@@ -1,0 +1,62 @@
+// Reading and writing whole CUT files for the commands, through the same
+// reading and writing steps and codec as the programs.
+#ifndef ZENDRY_CUTTOOL_CUT_IO_H
+#define ZENDRY_CUTTOOL_CUT_IO_H
+
+#include <functional>
+#include <string>
+
+#include "cutfile.h"
+
+namespace cuttool {
+
+// Reads a CUT file row by row, as the programs do: the header, then one
+// record per row, each decoded into a row buffer of CUT_ROW_MAX pixels.
+class CutReader {
+  public:
+    CutReader() = default;
+    CutReader(const CutReader&) = delete;
+    CutReader& operator=(const CutReader&) = delete;
+    ~CutReader();
+
+    // Opens the file and reads its header: 0, 3010 (it cannot be opened)
+    // or 3000 (the header cannot be read whole).
+    int16_t Open(const std::string& path);
+    const CutHeader& Header() const { return header_; }
+
+    // Reads and decodes the next record: 0 or 3050.
+    int16_t NextRow();
+    // The row just decoded: its pixels and their count (0 to CUT_ROW_MAX).
+    char* Pixels() { return row_; }
+    int Count() const { return lastIndex_ + 1; }
+    // The end byte its decoding stopped at (0x00, 0x80), -1 for none.
+    int16_t EndByte() const { return endByte_; }
+    // The byte count word of the record last read.
+    WORD ByteCount() const { return byteCount_; }
+    // What went wrong with the last record in a few words, for a 3050.
+    std::string RecordProblem() const;
+
+  private:
+    HFILE file_ = HFILE_ERROR;
+    CutHeader header_{};
+    int16_t recordResult_ = 0;
+    WORD byteCount_ = 0;
+    int16_t lastIndex_ = -1;
+    int16_t endByte_ = -1;
+    char record_[CUT_RECORD_MAX];
+    char row_[CUT_ROW_MAX];
+};
+
+// Writes a CUT file of width x height pixels (width 1 to CUT_ROW_MAX,
+// height 0 or more) exactly as the clipboard utility writes one, through
+// an OutputFile, so nothing half-written stays under the name. fillRow(y,
+// row) puts row y's width pixels into row. On success returns true and
+// *rowsCut is the number of rows whose record reached the capacity before
+// their last pixel; on failure *error says what went wrong.
+bool WriteCutPicture(const std::string& path, int16_t width, int16_t height,
+                     const std::function<void(int y, char* row)>& fillRow, int* rowsCut,
+                     std::string* error);
+
+}  // namespace cuttool
+
+#endif  // ZENDRY_CUTTOOL_CUT_IO_H
