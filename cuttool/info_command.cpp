@@ -63,7 +63,9 @@ bool ShowFile(const std::string& path) {
         std::printf("  width: %d\n  height: %d\n  rows read: %ld\n", reader.Header().width,
                     reader.Header().height, rowsRead);
         if (rowsRead > 0)
-            std::printf("  shortest row: %d pixels\n  longest row: %d pixels\n", shortest, longest);
+            std::printf("  shortest row: %d %s\n  longest row: %d %s\n", shortest,
+                        shortest == 1 ? "pixel" : "pixels", longest,
+                        longest == 1 ? "pixel" : "pixels");
         else
             std::printf("  shortest row: -\n  longest row: -\n");
         std::printf("  records cut at capacity (0x80): %ld\n", cutAtCapacity);

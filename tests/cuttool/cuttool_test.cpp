@@ -1,0 +1,461 @@
+// cuttool end to end: the built program run on small files these tests make,
+// its exit status, its messages, the files it writes and leaves behind.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QColor>
+#include <QImage>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+std::string Quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) {
+        if (c == '\'')
+            q += "'\\''";
+        else
+            q += c;
+    }
+    return q + "'";
+}
+
+std::string Word(uint16_t w) {
+    return std::string{static_cast<char>(w & 0xFF), static_cast<char>(w >> 8)};
+}
+
+std::string Bytes(std::initializer_list<int> bytes) {
+    std::string s;
+    for (int b : bytes)
+        s += static_cast<char>(b);
+    return s;
+}
+
+// A CUT file: the header, then each record with its byte count.
+std::string Cut(int16_t width, int16_t height, const std::vector<std::string>& records) {
+    std::string s =
+        Word(static_cast<uint16_t>(width)) + Word(static_cast<uint16_t>(height)) + Word(0);
+    for (const std::string& r : records)
+        s += Word(static_cast<uint16_t>(r.size())) + r;
+    return s;
+}
+
+class CuttoolTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "cuttoolXXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(dir_, ec);
+    }
+
+    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+
+    Result Run(const std::vector<std::string>& args) const {
+        std::string command = Quote(CUTTOOL_PATH);
+        for (const std::string& a : args)
+            command += " " + Quote(a);
+        std::string out = (dir_.parent_path() / (dir_.filename().string() + ".out")).string();
+        std::string err = (dir_.parent_path() / (dir_.filename().string() + ".err")).string();
+        command = "cd " + Quote(dir_.string()) + " && " + command + " >" + Quote(out) + " 2>" +
+                  Quote(err);
+        int raw = std::system(command.c_str());
+        Result r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(out), ReadFile(err)};
+        fs::remove(out);
+        fs::remove(err);
+        return r;
+    }
+
+    void WriteFile(const std::string& name, const std::string& bytes) const {
+        std::ofstream out(Path(name), std::ios::binary);
+        out << bytes;
+    }
+    static std::string ReadFile(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    std::set<std::string> Entries() const {
+        std::set<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir_))
+            names.insert(e.path().filename().string());
+        return names;
+    }
+
+    fs::path dir_;
+};
+
+// The pixel values of an 8-bit grey image as rows of bytes.
+std::vector<std::string> GreyRows(const QImage& image) {
+    std::vector<std::string> rows;
+    QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+    for (int y = 0; y < grey.height(); y++)
+        rows.emplace_back(reinterpret_cast<const char*>(grey.constScanLine(y)),
+                          static_cast<size_t>(grey.width()));
+    return rows;
+}
+
+TEST_F(CuttoolTest, CommandLineUsage) {
+    struct {
+        std::vector<std::string> args;
+        int status;
+        const char* out;  // expected in standard output
+        const char* err;  // expected in standard error
+    } cases[] = {
+        {{}, 2, "", "no command given"},
+        {{"--help"}, 0, "Commands:", ""},
+        {{"help", "decode"}, 0, "usage: cuttool decode", ""},
+        {{"frobnicate"}, 2, "", "unknown command 'frobnicate'"},
+        {{"info", "--help"}, 0, "usage: cuttool info FILE...", ""},
+        {{"encode", "-h"}, 0, "usage: cuttool encode", ""},
+        {{"sample", "--help"}, 0, "--width W", ""},
+        {{"info"}, 2, "", "cuttool: info: no FILE given"},
+        {{"decode", "a.cut"}, 2, "", "cuttool: decode: needs IN.CUT and OUT"},
+        {{"decode", "a.cut", "b.bmp"}, 2, "", "OUT must end in .png or .pgm"},
+        {{"decode", "--format", "gif", "a.cut", "b"}, 2, "", "--format must be png or pgm"},
+        {{"decode", "--format"}, 2, "", "option '--format' needs a value"},
+        {{"encode", "a.bmp", "b.cut"}, 2, "", "IN must be a .png or .pgm image"},
+        {{"sample", "--width", "0", "s.cut"}, 2, "", "--width must be a number from 1 to 2560"},
+        {{"sample", "--height=40000", "s.cut"}, 2, "", "--height must be"},
+        {{"sample", "--depth", "3", "s.cut"}, 2, "", "unknown option '--depth'"},
+        {{"sample"}, 2, "", "needs OUT.CUT"},
+    };
+    for (const auto& c : cases) {
+        std::string line;
+        for (const auto& a : c.args)
+            line += a + " ";
+        SCOPED_TRACE(line);
+        Result r = Run(c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(Entries(), std::set<std::string>{});  // usage errors write nothing
+}
+
+// A grey image becomes exactly the bytes the clipboard utility writes.
+TEST_F(CuttoolTest, EncodeWritesTheProgramsBytes) {
+    QImage image(4, 3, QImage::Format_Grayscale8);
+    const uchar rows[3][4] = {{1, 2, 2, 2}, {5, 5, 5, 5}, {1, 1, 2, 3}};
+    for (int y = 0; y < 3; y++)
+        std::memcpy(image.scanLine(y), rows[y], 4);
+    for (const char* name : {"grey.pgm", "grey.png"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(image.save(QString::fromStdString(Path(name))));
+        Result r = Run({"encode", name, "OUT.CUT"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        std::string expected = Cut(4, 3,
+                                   {Bytes({0x01, 1, 0x83, 2, 0x00}), Bytes({0x84, 5, 0x00}),
+                                    Bytes({0x82, 1, 0x02, 2, 3, 0x00})});
+        EXPECT_EQ(ReadFile(Path("OUT.CUT")), expected);
+    }
+}
+
+// The values of an indexed image are its palette indices, of a colour image
+// its luminance, of a one-bit image 0 and 1.
+TEST_F(CuttoolTest, EncodeTakesIndicesOrLuminance) {
+    QImage indexed(3, 1, QImage::Format_Indexed8);
+    indexed.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0), qRgb(255, 0, 0)});
+    indexed.setPixel(0, 0, 2);
+    indexed.setPixel(1, 0, 0);
+    indexed.setPixel(2, 0, 1);
+    ASSERT_TRUE(indexed.save(QString::fromStdString(Path("indexed.png"))));
+
+    QImage colour(3, 1, QImage::Format_RGB32);
+    colour.setPixel(0, 0, qRgb(255, 0, 0));
+    colour.setPixel(1, 0, qRgb(0, 255, 0));
+    colour.setPixel(2, 0, qRgb(10, 20, 200));
+    ASSERT_TRUE(colour.save(QString::fromStdString(Path("colour.png"))));
+
+    QImage mono(3, 1, QImage::Format_Mono);
+    mono.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    mono.setPixel(0, 0, 1);
+    mono.setPixel(1, 0, 0);
+    mono.setPixel(2, 0, 1);
+    ASSERT_TRUE(mono.save(QString::fromStdString(Path("mono.png"))));
+
+    struct {
+        const char* in;
+        std::string pixels;
+    } cases[] = {
+        {"indexed.png", Bytes({2, 0, 1})},
+        {"colour.png", Bytes({qGray(255, 0, 0), qGray(0, 255, 0), qGray(10, 20, 200)})},
+        {"mono.png", Bytes({1, 0, 1})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.in);
+        Result r = Run({"encode", c.in, "out.cut"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::string literal = Bytes({0x03}) + c.pixels + Bytes({0x00});
+        EXPECT_EQ(ReadFile(Path("out.cut")), Cut(3, 1, {literal}));
+    }
+}
+
+// Rows shorter than the width are filled with 0, longer ones cut; the
+// values come out as they are, in PNG and PGM alike.
+TEST_F(CuttoolTest, DecodeWritesTheValuesAsTheyAre) {
+    WriteFile("in.cut", Cut(4, 3,
+                            {Bytes({0x82, 200, 0x00}),                // 2 pixels
+                             Bytes({0x03, 1, 2, 3, 0x81, 77, 0x00}),  // 4 pixels
+                             Bytes({0x86, 9, 0x00})}));               // 6 pixels
+    for (const char* out : {"out.png", "OUT.PGM"}) {
+        SCOPED_TRACE(out);
+        Result r = Run({"decode", "in.cut", out});
+        ASSERT_EQ(r.status, 0) << r.err;
+        QImage image(QString::fromStdString(Path(out)));
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.width(), 4);
+        EXPECT_EQ(image.height(), 3);
+        EXPECT_TRUE(image.isGrayscale());
+        std::vector<std::string> expected = {Bytes({200, 200, 0, 0}), Bytes({1, 2, 3, 77}),
+                                             Bytes({9, 9, 9, 9})};
+        EXPECT_EQ(GreyRows(image), expected);
+    }
+}
+
+TEST_F(CuttoolTest, InfoReportsRowsAndTheCapacityEnd) {
+    WriteFile(
+        "a.cut",
+        Cut(5, 3, {Bytes({0x85, 1, 0x00}), Bytes({0x01, 7, 0x80}), Bytes({0x83, 4, 0x00, 0xAA})}) +
+            "trailing bytes are not read");
+    Result r = Run({"info", "a.cut"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "a.cut:\n  width: 5\n  height: 3\n  rows read: 3\n  shortest row: 1 pixel\n"
+              "  longest row: 5 pixels\n  records cut at capacity (0x80): 1\n  problem: none\n");
+    EXPECT_EQ(r.err, "");
+}
+
+// Every bad file: a message in the system's words, status 1, and no output
+// file, nor anything else, left in the directory.
+TEST_F(CuttoolTest, BadFilesAreRefused) {
+    std::string good = Bytes({0x01, 5, 0x00});
+    struct {
+        const char* name;
+        std::string bytes;
+        const char* info;    // the info problem
+        const char* decode;  // decode's message
+    } cases[] = {
+        {"empty.cut", "", "Not A Valid Cut File", "Not A Valid Cut File"},
+        {"five.cut", Word(1) + Word(1) + std::string(1, '\0'), "Not A Valid Cut File",
+         "Not A Valid Cut File"},
+        {"nocount.cut", Cut(1, 1, {}), "Error Reading File (row 1: its byte count is missing)",
+         "Error Reading File"},
+        {"halfcount.cut", Cut(1, 1, {}) + "\x03", "Error Reading File", "Error Reading File"},
+        {"toolong.cut", Word(1) + Word(1) + Word(0) + Word(2561) + std::string(2561, '\x01'),
+         "Error Reading File (row 1: its byte count 2561 is above 2560)", "Error Reading File"},
+        {"hostile.cut", Word(1) + Word(1) + Word(0) + Word(0xFFFF),
+         "Error Reading File (row 1: its byte count 65535 is above 2560)", "Error Reading File"},
+        {"truncated.cut", Cut(1, 2, {good}) + Word(3) + "\x01",
+         "Error Reading File (row 2: the file ends inside its 3 bytes)", "Error Reading File"},
+        {"fewrows.cut", Cut(1, 3, {good, good}), "Error Reading File (row 3", "Error Reading File"},
+        {"zerowidth.cut", Cut(0, 1, {good}), nullptr, "width and height must be at least 1"},
+        {"negheight.cut", Cut(3, -2, {}), nullptr, "width and height must be at least 1"},
+        {"huge.cut", Cut(32767, 32767, {good}), "Error Reading File (row 2", "too large"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(c.name, c.bytes);
+        std::set<std::string> before = Entries();
+
+        Result info = Run({"info", c.name});
+        if (c.info != nullptr) {
+            EXPECT_EQ(info.status, 1);
+            EXPECT_NE(info.out.find(std::string("problem: ") + c.info), std::string::npos)
+                << info.out;
+            EXPECT_NE(info.err.find(std::string("cuttool: ") + c.name + ": " + c.info),
+                      std::string::npos)
+                << info.err;
+        } else {
+            EXPECT_EQ(info.status, 0);  // a picture of no size is still a valid file
+        }
+
+        for (const char* out : {"out.png", "out.pgm"}) {
+            Result decode = Run({"decode", c.name, out});
+            EXPECT_EQ(decode.status, 1);
+            EXPECT_EQ(decode.err.find(std::string("cuttool: ") + c.name + ": "), 0u) << decode.err;
+            EXPECT_NE(decode.err.find(c.decode), std::string::npos) << decode.err;
+        }
+        EXPECT_EQ(Entries(), before);
+    }
+
+    Result missing = Run({"info", "missing.cut", "empty.cut"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("cuttool: missing.cut: File Not Found"), std::string::npos);
+    EXPECT_NE(missing.err.find("cuttool: empty.cut: Not A Valid Cut File"), std::string::npos);
+}
+
+TEST_F(CuttoolTest, BadImagesAreRefused) {
+    WriteFile("garbage.png", "this is not a PNG file");
+    QImage wide(2561, 2, QImage::Format_Grayscale8);
+    wide.fill(3);
+    ASSERT_TRUE(wide.save(QString::fromStdString(Path("wide.png"))));
+    std::set<std::string> before = Entries();
+
+    struct {
+        const char* in;
+        const char* err;
+    } cases[] = {
+        {"garbage.png", "cuttool: garbage.png: cannot read the image"},
+        {"missing.pgm", "cuttool: missing.pgm: cannot read the image"},
+        {"wide.png",
+         "cuttool: wide.png: the image is 2561 pixels wide; a CUT row holds at most "
+         "2560"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.in);
+        Result r = Run({"encode", c.in, "out.cut"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+        EXPECT_EQ(Entries(), before);
+    }
+}
+
+// A failed write leaves the old file; a successful one replaces it and
+// keeps its permissions; no temporary file stays either way.
+TEST_F(CuttoolTest, OutputsAreReplacedWholeOrNotAtAll) {
+    WriteFile("good.cut", Cut(2, 1, {Bytes({0x82, 50, 0x00})}));
+    WriteFile("bad.cut", Cut(2, 2, {Bytes({0x82, 50, 0x00})}));
+    WriteFile("out.png", "old picture");
+    WriteFile("out.cut", "old cut file");
+    fs::permissions(Path("out.png"), fs::perms(0640));
+    std::set<std::string> before = Entries();
+
+    Result r = Run({"decode", "bad.cut", "out.png"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(ReadFile(Path("out.png")), "old picture");
+    EXPECT_EQ(Entries(), before);
+
+    r = Run({"decode", "good.cut", "out.png"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    QImage image(QString::fromStdString(Path("out.png")));
+    EXPECT_EQ(GreyRows(image), std::vector<std::string>{Bytes({50, 50})});
+    EXPECT_EQ(fs::status(Path("out.png")).permissions() & fs::perms::all, fs::perms(0640));
+    EXPECT_EQ(Entries(), before);
+
+    WriteFile("broken.png", "not an image");
+    r = Run({"encode", "broken.png", "out.cut"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(ReadFile(Path("out.cut")), "old cut file");
+
+    // Through a symbolic link the file it names is replaced.
+    fs::create_symlink("out.cut", Path("link.cut"));
+    r = Run({"sample", "--width", "8", "--height", "2", "link.cut"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::is_symlink(Path("link.cut")));
+    EXPECT_EQ(ReadFile(Path("out.cut")).substr(0, 6), Word(8) + Word(2) + Word(0));
+}
+
+TEST_F(CuttoolTest, UnwritableOutputsAreReported) {
+    WriteFile("good.cut", Cut(2, 1, {Bytes({0x82, 50, 0x00})}));
+    QImage image(2, 1, QImage::Format_Grayscale8);
+    image.fill(4);
+    ASSERT_TRUE(image.save(QString::fromStdString(Path("in.png"))));
+    fs::create_directory(Path("sub"));
+    fs::create_directory(Path("sub.png"));
+    std::set<std::string> before = Entries();
+
+    struct {
+        std::vector<std::string> args;
+        const char* err;
+    } cases[] = {
+        {{"decode", "good.cut", "nodir/out.png"}, "cuttool: nodir/out.png: "},
+        {{"encode", "in.png", "nodir/out.cut"}, "cuttool: nodir/out.cut: "},
+        {{"decode", "good.cut", "sub.png"}, "cuttool: sub.png: is a directory"},
+        {{"sample", "sub"}, "cuttool: sub: is a directory"},
+        {{"decode", "--format", "png", "good.cut", "/dev/full"},
+         "cuttool: /dev/full: Disk Is Full"},
+        {{"encode", "in.png", "/dev/full"}, "cuttool: /dev/full: Disk Is Full"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        if (c.args.back() == "/dev/full" && !fs::exists("/dev/full"))
+            continue;
+        Result r = Run(c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+        EXPECT_EQ(Entries(), before);
+    }
+    if (geteuid() != 0) {  // root writes into any directory
+        fs::permissions(Path("sub"), fs::perms::owner_read | fs::perms::owner_exec);
+        Result r = Run({"decode", "good.cut", "sub/out.png"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("cuttool: sub/out.png: "), std::string::npos) << r.err;
+    }
+
+    // A device is written directly.
+    Result r = Run({"decode", "--format", "pgm", "good.cut", "/dev/null"});
+    EXPECT_EQ(r.status, 0) << r.err;
+}
+
+// The sample picture, decoded and encoded again, gives the same file; a
+// row too varied for the record's capacity is reported and kept shortened,
+// as the programs keep it.
+TEST_F(CuttoolTest, RoundTripsAndRowsCutAtCapacity) {
+    Result r = Run({"sample", "sample.cut"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = Run({"info", "sample.cut"});
+    EXPECT_NE(r.out.find("width: 320\n  height: 200\n  rows read: 200\n"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("records cut at capacity (0x80): 0\n"), std::string::npos);
+
+    ASSERT_EQ(Run({"decode", "sample.cut", "sample.png"}).status, 0);
+    ASSERT_EQ(Run({"decode", "sample.cut", "sample.pgm"}).status, 0);
+    ASSERT_EQ(Run({"encode", "sample.png", "again.cut"}).status, 0);
+    ASSERT_EQ(Run({"encode", "sample.pgm", "again2.cut"}).status, 0);
+    EXPECT_EQ(ReadFile(Path("again.cut")), ReadFile(Path("sample.cut")));
+    EXPECT_EQ(ReadFile(Path("again2.cut")), ReadFile(Path("sample.cut")));
+    // Its flat corner blocks.
+    std::vector<std::string> sample = GreyRows(QImage(QString::fromStdString(Path("sample.png"))));
+    ASSERT_EQ(sample.size(), 200u);
+    EXPECT_EQ(static_cast<uchar>(sample[0][0]), 255);
+    EXPECT_EQ(static_cast<uchar>(sample[0][319]), 0);
+    EXPECT_EQ(static_cast<uchar>(sample[199][0]), 128);
+    EXPECT_EQ(static_cast<uchar>(sample[199][319]), 1);
+
+    // A row of 2560 pixels with no two neighbours equal keeps 2538.
+    QImage noise(2560, 3, QImage::Format_Grayscale8);
+    for (int y = 0; y < 3; y++)
+        for (int x = 0; x < 2560; x++)
+            noise.scanLine(y)[x] = static_cast<uchar>(x * 3 + y);
+    ASSERT_TRUE(noise.save(QString::fromStdString(Path("noise.png"))));
+    r = Run({"encode", "noise.png", "noise.cut"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.err.find("cuttool: noise.cut: 3 rows were cut short at the record capacity"),
+              std::string::npos)
+        << r.err;
+    r = Run({"info", "noise.cut"});
+    EXPECT_NE(r.out.find("shortest row: 2538 pixels\n  longest row: 2538 pixels\n  records "
+                         "cut at capacity (0x80): 3\n"),
+              std::string::npos)
+        << r.out;
+    ASSERT_EQ(Run({"decode", "noise.cut", "noise2.png"}).status, 0);
+    std::vector<std::string> rows = GreyRows(QImage(QString::fromStdString(Path("noise2.png"))));
+    ASSERT_EQ(rows.size(), 3u);
+    std::vector<std::string> original = GreyRows(noise);
+    EXPECT_EQ(rows[1].substr(0, 2538), original[1].substr(0, 2538));
+    EXPECT_EQ(rows[1].substr(2538), std::string(22, '\0'));
+}
+
+}  // namespace
