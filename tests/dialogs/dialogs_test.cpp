@@ -385,8 +385,9 @@ TEST_F(DialogTest, OwnerIsDisabledWhileTheDialogRuns) {
     EXPECT_FALSE(enabledDuring);
     EXPECT_FALSE(widgetEnabledDuring);
     EXPECT_TRUE(IsWindowEnabled(owner));
-    if (w->widget != nullptr)
+    if (w->widget != nullptr) {
         EXPECT_TRUE(w->widget->isEnabled());
+    }
 
     // An owner that was disabled before stays disabled.
     EnableWindow(owner, FALSE);

@@ -116,6 +116,13 @@ TEST_F(DialogTest, WidgetsDriveTheControlsAsAPersonWould) {
         // What the program sets shows in the field, without counting as typing.
         SetDlgItemText(hDlg, kNarrowEdit, "set");
         check(edit->text() == "set", "SetDlgItemText shows in the field");
+        // A text set wider than the field can still be shortened by a person.
+        SetDlgItemText(hDlg, kNarrowEdit, std::string(200, 'W').c_str());
+        edit->setFocus();
+        edit->end(false);
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        check(zt::ControlText(hDlg, kNarrowEdit) == std::string(199, 'W'),
+              "Backspace shortens an over-wide text");
 
         for (const char* t : {"pear", "apple", "banana", "cherry"})
             zplatform::SendTextMessage(GetDlgItem(hDlg, kSortedList), LB_ADDSTRING, 0, t);

@@ -105,7 +105,7 @@ class DialogWidget : public QDialog {
     int frame_;
 };
 
-// Refuses what the edit field cannot hold: characters outside the
+// Refuses what the edit field cannot take as typed: characters outside the
 // platform's character set, and text beyond its limit or its width.
 class EditValidator : public QValidator {
   public:
@@ -116,7 +116,11 @@ class EditValidator : public QValidator {
         if (!ToAnsi(input, &text))
             return Invalid;
         Window* w = FindWindow(hwnd_);
-        return w != nullptr && EditTextFits(w, text) ? Acceptable : Invalid;
+        if (w == nullptr)
+            return Invalid;
+        // Deleting is always allowed, also from a text the program made
+        // wider than the field.
+        return EditTextFits(w, text) || text.size() < w->text.size() ? Acceptable : Invalid;
     }
 
   private:
