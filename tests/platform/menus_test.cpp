@@ -1,0 +1,272 @@
+// Menus from the resource tables, their states, the system menu, choosing
+// items, accelerators and keys.
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolButton>
+#include <QWidget>
+
+#include "platformtest.h"
+#include "user/window.h"
+
+using namespace platformtest;
+namespace zt = zplatform::testing;
+
+namespace {
+
+std::vector<WORD> Ids(const std::vector<zt::MenuItemState>& items) {
+    std::vector<WORD> ids;
+    for (const auto& i : items)
+        ids.push_back(i.id);
+    return ids;
+}
+
+QMenuBar* BarOf(HWND h) {
+    zplatform::Window* w = zplatform::FindWindow(h);
+    return w && w->widget ? w->widget->findChild<QMenuBar*>() : nullptr;
+}
+
+// The Qt action of a command id, searched through the bar's menus.
+QAction* ActionOf(QWidget* container, WORD id) {
+    for (QAction* a : container->actions()) {
+        if (a->menu() != nullptr) {
+            if (QAction* found = ActionOf(a->menu(), id))
+                return found;
+        } else if (!a->isSeparator() && a->property("zid").toUInt() == id) {
+            return a;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+TEST_F(PlatformTest, TheClassMenuIsBuiltFromTheResourceTable) {
+    RegisterTestClass();
+    HWND h = MakeMainWindow();
+    HMENU bar = GetMenu(h);
+    ASSERT_NE(bar, 0);
+    std::vector<zt::MenuItemState> top = zt::MenuItems(bar);
+    ASSERT_EQ(top.size(), 3u);
+    EXPECT_EQ(top[0].text, "&File");
+    EXPECT_TRUE(top[0].popup);
+    EXPECT_EQ(top[2].text, "&Mode");
+    EXPECT_EQ(GetSubMenu(bar, 3), 0);
+    EXPECT_EQ(GetSubMenu(bar, -1), 0);
+
+    EXPECT_EQ(Ids(zt::MenuItems(GetSubMenu(bar, 0))), (std::vector<WORD>{kNew, kOpen}));
+    std::vector<zt::MenuItemState> edit = zt::MenuItems(GetSubMenu(bar, 1));
+    ASSERT_EQ(edit.size(), 2u);
+    EXPECT_EQ(edit[0].text, "&Copy\tF2");
+    std::vector<zt::MenuItemState> mode = zt::MenuItems(GetSubMenu(bar, 2));
+    ASSERT_EQ(mode.size(), 5u);
+    EXPECT_TRUE(mode[0].checked);
+    EXPECT_FALSE(mode[1].checked);
+    EXPECT_TRUE(mode[2].separator);
+    EXPECT_TRUE(mode[4].grayed);
+    EXPECT_EQ(mode[4].id, kColor);
+
+    // By number, and a table that never ends is refused.
+    HMENU byNumber = LoadMenu(instance, MAKEINTRESOURCE(7));
+    EXPECT_NE(byNumber, 0);
+    EXPECT_EQ(zt::MenuItems(byNumber).size(), 3u);
+    EXPECT_EQ(LoadMenu(instance, "Broken"), 0);
+    EXPECT_EQ(LoadMenu(instance, "Missing"), 0);
+    EXPECT_EQ(LoadMenu(0, "Main"), 0);
+
+    // The Qt menu bar shows the same, the tab's key name as a shortcut text
+    // that triggers nothing.
+    QMenuBar* qbar = BarOf(h);
+    ASSERT_NE(qbar, nullptr);
+    QAction* copy = ActionOf(qbar, kCopy);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->text(), QString("&Copy\tF2"));
+    EXPECT_TRUE(copy->shortcut().isEmpty());
+    EXPECT_FALSE(ActionOf(qbar, kColor)->isEnabled());
+    EXPECT_TRUE(ActionOf(qbar, kModeA)->isChecked());
+}
+
+TEST_F(PlatformTest, CheckAndEnableReturnThePreviousStateByCommandId) {
+    RegisterTestClass();
+    HWND h = MakeMainWindow();
+    HMENU bar = GetMenu(h);
+    HMENU mode = GetSubMenu(bar, 2);
+    // Through the bar (searching its popups) and through the popup itself.
+    EXPECT_EQ(CheckMenuItem(bar, kModeA, MF_UNCHECKED), MF_CHECKED);
+    EXPECT_EQ(CheckMenuItem(mode, kModeA, MF_UNCHECKED), MF_UNCHECKED);
+    EXPECT_EQ(CheckMenuItem(mode, kModeB, MF_CHECKED), MF_UNCHECKED);
+    EXPECT_EQ(CheckMenuItem(bar, 4242, MF_CHECKED), -1);
+    EXPECT_EQ(EnableMenuItem(bar, kColor, MF_ENABLED), MF_GRAYED);
+    EXPECT_EQ(EnableMenuItem(bar, kColor, MF_ENABLED), MF_ENABLED);
+    EXPECT_EQ(EnableMenuItem(bar, kCopy, MF_GRAYED), MF_ENABLED);
+    EXPECT_EQ(EnableMenuItem(bar, 4242, MF_GRAYED), -1);
+    EXPECT_EQ(GetMenuState(bar, kModeB, MF_BYCOMMAND), MF_CHECKED);
+    EXPECT_EQ(GetMenuState(bar, kCopy, MF_BYCOMMAND), MF_GRAYED);
+    EXPECT_EQ(GetMenuState(mode, 2, MF_BYPOSITION), MF_SEPARATOR);
+    EXPECT_EQ(GetMenuState(bar, 0, MF_BYPOSITION) & MF_POPUP, MF_POPUP);
+
+    std::vector<zt::MenuItemState> items = zt::MenuItems(mode);
+    EXPECT_FALSE(items[0].checked);
+    EXPECT_TRUE(items[1].checked);
+    EXPECT_FALSE(items[4].grayed);
+    // The Qt actions follow.
+    QMenuBar* qbar = BarOf(h);
+    EXPECT_FALSE(ActionOf(qbar, kModeA)->isChecked());
+    EXPECT_TRUE(ActionOf(qbar, kModeB)->isChecked());
+    EXPECT_TRUE(ActionOf(qbar, kColor)->isEnabled());
+    EXPECT_FALSE(ActionOf(qbar, kCopy)->isEnabled());
+}
+
+TEST_F(PlatformTest, ChoosingAnItemSendsInitMenuThenCommand) {
+    RegisterTestClass();
+    HWND h = MakeMainWindow();
+    // WM_INITMENU may grey the item before it is taken.
+    bool greyOnInit = false;
+    behaviour = [&](HWND hwnd, WORD msg, WORD, LONG) -> std::optional<LONG> {
+        if (msg == WM_INITMENU && greyOnInit)
+            EnableMenuItem(GetMenu(hwnd), kOpen, MF_GRAYED);
+        return std::nullopt;
+    };
+    events.clear();
+    EXPECT_TRUE(zt::ChooseMenuItem(h, kOpen));
+    ASSERT_EQ(Messages({WM_INITMENU, WM_COMMAND}), (std::vector<WORD>{WM_INITMENU, WM_COMMAND}));
+    EXPECT_EQ(EventsOf(WM_INITMENU)[0].wParam, GetMenu(h));
+    Event command = EventsOf(WM_COMMAND)[0];
+    EXPECT_EQ(command.wParam, kOpen);
+    EXPECT_EQ(command.lParam, 0);
+
+    events.clear();
+    EXPECT_FALSE(zt::ChooseMenuItem(h, kColor));  // greyed
+    EXPECT_FALSE(zt::ChooseMenuItem(h, 4242));    // missing
+    greyOnInit = true;
+    EXPECT_FALSE(zt::ChooseMenuItem(h, kOpen));
+    EXPECT_TRUE(EventsOf(WM_COMMAND).empty());
+
+    // A real trigger of the Qt action posts the same command.
+    events.clear();
+    QAction* newAction = ActionOf(BarOf(h), kNew);
+    ASSERT_NE(newAction, nullptr);
+    newAction->trigger();
+    zt::PumpMessages();
+    ASSERT_EQ(EventsOf(WM_COMMAND).size(), 1u);
+    EXPECT_EQ(EventsOf(WM_COMMAND)[0].wParam, kNew);
+    EXPECT_EQ(EventsOf(WM_COMMAND)[0].lParam, 0);
+
+    // A popup about to show sends WM_INITMENU with the bar first.
+    events.clear();
+    greyOnInit = false;
+    QMenu* file = qobject_cast<QMenu*>(ActionOf(BarOf(h), kNew)->parent());
+    ASSERT_NE(file, nullptr);
+    emit file->aboutToShow();
+    ASSERT_FALSE(EventsOf(WM_INITMENU).empty());
+    EXPECT_EQ(EventsOf(WM_INITMENU)[0].wParam, GetMenu(h));
+}
+
+TEST_F(PlatformTest, TheSystemMenuHoldsCloseAndWhatTheProgramAppends) {
+    RegisterTestClass();
+    HWND h = MakeMainWindow();
+    HMENU sys = GetSystemMenu(h, FALSE);
+    ASSERT_NE(sys, 0);
+    EXPECT_EQ(GetSystemMenu(h, FALSE), sys);
+    EXPECT_EQ(Ids(zt::MenuItems(sys)), std::vector<WORD>{SC_CLOSE});
+    EXPECT_TRUE(ChangeMenu(sys, 0, nullptr, 999, MF_APPEND | MF_SEPARATOR));
+    EXPECT_TRUE(ChangeMenu(sys, 0, "About...", 200, MF_APPEND));
+    EXPECT_FALSE(ChangeMenu(sys, 0, nullptr, 201, MF_APPEND));  // an item needs a text
+    std::vector<zt::MenuItemState> items = zt::MenuItems(sys);
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_TRUE(items[1].separator);
+    EXPECT_EQ(items[2].id, 200);
+    EXPECT_EQ(items[2].text, "About...");
+
+    // The control-menu button at the left end of the bar shows it.
+    QMenuBar* qbar = BarOf(h);
+    ASSERT_NE(qbar, nullptr);
+    auto* button = qobject_cast<QToolButton*>(qbar->cornerWidget(Qt::TopLeftCorner));
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(button->menu(), nullptr);
+    ASSERT_EQ(button->menu()->actions().size(), 3);
+    EXPECT_TRUE(button->menu()->actions()[1]->isSeparator());
+    EXPECT_EQ(button->menu()->actions()[2]->text(), QString("About..."));
+
+    events.clear();
+    EXPECT_TRUE(zt::ChooseSystemMenuItem(h, 200));
+    EXPECT_FALSE(zt::ChooseSystemMenuItem(h, kNew));  // not in the system menu
+    ASSERT_EQ(Messages({WM_INITMENU, WM_SYSCOMMAND, WM_COMMAND}),
+              (std::vector<WORD>{WM_INITMENU, WM_SYSCOMMAND}));
+    EXPECT_EQ(EventsOf(WM_INITMENU)[0].wParam, sys);
+    EXPECT_EQ(EventsOf(WM_SYSCOMMAND)[0].wParam, 200);
+
+    // Close goes through DefWindowProc to WM_CLOSE and destroys the window.
+    events.clear();
+    EXPECT_TRUE(zt::ChooseSystemMenuItem(h, SC_CLOSE));
+    EXPECT_EQ(Messages({WM_SYSCOMMAND, WM_CLOSE, WM_DESTROY}),
+              (std::vector<WORD>{WM_SYSCOMMAND, WM_CLOSE, WM_DESTROY}));
+    EXPECT_FALSE(IsWindow(h));
+}
+
+TEST_F(PlatformTest, GetSystemMenuWithRevertRestoresClose) {
+    RegisterTestClass();
+    HWND h = MakeMainWindow();
+    HMENU sys = GetSystemMenu(h, FALSE);
+    ChangeMenu(sys, 0, "About...", 200, MF_APPEND);
+    EXPECT_EQ(GetSystemMenu(h, TRUE), 0);
+    EXPECT_EQ(Ids(zt::MenuItems(GetSystemMenu(h, FALSE))), std::vector<WORD>{SC_CLOSE});
+    EXPECT_TRUE(zt::MenuItems(sys).empty());  // the old one is gone
+}
+
+TEST_F(PlatformTest, AcceleratorKeysBecomeCommands) {
+    RegisterTestClass();
+    HWND h = MakeMainWindow();
+    ASSERT_NE(LoadAccelerators(instance, "mainacc"), 0);
+    EXPECT_EQ(LoadAccelerators(instance, "MainAcc"), LoadAccelerators(instance, "MAINACC"));
+    EXPECT_EQ(LoadAccelerators(instance, "Other"), 0);
+    ChangeMenu(GetSystemMenu(h, FALSE), 0, "About...", 200, MF_APPEND);
+
+    struct Case {
+        WORD key;
+        WORD message;  // what reaches the procedure
+        WORD id;       // the command, 0 for none
+    };
+    const Case cases[] = {
+        {VK_F2, WM_COMMAND, kCopy},    {VK_INSERT, WM_COMMAND, kPaste},
+        {VK_F5, WM_KEYDOWN, 0},         // the table wants Shift with F5
+        {VK_F3, WM_KEYDOWN, 0},         // in no table
+        {VK_F10, WM_SYSCOMMAND, 200},   // an item of the system menu
+        {'X', WM_COMMAND, kCharAccel},  // the character 'x' it types
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        events.clear();
+        zt::PressKey(h, c.key);
+        std::vector<Event> got = EventsOf(c.message);
+        ASSERT_FALSE(got.empty());
+        if (c.id != 0) {
+            EXPECT_EQ(got[0].wParam, c.id);
+            EXPECT_EQ(got[0].lParam, MAKELONG(0, 1));
+            EXPECT_TRUE(EventsOf(WM_KEYDOWN).empty() || c.key == 'X');
+        } else {
+            EXPECT_EQ(got[0].wParam, c.key);
+            EXPECT_TRUE(EventsOf(WM_COMMAND).empty());
+        }
+    }
+
+    // The command of a greyed item is not sent; the key is taken all the same.
+    events.clear();
+    zt::PressKey(h, VK_F9);
+    EXPECT_TRUE(EventsOf(WM_COMMAND).empty());
+    EXPECT_TRUE(EventsOf(WM_KEYDOWN).empty());
+    EXPECT_EQ(EventsOf(WM_INITMENU).size(), 1u);
+
+    // TranslateAccelerator itself, on a message the program's loop took.
+    MSG msg{};
+    msg.hwnd = h;
+    msg.message = WM_KEYDOWN;
+    msg.wParam = VK_INSERT;
+    events.clear();
+    EXPECT_EQ(TranslateAccelerator(h, LoadAccelerators(instance, "MainAcc"), &msg), 1);
+    EXPECT_EQ(EventsOf(WM_COMMAND).size(), 1u);
+    msg.message = WM_KEYUP;
+    EXPECT_EQ(TranslateAccelerator(h, LoadAccelerators(instance, "MainAcc"), &msg), 0);
+    EXPECT_EQ(TranslateAccelerator(h, 0, &msg), 0);
+    EXPECT_EQ(TranslateAccelerator(h, LoadAccelerators(instance, "MainAcc"), nullptr), 0);
+}

@@ -1,0 +1,152 @@
+// Message boxes: the responder's record and answers, the default caption,
+// console mode, nesting, and the real box on the screen.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "platformtest.h"
+
+using namespace platformtest;
+namespace zt = zplatform::testing;
+
+TEST_F(PlatformTest, TheResponderSeesEveryBoxAndItsAnswerIsReturned) {
+    RegisterTestClass();
+    HWND h = MakeMainWindow();
+    int16_t next = IDNO;
+    zt::SetMessageBoxResponder([&](const zt::MessageBoxCall&) { return next; });
+    EXPECT_EQ(MessageBox(h, "Save PIC.CUT ?", "Cut", MB_YESNOCANCEL | MB_ICONQUESTION), IDNO);
+    next = IDOK;
+    EXPECT_EQ(MessageBox(h, "File Not Found", nullptr, MB_OK | MB_ICONEXCLAMATION), IDOK);
+    std::vector<zt::MessageBoxCall> shown = zt::TakeMessageBoxes();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].owner, h);
+    EXPECT_EQ(shown[0].text, "Save PIC.CUT ?");
+    EXPECT_EQ(shown[0].caption, "Cut");
+    EXPECT_EQ(shown[0].style, MB_YESNOCANCEL | MB_ICONQUESTION);
+    EXPECT_EQ(shown[1].caption, "Error");  // the platform's default caption
+    EXPECT_EQ(shown[1].style, 0x30);
+    EXPECT_TRUE(zt::TakeMessageBoxes().empty());
+    // A style with no button set shows nothing.
+    EXPECT_EQ(MessageBox(h, "x", "y", 0x000F), 0);
+    EXPECT_TRUE(zt::TakeMessageBoxes().empty());
+}
+
+TEST_F(PlatformTest, ABoxWhileABoxIsOpenGetsZero) {
+    int16_t inner = -1;
+    zt::SetMessageBoxResponder([&](const zt::MessageBoxCall& call) -> int16_t {
+        if (call.text == "outer")
+            inner = MessageBox(0, "inner", "Inner", MB_OK);
+        return IDYES;
+    });
+    EXPECT_EQ(MessageBox(0, "outer", "Outer", MB_YESNO), IDYES);
+    EXPECT_EQ(inner, 0);
+    EXPECT_EQ(zt::TakeMessageBoxes().size(), 1u);
+    // Once it is closed a box can be shown again.
+    EXPECT_EQ(MessageBox(0, "again", "Again", MB_YESNO), IDYES);
+}
+
+TEST_F(PlatformTest, InConsoleModeABoxPrintsAndAnswersItsDefaultButton) {
+    ASSERT_TRUE(zplatform::Start(0, nullptr, zplatform::HostMode::Console));
+    struct Case {
+        WORD style;
+        int16_t answer;
+    };
+    const Case cases[] = {
+        {MB_OK, IDOK},
+        {MB_OKCANCEL | MB_DEFBUTTON2, IDCANCEL},
+        {MB_YESNO, IDYES},
+        {MB_YESNO | MB_DEFBUTTON2, IDNO},
+        {MB_YESNOCANCEL | MB_DEFBUTTON3, IDCANCEL},
+        {MB_YESNO | MB_DEFBUTTON3, IDYES},  // no third button: the first
+    };
+    for (const Case& c : cases) {
+        ::testing::internal::CaptureStderr();
+        const int16_t answer = MessageBox(0, "Insufficient Memory", nullptr, c.style);
+        const std::string printed = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(answer, c.answer) << c.style;
+        EXPECT_EQ(printed, "Error: Insufficient Memory\n");
+    }
+    EXPECT_EQ(zplatform::Mode(), zplatform::HostMode::Console);
+    ASSERT_TRUE(zplatform::Start(0, nullptr, zplatform::HostMode::Windowed));
+    EXPECT_EQ(zplatform::Mode(), zplatform::HostMode::Windowed);
+}
+
+namespace {
+
+// The box on the screen, found while its modal loop runs.
+QMessageBox* OpenBox() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(w); box != nullptr && box->isVisible())
+            return box;
+    }
+    return nullptr;
+}
+
+QAbstractButton* ButtonOf(QMessageBox* box, QMessageBox::StandardButton b) {
+    return box ? box->button(b) : nullptr;
+}
+
+}  // namespace
+
+TEST_F(PlatformTest, TheRealBoxAnswersAsAPersonClicksAndEscapeIsCancelWhereThereIsOne) {
+    RegisterTestClass();
+    HWND h = MakeMainWindow();
+    // A person at the box: the test window's procedure acts when the box's
+    // modal loop delivers a posted message.
+    std::function<void(QMessageBox*)> person;
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString defaultText;
+    behaviour = [&](HWND, WORD msg, WORD, LONG) -> std::optional<LONG> {
+        if (msg != WM_USER)
+            return std::nullopt;
+        QMessageBox* box = OpenBox();
+        EXPECT_NE(box, nullptr);
+        if (box == nullptr)
+            return 0;
+        title = box->windowTitle();
+        text = box->text();
+        icon = box->icon();
+        defaultText = box->defaultButton() ? box->defaultButton()->text() : QString();
+        person(box);
+        return 0;
+    };
+
+    person = [](QMessageBox* box) { ButtonOf(box, QMessageBox::No)->click(); };
+    PostMessage(h, WM_USER, 0, 0);
+    EXPECT_EQ(MessageBox(h, "Open PIC.CUT Again ?", "Cut", MB_YESNO | MB_ICONQUESTION), IDNO);
+    EXPECT_EQ(title, QString("Cut"));
+    EXPECT_EQ(text, QString("Open PIC.CUT Again ?"));
+    EXPECT_EQ(icon, QMessageBox::Question);
+
+    // Escape on Yes/No does nothing; then Yes is clicked.
+    person = [](QMessageBox* box) {
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(box, &esc);
+        box->close();
+        EXPECT_TRUE(box->isVisible());
+        ButtonOf(box, QMessageBox::Yes)->click();
+    };
+    PostMessage(h, WM_USER, 0, 0);
+    EXPECT_EQ(MessageBox(h, "Replace Existing File?", "Warning", MB_YESNO | MB_DEFBUTTON2), IDYES);
+    EXPECT_EQ(defaultText, QString("&No"));
+
+    // Escape on Yes/No/Cancel is Cancel.
+    person = [](QMessageBox* box) {
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(box, &esc);
+    };
+    PostMessage(h, WM_USER, 0, 0);
+    EXPECT_EQ(MessageBox(h, "Save PIC.CUT ?", "Cut", MB_YESNOCANCEL), IDCANCEL);
+
+    // The close button of a box with OK alone is OK; no caption gives "Error".
+    person = [](QMessageBox* box) { box->close(); };
+    PostMessage(h, WM_USER, 0, 0);
+    EXPECT_EQ(MessageBox(h, "File Not Found", nullptr, MB_OK | MB_ICONEXCLAMATION), IDOK);
+    EXPECT_EQ(title, QString("Error"));
+    EXPECT_EQ(icon, QMessageBox::Warning);
+    EXPECT_EQ(OpenBox(), nullptr);
+    EXPECT_EQ(zt::TakeMessageBoxes().size(), 4u);
+}

@@ -1,0 +1,32 @@
+// A program that prints what the platform's start-up handed to WinMain.
+#include <cstdio>
+
+#include "resources.h"
+
+static const StringResource probeStrings[] = {{1, "probe"}};
+
+const ResourceModule programResources = {
+    {"PROBE", "Start-up probe", "The probe needs a display.\nSecond line.\n", 1024, 8192, nullptr,
+     0},
+    probeStrings,
+    1,
+    nullptr,
+    0,
+    nullptr,
+    0,
+    nullptr,
+    0,
+    nullptr,
+    0,
+};
+
+int16_t PASCAL WinMain(HANDLE hInstance, HANDLE hPrevInstance, LPSTR lpCmdLine, int16_t nCmdShow) {
+    char text[16];
+    LoadString(hInstance, 1, text, sizeof text);
+    std::printf("instance=%s prev=%d show=%d cmdline=[%s] argc=%d", text, hPrevInstance, nCmdShow,
+                lpCmdLine, __argc);
+    for (int i = 1; i < __argc; ++i)
+        std::printf(" argv%d=[%s]", i, __argv[i]);
+    std::printf("\n");
+    return 7;
+}
