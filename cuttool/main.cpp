@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "commands.h"
+#include "platform.h"
 
 namespace {
 
@@ -65,6 +66,13 @@ int main(int argc, char** argv) {
     if (command == nullptr) {
         std::fprintf(stderr, "cuttool: unknown command '%s'\nTry 'cuttool --help'.\n", argv[1]);
         return cuttool::kExitUsage;
+    }
+
+    // The platform without a display: a message box prints its text on
+    // standard error instead of showing.
+    if (!zplatform::Start(argc, argv, zplatform::HostMode::Console)) {
+        std::fputs("cuttool: the platform cannot start\n", stderr);
+        return cuttool::kExitFailed;
     }
 
     cuttool::Invocation call{command, {}};
