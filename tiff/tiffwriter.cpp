@@ -118,7 +118,7 @@ BOOL WriteTiffHeader(HFILE hFile, int16_t firstRowBytes) {
     int16_t stripBytes;  // R: B rounded up to even
     DWORD stripOffset;
     int16_t i;
-    int16_t row;
+    LONG row;  // wider than a height, so that a height of 32767 ends the loop
 
     outputCount = 0;
     if (!PutBytes(hFile, tiffHeader, HEADER_SIZE))
