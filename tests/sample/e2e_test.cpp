@@ -41,6 +41,16 @@ QRgb CommonColor(const QImage& image, int top = 0, int bottom = -1) {
     return best;
 }
 
+// The rows of text in a popup menu: runs of ink at least 4 pixels high (the
+// popup's frame draws thinner lines at its edges).
+std::vector<std::pair<int, int>> TextRows(const QImage& image) {
+    std::vector<std::pair<int, int>> rows;
+    for (const auto& r : xdriver::InkRows(image, 6, image.width() - 7, CommonColor(image), 2))
+        if (r.second - r.first >= 3)
+            rows.push_back(r);
+    return rows;
+}
+
 bool HaveTool(const char* name) {
     return xdriver::Run({"sh", "-c", std::string("command -v ") + name}, 5000).status == 0;
 }
@@ -198,11 +208,11 @@ class SampleE2E : public ::testing::TestWithParam<std::string> {
             [&] {
                 if (!xdriver::Screenshot(popup, &image))
                     return false;
-                rows = xdriver::InkRows(image, 6, image.width() - 7, CommonColor(image), 2);
-                return rows.size() >= expectedRows;
+                rows = TextRows(image);
+                return rows.size() == expectedRows;
             },
             kEventMs);
-        EXPECT_GE(rows.size(), expectedRows) << "the popup shows " << rows.size() << " rows";
+        EXPECT_EQ(rows.size(), expectedRows) << "the popup shows " << rows.size() << " rows";
         if (static_cast<int>(rows.size()) <= row)
             return false;
         int y = (rows[row].first + rows[row].second) / 2;
@@ -348,8 +358,8 @@ TEST_P(SampleMenusE2E, SystemMenuItemByClick) {
     // Close, then Mark (the separator draws no text row of its own height).
     QImage image;
     ASSERT_TRUE(xdriver::Screenshot(popup, &image));
-    auto rows = xdriver::InkRows(image, 6, image.width() - 7, CommonColor(image), 2);
-    ASSERT_GE(rows.size(), 2u);
+    auto rows = TextRows(image);
+    ASSERT_EQ(rows.size(), 2u);
     // The last row of text is the appended item.
     int y = (rows.back().first + rows.back().second) / 2;
     ASSERT_TRUE(xdriver::Click(popup, image.width() / 3, y));

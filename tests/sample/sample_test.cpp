@@ -201,8 +201,9 @@ TEST_F(SampleTest, MenuAcceleratorAndSystemMenuReachTheProgram) {
 TEST_F(SampleTest, SystemMenuCloseEndsTheProgram) {
     bool stillThere = true;
     int16_t result = RunSample({[&] {
+        // Close destroys the window at once; the quit message is left for
+        // the program's own loop.
         EXPECT_TRUE(zt::ChooseSystemMenuItem(hwndMain, SC_CLOSE));
-        zt::PumpMessages();
         stillThere = IsWindow(hwndMain);
         return true;
     }});
@@ -215,10 +216,12 @@ TEST_F(SampleTest, SystemMenuCloseEndsTheProgram) {
 // palette's colours; pasting it back gives the copied bits and format.
 TEST_F(SampleTest, CopyThenPasteKeepsEveryBit) {
     QImage onClipboard, painted;
+    std::vector<BYTE> pasted;
     RunSample({[&] {
         EXPECT_TRUE(zt::ChooseMenuItem(hwndMain, IDM_COPY));
         onClipboard = ClipboardImage();
         EXPECT_TRUE(zt::ChooseMenuItem(hwndMain, IDM_PASTE));
+        pasted = PastedBits();
         zt::PumpMessages();
         painted = zt::WindowImage(hwndMain)->copy();
         return true;
@@ -235,7 +238,7 @@ TEST_F(SampleTest, CopyThenPasteKeepsEveryBit) {
     EXPECT_EQ(pastedInfo.bmPlanes, display.planes);
     EXPECT_EQ(pastedInfo.bmBitsPixel, display.bitsPixel);
     EXPECT_EQ(pastedInfo.bmWidthBytes, RowBytes(PATTERN_WIDTH, display.bitsPixel));
-    EXPECT_EQ(PastedBits(), PatternBits(display));
+    EXPECT_EQ(pasted, PatternBits(display));
     // The pasted picture is painted beside the pattern.
     EXPECT_TRUE(ShowsPattern(painted, PASTE_X, PICTURE_Y, display));
     EXPECT_TRUE(boxes.empty());
@@ -278,8 +281,10 @@ TEST_F(SampleTest, ForeignPictureIsPastedInTheDisplayFormat) {
         }
     SetClipboardImage(picture);
 
+    std::vector<BYTE> pasted;
     RunSample({[&] {
         EXPECT_TRUE(zt::ChooseMenuItem(hwndMain, IDM_PASTE));
+        pasted = PastedBits();
         return true;
     }});
     ASSERT_EQ(pasteResult, 1);
@@ -288,28 +293,31 @@ TEST_F(SampleTest, ForeignPictureIsPastedInTheDisplayFormat) {
     EXPECT_EQ(pastedInfo.bmPlanes, display.planes);
     EXPECT_EQ(pastedInfo.bmBitsPixel, display.bitsPixel);
     EXPECT_EQ(pastedInfo.bmWidthBytes, RowBytes(width, display.bitsPixel));
-    EXPECT_EQ(PastedBits(), PackIndices(expected, display.planes, display.bitsPixel));
+    EXPECT_EQ(pasted, PackIndices(expected, display.planes, display.bitsPixel));
 }
 
-// Worked bytes for a one-bit picture: 10 x 2, rows padded to a word.
+// Worked bytes for a one-bit picture: 17 x 2, so each row's three bytes
+// are padded to four.
 TEST_F(SampleTest, MonochromePasteHasWorkedBytes) {
     if (display.colors != 2)
         GTEST_SKIP() << "one-bit display only";
-    QImage picture(10, 2, QImage::Format_RGB32);
+    QImage picture(17, 2, QImage::Format_RGB32);
     picture.fill(qRgb(0, 0, 0));
-    // Row 0: white at 0, 2, 9. Row 1: white at 7 and 8.
-    for (int x : {0, 2, 9})
+    // Row 0: white at 0, 2, 9 and 16. Row 1: white at 7 and 8.
+    for (int x : {0, 2, 9, 16})
         picture.setPixel(x, 0, qRgb(255, 255, 255));
     for (int x : {7, 8})
         picture.setPixel(x, 1, qRgb(255, 255, 255));
     SetClipboardImage(picture);
+    std::vector<BYTE> pasted;
     RunSample({[&] {
         EXPECT_TRUE(zt::ChooseMenuItem(hwndMain, IDM_PASTE));
+        pasted = PastedBits();
         return true;
     }});
     ASSERT_EQ(pasteResult, 1);
-    std::vector<BYTE> want = {0xA0, 0x40, 0x00, 0x00, 0x01, 0x80, 0x00, 0x00};
-    EXPECT_EQ(PastedBits(), want);
+    std::vector<BYTE> want = {0xA0, 0x40, 0x80, 0x00, 0x01, 0x80, 0x00, 0x00};
+    EXPECT_EQ(pasted, want);
 }
 
 // The message box: its text, caption and style; the answer comes back and

@@ -69,7 +69,15 @@ int16_t SampleTest::RunSample(std::vector<Step> steps) {
                 PostMessage(hwndMain, WM_CLOSE, 0, 0);
             return;
         }
-        if ((*shared)[index]()) {
+        bool done = (*shared)[index]();
+        // The responder's calls deliver what follows them, the quit message
+        // included; hand a quit they took back to the program's own loop.
+        int16_t code = 0;
+        if (!zplatform::testing::PumpMessages(&code)) {
+            PostQuitMessage(code);
+            return;
+        }
+        if (done) {
             QTimer::singleShot(0, [next, index] { (*next)(index + 1, 0); });
         } else if (tries >= kMaxTries) {
             ADD_FAILURE() << "step " << index << " of the script never became ready";
