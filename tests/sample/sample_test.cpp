@@ -329,12 +329,13 @@ TEST_F(SampleTest, MessageBoxAnswerReachesTheProgram) {
         EXPECT_TRUE(zt::ChooseMenuItem(hwndMain, IDM_MESSAGE));
         EXPECT_EQ(messageResult, IDYES);
         SendMessage(hwndMain, WM_INITMENU, GetMenu(hwndMain), 0);
-        const zt::MenuItemState* item =
-            FindItem(zt::MenuItems(GetSubMenu(GetMenu(hwndMain), 0)), IDM_MESSAGE);
+        std::vector<zt::MenuItemState> items = zt::MenuItems(GetSubMenu(GetMenu(hwndMain), 0));
+        const zt::MenuItemState* item = FindItem(items, IDM_MESSAGE);
         checkedAfterYes = item && item->checked;
         EXPECT_TRUE(zt::ChooseMenuItem(hwndMain, IDM_MESSAGE));
         SendMessage(hwndMain, WM_INITMENU, GetMenu(hwndMain), 0);
-        item = FindItem(zt::MenuItems(GetSubMenu(GetMenu(hwndMain), 0)), IDM_MESSAGE);
+        items = zt::MenuItems(GetSubMenu(GetMenu(hwndMain), 0));
+        item = FindItem(items, IDM_MESSAGE);
         checkedAfterCancel = item && item->checked;
         return true;
     }});
