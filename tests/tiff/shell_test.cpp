@@ -1,0 +1,433 @@
+// The converter's shell driven through the platform under the offscreen
+// platform: WinMain runs for real, and each test's steps run from inside
+// its message loop, working the menus, the file-name dialogs, the replace
+// question and the About box as a person would.
+#include <gtest/gtest.h>
+
+#include <QTimer>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kernel/testing.h"
+#include "platform.h"
+#include "testing.h"
+#include "tiff.h"
+#include "tifftest.h"
+
+using namespace tifftest;
+namespace zt = zplatform::testing;
+
+namespace {
+
+// A dialog as the responder met it, and what the test does in it.
+struct DialogSeen {
+    std::string templateName;
+    std::string nameField;  // the name field when the dialog came up
+    bool okEnabled = false;
+};
+using DialogAction = std::function<void(HWND)>;
+
+class ShellTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        zplatform::Reset();
+        instance = zplatform::RegisterModule(&programResources);
+        ASSERT_NE(instance, 0);
+        hwndMain = 0;
+        picWidth = picHeight = 0;
+        zt::SetMessageBoxResponder([this](const zt::MessageBoxCall& call) -> int16_t {
+            boxes.push_back(call);
+            if (answers.empty())
+                return IDOK;
+            int16_t a = answers.front();
+            answers.pop_front();
+            return a;
+        });
+        zt::SetDialogResponder([this](HWND hDlg, const std::string& name) {
+            DialogSeen seen;
+            seen.templateName = name;
+            HWND hOk = GetDlgItem(hDlg, IDOK);
+            seen.okEnabled = hOk != 0 && IsWindowEnabled(hOk);
+            if (GetDlgItem(hDlg, 2000) != 0)
+                seen.nameField = zt::ControlText(hDlg, 2000);
+            dialogs.push_back(seen);
+            if (!actions.empty()) {
+                DialogAction action = actions.front();
+                actions.pop_front();
+                action(hDlg);
+            }
+        });
+    }
+    void TearDown() override {
+        zt::SetDialogResponder(nullptr);
+        zt::SetMessageBoxResponder(nullptr);
+        zplatform::Reset();
+    }
+
+    // Runs WinMain (a first instance unless hPrev is given); the steps run
+    // from inside its loop once the window is up, then the window closes.
+    int16_t Run(std::vector<std::function<void()>> steps, HANDLE hPrev = 0) {
+        auto shared = std::make_shared<std::vector<std::function<void()>>>(std::move(steps));
+        auto next = std::make_shared<std::function<void(size_t)>>();
+        *next = [shared, next](size_t index) {
+            if (hwndMain == 0 || !IsWindow(hwndMain)) {
+                QTimer::singleShot(1, [next, index] { (*next)(index); });
+                return;
+            }
+            if (index >= shared->size()) {
+                PostMessage(hwndMain, WM_CLOSE, 0, 0);
+                return;
+            }
+            (*shared)[index]();
+            int16_t code = 0;
+            if (!zt::PumpMessages(&code)) {
+                PostQuitMessage(code);
+                return;
+            }
+            QTimer::singleShot(0, [next, index] { (*next)(index + 1); });
+        };
+        QTimer::singleShot(0, [next] { (*next)(0); });
+        int16_t result = WinMain(instance, hPrev, const_cast<LPSTR>(""), SW_SHOWNORMAL);
+        *next = [](size_t) {};
+        return result;
+    }
+
+    // Dialog actions.
+    static DialogAction Type(const char* text) {
+        std::string t = text;
+        return [t](HWND hDlg) {
+            zt::TypeText(hDlg, 2000, t.c_str());
+            zt::ClickButton(hDlg, IDOK);
+        };
+    }
+    static DialogAction Accept() {
+        return [](HWND hDlg) { zt::ClickButton(hDlg, IDOK); };
+    }
+    static DialogAction Cancel() {
+        return [](HWND hDlg) { zt::ClickButton(hDlg, IDCANCEL); };
+    }
+
+    std::vector<std::string> Texts() {
+        std::vector<std::string> texts;
+        for (const auto& t : zt::TextsDrawn(hwndMain))
+            texts.push_back(t.text);
+        return texts;
+    }
+    std::string Title() {
+        char text[80];
+        GetWindowText(hwndMain, text, sizeof text);
+        return text;
+    }
+    // Repaints the whole window and keeps only what this paint drew.
+    void Repaint() {
+        zt::ClearTextsDrawn(hwndMain);
+        InvalidateRect(hwndMain, NULL, TRUE);
+        zt::PumpMessages();
+    }
+    std::vector<WORD> CheckedModes() {
+        std::vector<WORD> checked;
+        for (const auto& item : zt::MenuItems(GetSubMenu(GetMenu(hwndMain), 1)))
+            if (item.checked)
+                checked.push_back(item.id);
+        return checked;
+    }
+
+    ScratchDir dir;
+    HANDLE instance = 0;
+    std::deque<int16_t> answers;
+    std::vector<zt::MessageBoxCall> boxes;
+    std::deque<DialogAction> actions;
+    std::vector<DialogSeen> dialogs;
+};
+
+void MakeCutFile(const char* name, int width, int height, unsigned seed) {
+    WriteBytes(name, MakeCut(static_cast<int16_t>(width), static_cast<int16_t>(height),
+                             MakePicture(width, height, seed)));
+}
+
+TEST_F(ShellTest, StartsWithItsTitleMenusAndNothingShown) {
+    std::string title;
+    std::vector<zt::MenuItemState> bar, file, modes, system;
+    std::vector<std::string> texts;
+    int16_t result = Run({[&] {
+        title = Title();
+        HMENU menu = GetMenu(hwndMain);
+        bar = zt::MenuItems(menu);
+        file = zt::MenuItems(GetSubMenu(menu, 0));
+        modes = zt::MenuItems(GetSubMenu(menu, 1));
+        system = zt::MenuItems(GetSystemMenu(hwndMain, FALSE));
+        Repaint();
+        texts = Texts();
+    }});
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(title, "Zendry TIFF File Utility");
+    ASSERT_EQ(bar.size(), 2u);
+    EXPECT_EQ(bar[0].text, "File");
+    EXPECT_EQ(bar[1].text, "Conversion Mode");
+    ASSERT_EQ(file.size(), 1u);
+    EXPECT_EQ(file[0].id, 1000);
+    EXPECT_EQ(file[0].text, "Convert...");
+    ASSERT_EQ(modes.size(), 3u);
+    EXPECT_TRUE(modes[0].checked);
+    EXPECT_FALSE(modes[1].checked);
+    EXPECT_FALSE(modes[2].checked);
+    ASSERT_GE(system.size(), 2u);
+    EXPECT_TRUE(system[system.size() - 2].separator);
+    EXPECT_EQ(system.back().id, 200);
+    EXPECT_EQ(system.back().text, "About...");
+    EXPECT_TRUE(texts.empty());
+    EXPECT_EQ(convMode, IDM_MODEA);
+    EXPECT_STREQ(sourceFileName, "CUT.CUT");
+    EXPECT_STREQ(targetFileName, "CUT.TIF");
+}
+
+TEST_F(ShellTest, ConvertsThroughBothDialogsAndShowsTheStatus) {
+    MakeCutFile("pic.cut", 77, 21, 4);
+    actions = {Type("pic"), Accept()};
+    std::string title;
+    std::vector<zt::TextDrawn> drawn;
+    Run({[&] {
+        zt::ChooseMenuItem(hwndMain, IDM_CONVERT);
+        title = Title();
+        zt::ClearTextsDrawn(hwndMain);
+        InvalidateRect(hwndMain, NULL, TRUE);
+        zt::PumpMessages();
+        drawn = zt::TextsDrawn(hwndMain);
+    }});
+    ASSERT_EQ(dialogs.size(), 2u);
+    EXPECT_EQ(dialogs[0].templateName, "FileOpen");
+    EXPECT_EQ(dialogs[0].nameField, "*.CUT");
+    EXPECT_TRUE(dialogs[0].okEnabled);
+    EXPECT_EQ(dialogs[1].templateName, "FileWrite");
+    EXPECT_EQ(dialogs[1].nameField, "PIC.TIF");
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(title, "Zendry TIFF File Utility - PIC.CUT");
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(drawn[0].text, "Last File: PIC.CUT.");
+    EXPECT_EQ(drawn[0].x, 0);
+    EXPECT_EQ(drawn[0].y, 0);
+    EXPECT_EQ(drawn[1].text, "Last Cut File was 77 X 21.");
+    EXPECT_EQ(drawn[1].y, textMetrics.tmHeight);
+    TiffImage t = ReadTiff("PIC.TIF");
+    ASSERT_TRUE(t.ok) << t.errors;
+    EXPECT_EQ(t.width, 77u);
+    EXPECT_EQ(t.height, 21u);
+    EXPECT_EQ(t.documentName, "PIC.CUT");
+}
+
+TEST_F(ShellTest, CancelAtEitherDialog) {
+    MakeCutFile("pic.cut", 30, 4, 1);
+    std::string titleAfterFirst, titleAfterSecond;
+    std::vector<std::string> texts;
+    actions = {Cancel(), Type("pic"), Cancel()};
+    Run({[&] {
+             zt::ChooseMenuItem(hwndMain, IDM_CONVERT);
+             titleAfterFirst = Title();
+         },
+         [&] {
+             zt::ChooseMenuItem(hwndMain, IDM_CONVERT);
+             titleAfterSecond = Title();
+             Repaint();
+             texts = Texts();
+         }});
+    ASSERT_EQ(dialogs.size(), 3u);
+    EXPECT_EQ(titleAfterFirst, "Zendry TIFF File Utility");
+    EXPECT_STREQ(sourceFileName, "PIC.CUT");
+    EXPECT_EQ(titleAfterSecond, "Zendry TIFF File Utility - PIC.CUT");
+    EXPECT_FALSE(Exists("PIC.TIF"));
+    EXPECT_TRUE(texts.empty());
+    EXPECT_TRUE(boxes.empty());
+}
+
+// After a conversion, a Convert cancelled at the write dialog names the new
+// source while the size is still the earlier file's.
+TEST_F(ShellTest, CancelAfterAConversionKeepsTheEarlierSize) {
+    MakeCutFile("one.cut", 40, 3, 1);
+    MakeCutFile("two.cut", 50, 6, 2);
+    std::vector<std::string> texts;
+    actions = {Type("one"), Accept(), Type("two"), Cancel()};
+    Run({[&] { zt::ChooseMenuItem(hwndMain, IDM_CONVERT); },
+         [&] {
+             zt::ChooseMenuItem(hwndMain, IDM_CONVERT);
+             Repaint();
+             texts = Texts();
+         }});
+    EXPECT_EQ(texts,
+              (std::vector<std::string>{"Last File: TWO.CUT.", "Last Cut File was 40 X 3."}));
+}
+
+TEST_F(ShellTest, MissingSourceIsReportedAndClearsTheStatus) {
+    MakeCutFile("pic.cut", 30, 4, 1);
+    std::vector<std::string> texts;
+    std::string title;
+    actions = {Type("pic"), Accept(), Type("missing")};
+    Run({[&] { zt::ChooseMenuItem(hwndMain, IDM_CONVERT); },
+         [&] {
+             zt::ChooseMenuItem(hwndMain, IDM_CONVERT);
+             title = Title();
+             Repaint();
+             texts = Texts();
+         }});
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "File Not Found");
+    EXPECT_EQ(boxes[0].caption, "Error");  // the platform's default caption
+    EXPECT_EQ(boxes[0].style, MB_OK | MB_ICONEXCLAMATION);
+    EXPECT_EQ(boxes[0].owner, hwndMain);
+    EXPECT_EQ(dialogs.size(), 3u);  // no write dialog the second time
+    EXPECT_EQ(title, "Zendry TIFF File Utility - PIC.CUT");
+    EXPECT_TRUE(texts.empty());
+    EXPECT_EQ(picWidth, 0);
+}
+
+// No brings the write dialog back with the proposal rebuilt from the source,
+// not with what the user typed; Yes converts over the existing file.
+TEST_F(ShellTest, ReplacePromptNoThenYes) {
+    MakeCutFile("pic.cut", 24, 5, 3);
+    WriteBytes("OTHER.TIF", {1, 2, 3});
+    actions = {Type("pic"), Type("other"), Accept()};
+    answers = {IDNO};
+    WriteBytes("PIC.TIF", {9});
+    answers.push_back(IDYES);
+    Run({[&] { zt::ChooseMenuItem(hwndMain, IDM_CONVERT); }});
+    ASSERT_EQ(dialogs.size(), 3u);
+    EXPECT_EQ(dialogs[1].nameField, "PIC.TIF");
+    EXPECT_EQ(dialogs[2].nameField, "PIC.TIF");
+    ASSERT_EQ(boxes.size(), 2u);
+    for (const auto& box : boxes) {
+        EXPECT_EQ(box.text, "Replace Existing File?");
+        EXPECT_EQ(box.caption, "Warning");
+        EXPECT_EQ(box.style, MB_YESNO | MB_ICONQUESTION);
+    }
+    EXPECT_EQ(ReadBytes("OTHER.TIF"), (std::vector<uint8_t>{1, 2, 3}));
+    TiffImage t = ReadTiff("PIC.TIF");
+    ASSERT_TRUE(t.ok) << t.errors;
+    EXPECT_EQ(t.width, 24u);
+    EXPECT_EQ(picWidth, 24);
+}
+
+TEST_F(ShellTest, FailedConversionShowsItsErrorAndNoStatus) {
+    MakeCutFile("good.cut", 16, 2, 1);
+    WriteBytes("BAD.CUT", {1, 0, 2});
+    std::vector<std::string> texts;
+    actions = {Type("good"), Accept(), Type("bad"), Accept()};
+    Run({[&] { zt::ChooseMenuItem(hwndMain, IDM_CONVERT); },
+         [&] {
+             zt::ChooseMenuItem(hwndMain, IDM_CONVERT);
+             Repaint();
+             texts = Texts();
+         }});
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Not A Valid Cut File");
+    EXPECT_TRUE(texts.empty());
+    EXPECT_EQ(picWidth, 0);
+    EXPECT_EQ(picHeight, 0);
+}
+
+// Modes: exactly one checked, each conversion under the mode chosen last,
+// and a second conversion of the run independent of the first.
+TEST_F(ShellTest, ModesAndASecondConversion) {
+    std::vector<std::vector<uint8_t>> rows = MakePicture(19, 4, 8);
+    WriteBytes("pic.cut", MakeCut(19, 4, rows));
+    std::vector<std::vector<WORD>> checked;
+    actions = {Type("pic"), Accept(), Type("pic"), Accept()};
+    answers = {IDYES};
+    std::vector<uint8_t> first;
+    Run({[&] {
+             zt::ChooseMenuItem(hwndMain, IDM_MODEB);
+             checked.push_back(CheckedModes());
+             zt::ChooseMenuItem(hwndMain, IDM_MODEC);
+             checked.push_back(CheckedModes());
+         },
+         [&] {
+             zt::ChooseMenuItem(hwndMain, IDM_CONVERT);
+             first = ReadBytes("PIC.TIF");
+             zt::ChooseMenuItem(hwndMain, IDM_MODEA);
+             checked.push_back(CheckedModes());
+             zt::ChooseMenuItem(hwndMain, IDM_CONVERT);
+         }});
+    EXPECT_EQ(checked[0], std::vector<WORD>{IDM_MODEB});
+    EXPECT_EQ(checked[1], std::vector<WORD>{IDM_MODEC});
+    EXPECT_EQ(checked[2], std::vector<WORD>{IDM_MODEA});
+    WriteBytes("first.tif", first);
+    TiffImage c = ReadTiff("first.tif");
+    TiffImage a = ReadTiff("PIC.TIF");
+    ASSERT_TRUE(c.ok && a.ok) << c.errors << a.errors;
+    for (int y = 0; y < 4; ++y) {
+        EXPECT_EQ(c.rows[y], ExpectedBits(rows[y], 'C', 19));
+        EXPECT_EQ(a.rows[y], ExpectedBits(rows[y], 'A', 19));
+    }
+}
+
+TEST_F(ShellTest, AboutBoxFromTheSystemMenu) {
+    actions = {[](HWND hDlg) { zt::ClickButton(hDlg, IDOK); }};
+    bool stillUp = true;
+    Run({[&] {
+        zt::ChooseSystemMenuItem(hwndMain, IDM_ABOUT);
+        stillUp = IsWindow(hwndMain);
+    }});
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].templateName, "#500");
+    EXPECT_TRUE(stillUp);
+}
+
+// A WM_COMMAND from a control (its window in lParam) is not a menu command.
+TEST_F(ShellTest, CommandsFromControlsAreIgnored) {
+    Run({[&] { SendMessage(hwndMain, WM_COMMAND, IDM_CONVERT, MAKELONG(7, 0)); },
+         [&] { SendMessage(hwndMain, WM_COMMAND, IDM_MODEB, MAKELONG(7, 0)); }});
+    EXPECT_TRUE(dialogs.empty());
+    EXPECT_EQ(convMode, IDM_MODEA);
+}
+
+// A later instance copies the first one's texts and cursor and loads its
+// own title and default names.
+TEST_F(ShellTest, LaterInstanceStartsFresh) {
+    Run({[&] {}});
+    // What the first instance left behind, with state a later one must not see.
+    std::strcpy(sourceFileName, "OLD.CUT");
+    std::strcpy(titleText, "changed");
+    HANDLE hPrev =
+        zt::CapturePreviousInstance(&programResources, {{className, sizeof className},
+                                                        {aboutItemText, sizeof aboutItemText},
+                                                        {filePattern, sizeof filePattern},
+                                                        {defaultExt, sizeof defaultExt},
+                                                        {targetPattern, sizeof targetPattern},
+                                                        {targetExt, sizeof targetExt},
+                                                        {&hWaitCursor, sizeof hWaitCursor}});
+    ASSERT_NE(hPrev, 0);
+    HCURSOR cursor = hWaitCursor;
+    std::memset(className, 0, sizeof className);
+    hWaitCursor = 0;
+    instance = zplatform::RegisterModule(&programResources);
+    std::string title;
+    std::vector<WORD> checked;
+    Run({[&] {
+            title = Title();
+            checked = CheckedModes();
+        }},
+        hPrev);
+    EXPECT_EQ(title, "Zendry TIFF File Utility");
+    EXPECT_STREQ(className, "Tiff");
+    EXPECT_STREQ(sourceFileName, "CUT.CUT");
+    EXPECT_STREQ(targetFileName, "CUT.TIF");
+    EXPECT_EQ(hWaitCursor, cursor);
+    EXPECT_EQ(checked, std::vector<WORD>{IDM_MODEA});
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (GTEST_FLAG_GET(list_tests))
+        return RUN_ALL_TESTS();
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    if (!zplatform::Start(argc, argv, zplatform::HostMode::Windowed)) {
+        std::fprintf(stderr, "the platform's host did not start\n");
+        return 1;
+    }
+    return RUN_ALL_TESTS();
+}
