@@ -5,10 +5,13 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -181,19 +184,33 @@ RunResult Run(const std::vector<std::string>& argv, int timeoutMs, const std::st
 
 Process::Process(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                  const std::string& stdoutFile, const std::string& stderrFile) {
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 1, stdoutFile.empty() ? "/dev/null" : stdoutFile.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&fa, 2, stderrFile.empty() ? "/dev/null" : stderrFile.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
     std::vector<std::string> envStrings = EnvironmentWith(env);
     std::vector<char*> envp = ArgvOf(envStrings);
     std::vector<char*> args = ArgvOf(argv);
-    if (posix_spawnp(&pid_, args[0], &fa, nullptr, args.data(), envp.data()) != 0)
-        pid_ = -1;
-    posix_spawn_file_actions_destroy(&fa);
+    std::string out = stdoutFile.empty() ? "/dev/null" : stdoutFile;
+    std::string err = stderrFile.empty() ? "/dev/null" : stderrFile;
+    const pid_t parent = getpid();
+    pid_ = fork();
+    if (pid_ != 0)
+        return;
+    // The child: it dies with the test, so a test that crashes leaves no
+    // program behind holding the display.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent)
+        _exit(127);
+    int in = open("/dev/null", O_RDONLY);
+    int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || o < 0 || e < 0)
+        _exit(127);
+    dup2(in, 0);
+    dup2(o, 1);
+    dup2(e, 2);
+    for (int fd : {in, o, e})
+        if (fd > 2)
+            close(fd);
+    execvpe(args[0], args.data(), envp.data());
+    _exit(127);
 }
 
 Process::~Process() {

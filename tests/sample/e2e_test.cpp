@@ -111,11 +111,11 @@ class SampleE2E : public ::testing::TestWithParam<std::string> {
     }
 
     void TearDown() override {
-        if (program) {
+        if (program && !programMayEnd)
             EXPECT_TRUE(program->Running()) << "the sample ended during the test\n"
                                             << Diagnostics();
+        if (program)
             program->Stop();
-        }
         if (xclipServer)
             xclipServer->Stop();
         if (!HasFailure())
@@ -224,6 +224,7 @@ class SampleE2E : public ::testing::TestWithParam<std::string> {
     std::unique_ptr<xdriver::Process> program, xclipServer;
     xdriver::Geometry geometry;
     int clientWidth = 0, clientHeight = 0, menuHeight = 0;
+    bool programMayEnd = false;
 };
 
 // The screen shows the painted pattern where the program drew it, in the
@@ -364,6 +365,23 @@ TEST_P(SampleMenusE2E, SystemMenuItemByClick) {
     int y = (rows.back().first + rows.back().second) / 2;
     ASSERT_TRUE(xdriver::Click(popup, image.width() / 3, y));
     ASSERT_TRUE(WaitForLine(Is("syscommand 200"), skip)) << Diagnostics();
+}
+
+// Close on the system menu, chosen by clicks, ends the program through its
+// own loop with exit status 0.
+TEST_P(SampleMenusE2E, SystemMenuCloseEndsTheProgram) {
+    programMayEnd = true;
+    std::string popup = OpenMenuByClick(0);
+    ASSERT_FALSE(popup.empty()) << "no system menu opened\n" << Diagnostics();
+    QImage image;
+    ASSERT_TRUE(xdriver::Screenshot(popup, &image));
+    auto rows = TextRows(image);
+    ASSERT_EQ(rows.size(), 2u);
+    ASSERT_TRUE(xdriver::Click(popup, image.width() / 3, (rows[0].first + rows[0].second) / 2));
+    EXPECT_EQ(program->Wait(kEventMs), 0) << Diagnostics();
+    std::vector<std::string> lines = Lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "quit");
 }
 
 // The message box, opened from the menu by clicks, is a real window; Enter
