@@ -111,9 +111,10 @@ class SampleE2E : public ::testing::TestWithParam<std::string> {
     }
 
     void TearDown() override {
-        if (program && !programMayEnd)
+        if (program && !programMayEnd) {
             EXPECT_TRUE(program->Running()) << "the sample ended during the test\n"
                                             << Diagnostics();
+        }
         if (program)
             program->Stop();
         if (xclipServer)
