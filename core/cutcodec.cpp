@@ -47,9 +47,9 @@ static void DecodeCore(void) {
             cutLineEnd = header;
             break;
         }
+        if (room == 0 || left == 0)
+            break;  // the row is full, or the packet's bytes are missing
         if (header & 0x80) {
-            if (left == 0)
-                break;
             m = n < room ? n : room;
             std::memset(out, (BYTE)*in, (size_t)m);
             in++;

@@ -2,9 +2,11 @@
 #include "output_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -15,6 +17,63 @@
 namespace cuttool {
 
 namespace {
+
+// The temporary files not yet committed, so that an interrupt or a
+// termination signal removes them before the process ends. A fixed table,
+// because the signal handler may only unlink what it finds there.
+constexpr int kPendingSlots = 64;
+struct PendingFile {
+    std::atomic<int> state{0};  // 0 free, 1 being filled, 2 holds a name
+    char name[PATH_MAX];
+};
+PendingFile pending[kPendingSlots];
+
+void RemovePendingAndReraise(int signal) {
+    for (PendingFile& p : pending) {
+        if (p.state.load() == 2)
+            unlink(p.name);
+    }
+    ::signal(signal, SIG_DFL);
+    raise(signal);
+}
+
+void InstallSignalHandlers() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+            struct sigaction action {};
+            struct sigaction previous {};
+            sigaction(sig, nullptr, &previous);
+            if (previous.sa_handler == SIG_IGN)
+                continue;  // the caller asked for this signal to be ignored
+            action.sa_handler = RemovePendingAndReraise;
+            sigemptyset(&action.sa_mask);
+            sigaction(sig, &action, nullptr);
+        }
+    });
+}
+
+// A slot holding name, or -1 when the table is full (the file is then
+// still removed on every ordinary path, only not on a signal).
+int AddPending(const std::string& name) {
+    if (name.size() >= PATH_MAX)
+        return -1;
+    InstallSignalHandlers();
+    for (int i = 0; i < kPendingSlots; i++) {
+        int expected = 0;
+        if (pending[i].state.compare_exchange_strong(expected, 1)) {
+            std::memcpy(pending[i].name, name.c_str(), name.size() + 1);
+            pending[i].state.store(2);
+            return i;
+        }
+    }
+    return -1;
+}
+
+void RemovePending(int slot) {
+    if (slot >= 0)
+        pending[slot].state.store(0);
+}
 
 // The permission bits of a newly created file under the process's umask.
 mode_t NewFileMode() {
@@ -86,6 +145,7 @@ bool OutputFile::Begin(const std::string& path, std::string* error) {
     fchmod(fd, mode);
     close(fd);
     writePath_ = name.data();
+    pendingSlot_ = AddPending(writePath_);
     open_ = true;
     return true;
 }
@@ -98,13 +158,18 @@ bool OutputFile::Commit(std::string* error) {
         Abort();
         return false;
     }
+    RemovePending(pendingSlot_);
+    pendingSlot_ = -1;
     open_ = false;
     return true;
 }
 
 void OutputFile::Abort() {
-    if (open_)
+    if (open_) {
         unlink(writePath_.c_str());
+        RemovePending(pendingSlot_);
+        pendingSlot_ = -1;
+    }
     open_ = false;
 }
 

@@ -5,7 +5,9 @@
 // until then the name keeps what it held, and Abort or the destructor
 // removes the temporary file. An existing name that is not a regular file
 // (a device, a pipe) is written directly. Replacing a file keeps its
-// permission bits; a new file gets those of a newly created file.
+// permission bits; a new file gets those of a newly created file. An
+// interrupt or termination signal removes the temporary files of every
+// OutputFile not yet committed before the process ends.
 #ifndef ZENDRY_CUTTOOL_OUTPUT_FILE_H
 #define ZENDRY_CUTTOOL_OUTPUT_FILE_H
 
@@ -40,7 +42,8 @@ class OutputFile {
     std::string target_;     // the name to replace
     std::string writePath_;  // where the content is written
     bool direct_ = false;
-    bool open_ = false;  // a temporary file exists that is not committed
+    bool open_ = false;     // a temporary file exists that is not committed
+    int pendingSlot_ = -1;  // its entry in the table a signal clears
 };
 
 }  // namespace cuttool

@@ -1,5 +1,6 @@
 // cuttool sample: a grey-level picture of our own making, written as a CUT
 // file through the same writing steps as every other CUT file.
+#include <cmath>
 #include <string>
 
 #include "commands.h"
@@ -19,8 +20,11 @@ const char sampleHelp[] =
 
 namespace {
 
+// The whole square root of n >= 0.
 long SquareRoot(long n) {
-    long r = 0;
+    long r = static_cast<long>(std::sqrt(static_cast<double>(n)));
+    while (r * r > n)
+        r--;
     while ((r + 1) * (r + 1) <= n)
         r++;
     return r;

@@ -1,6 +1,8 @@
 // cuttool end to end: the built program run on small files these tests make,
 // its exit status, its messages, the files it writes and leaves behind.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -407,6 +409,33 @@ TEST_F(CuttoolTest, UnwritableOutputsAreReported) {
     // A device is written directly.
     Result r = Run({"decode", "--format", "pgm", "good.cut", "/dev/null"});
     EXPECT_EQ(r.status, 0) << r.err;
+}
+
+// A write stopped by a termination signal leaves nothing behind: neither
+// the output nor its temporary file.
+TEST_F(CuttoolTest, ASignalLeavesNoTemporaryFile) {
+    std::string out = Path("big.cut");
+    std::vector<std::string> args = {CUTTOOL_PATH, "sample", "--width", "2560",
+                                     "--height",   "32767",  out};
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid;
+    ASSERT_EQ(posix_spawn(&pid, CUTTOOL_PATH, nullptr, nullptr, argv.data(), environ), 0);
+    // Wait until the temporary file is there, then stop the program.
+    for (int i = 0; i < 2000 && Entries().empty(); i++)
+        usleep(1000);
+    kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    if (WIFSIGNALED(status)) {
+        EXPECT_EQ(WTERMSIG(status), SIGTERM);
+        EXPECT_EQ(Entries(), std::set<std::string>{});
+    } else {  // it finished first
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(Entries(), std::set<std::string>{"big.cut"});
+    }
 }
 
 // The sample picture, decoded and encoded again, gives the same file; a
