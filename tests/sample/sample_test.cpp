@@ -61,6 +61,9 @@ TEST_F(SampleTest, StartsWithMenusAndQuitsThroughTheLoop) {
     }});
     EXPECT_EQ(result, 0);
     EXPECT_EQ(title, "Zendry Sample Program");
+    // The icon is found by its name in any case; a missing one is not.
+    EXPECT_NE(LoadIcon(instance, "SAMPLE"), 0);
+    EXPECT_EQ(LoadIcon(instance, "NoSuchIcon"), 0);
 
     ASSERT_EQ(menu.size(), 1u);
     EXPECT_TRUE(menu[0].popup);
