@@ -19,11 +19,11 @@
 #include "windows.h"
 
 // X(name, operands, summary)
-#define CUTTOOL_COMMANDS(X)                                                              \
-    X(info, "FILE...", "show the size and rows of CUT files")                            \
-    X(decode, "[--format png|pgm] IN.CUT OUT", "write a CUT file as a grey-level image") \
-    X(encode, "IN OUT.CUT", "write a PNG or PGM image as a CUT file")                    \
-    X(sample, "[--width W] [--height H] OUT.CUT", "write a sample picture as a CUT file") \
+#define CUTTOOL_COMMANDS(X)                                                                \
+    X(info, "FILE...", "show the size and rows of CUT files")                              \
+    X(decode, "[--format png|pgm] IN.CUT OUT", "write a CUT file as a grey-level image")   \
+    X(encode, "IN OUT.CUT", "write a PNG or PGM image as a CUT file")                      \
+    X(sample, "[--width W] [--height H] OUT.CUT", "write a sample picture as a CUT file")  \
     X(tiff, "[--mode A|B|C] IN.CUT [OUT.TIF] | [--mode A|B|C] --output-dir DIR IN.CUT...", \
       "convert CUT files to TIFF files as the converter does")
 
