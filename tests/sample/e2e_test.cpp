@@ -220,6 +220,37 @@ class SampleE2E : public ::testing::TestWithParam<std::string> {
         return xdriver::Click(popup, image.width() / 3, y);
     }
 
+    // Has xclip offer `picture` as a PNG, presses Ins in the program, and
+    // reads the paste's line from the log.
+    void OfferAndPaste(const QImage& picture, PasteLine* paste) {
+        std::string file = dir + "/offered.png";
+        ASSERT_TRUE(picture.save(QString::fromStdString(file), "PNG"));
+        // xclip serves the selection in the foreground until it is stopped.
+        if (xclipServer)
+            xclipServer->Stop();
+        xclipServer = std::make_unique<xdriver::Process>(std::vector<std::string>{
+            "xclip", "-quiet", "-selection", "clipboard", "-t", "image/png", "-i", file});
+        ASSERT_TRUE(xclipServer->started());
+        ASSERT_TRUE(xdriver::WaitUntil(
+            [] {
+                xdriver::RunResult t =
+                    xdriver::Run({"xclip", "-selection", "clipboard", "-t", "TARGETS", "-o"}, 3000);
+                return t.status == 0 && t.out.find("image/png") != std::string::npos;
+            },
+            kEventMs))
+            << "xclip did not take the clipboard";
+
+        size_t skip = Lines().size();
+        ASSERT_TRUE(xdriver::Key(window, "Insert"));
+        ASSERT_TRUE(WaitForLine(Is("command 1030"), skip)) << Diagnostics();
+        std::string line;
+        ASSERT_TRUE(WaitForLine([](const std::string& l) { return l.rfind("paste ", 0) == 0; },
+                                skip, &line))
+            << Diagnostics();
+        ASSERT_NE(line, "paste failed") << Diagnostics();
+        ASSERT_TRUE(ParsePaste(line, paste)) << line;
+    }
+
     DisplayInfo display;
     std::string dir, log, window;
     std::unique_ptr<xdriver::Process> program, xclipServer;
@@ -297,32 +328,9 @@ TEST_P(SampleE2E, PngFromXclipIsPastedInTheDisplayFormat) {
     for (int y = 0; y < PATTERN_HEIGHT; ++y)
         for (int x = 0; x < PATTERN_WIDTH; ++x)
             picture.setPixel(x, y, PaletteColor(display, PatternIndex(x, y, display.colors)));
-    std::string file = dir + "/offered.png";
-    ASSERT_TRUE(picture.save(QString::fromStdString(file), "PNG"));
-
-    // xclip serves the selection in the foreground until it is stopped.
-    xclipServer = std::make_unique<xdriver::Process>(std::vector<std::string>{
-        "xclip", "-quiet", "-selection", "clipboard", "-t", "image/png", "-i", file});
-    ASSERT_TRUE(xclipServer->started());
-    ASSERT_TRUE(xdriver::WaitUntil(
-        [] {
-            xdriver::RunResult t =
-                xdriver::Run({"xclip", "-selection", "clipboard", "-t", "TARGETS", "-o"}, 3000);
-            return t.status == 0 && t.out.find("image/png") != std::string::npos;
-        },
-        kEventMs))
-        << "xclip did not take the clipboard";
-
     size_t skip = Lines().size();
-    ASSERT_TRUE(xdriver::Key(window, "Insert"));
-    ASSERT_TRUE(WaitForLine(Is("command 1030"), skip)) << Diagnostics();
-    std::string line;
-    ASSERT_TRUE(
-        WaitForLine([](const std::string& l) { return l.rfind("paste ", 0) == 0; }, skip, &line))
-        << Diagnostics();
-    ASSERT_NE(line, "paste failed") << Diagnostics();
     PasteLine paste;
-    ASSERT_TRUE(ParsePaste(line, &paste)) << line;
+    ASSERT_NO_FATAL_FAILURE(OfferAndPaste(picture, &paste));
     EXPECT_EQ(paste.width, PATTERN_WIDTH);
     EXPECT_EQ(paste.height, PATTERN_HEIGHT);
     EXPECT_EQ(paste.planes, display.planes);
@@ -341,6 +349,19 @@ TEST_P(SampleE2E, PngFromXclipIsPastedInTheDisplayFormat) {
         },
         kEventMs))
         << ShowsPattern(shot, PASTE_X, menuHeight + PICTURE_Y, display).message();
+}
+
+// A picture off the palette, offered by xclip, is mapped by the display's
+// rule: luminance threshold, nearest palette colour, grey level.
+TEST_P(SampleE2E, OffPalettePngIsMappedByTheDisplayRule) {
+    ForeignPicture foreign = MakeForeignPicture(display);
+    PasteLine paste;
+    ASSERT_NO_FATAL_FAILURE(OfferAndPaste(foreign.image, &paste));
+    EXPECT_EQ(paste.width, foreign.image.width());
+    EXPECT_EQ(paste.height, foreign.image.height());
+    EXPECT_EQ(paste.planes, display.planes);
+    EXPECT_EQ(paste.bitsPixel, display.bitsPixel);
+    EXPECT_EQ(paste.bits, PackIndices(foreign.indices, display.planes, display.bitsPixel));
 }
 
 INSTANTIATE_TEST_SUITE_P(Displays, SampleE2E, ::testing::Values("mono", "ega", "vga256"),

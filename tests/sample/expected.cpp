@@ -1,6 +1,7 @@
 // What the emulated display is expected to show and hold.
 #include "expected.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -64,6 +65,45 @@ std::vector<BYTE> PatternBits(const DisplayInfo& d) {
                            PATTERN_HEIGHT * d.planes);
     FillPattern(reinterpret_cast<LPSTR>(bits.data()), d.planes, d.bitsPixel);
     return bits;
+}
+
+ForeignPicture MakeForeignPicture(const DisplayInfo& d) {
+    const int width = 19, height = 3;
+    ForeignPicture p{QImage(width, height, QImage::Format_RGB32),
+                     std::vector<std::vector<int>>(height, std::vector<int>(width))};
+    // One bit: the index each colour must give, whatever the exact
+    // luminance weights.
+    static const struct {
+        QRgb color;
+        int index;
+    } kOneBit[] = {
+        {qRgb(0, 0, 0), 0},       {qRgb(250, 250, 250), 1}, {qRgb(40, 40, 40), 0},
+        {qRgb(220, 220, 220), 1}, {qRgb(255, 0, 0), 0},     {qRgb(255, 255, 0), 1},
+        {qRgb(0, 0, 255), 0},     {qRgb(0, 255, 255), 1},   {qRgb(90, 90, 90), 0},
+        {qRgb(255, 255, 255), 1},
+    };
+    const int oneBitCount = static_cast<int>(sizeof kOneBit / sizeof kOneBit[0]);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            int index = 0;
+            QRgb color = 0;
+            if (d.colors == 2) {
+                int k = (x + 3 * y) % oneBitCount;
+                color = kOneBit[k].color;
+                index = kOneBit[k].index;
+            } else if (d.colors == 16) {
+                index = (x + 7 * y) % 16;
+                QRgb c = PaletteColor(d, index);
+                int nudge = (x % 3 == 0) ? 0 : (qRed(c) > 128 ? -9 : 9);
+                color = qRgb(std::clamp(qRed(c) + nudge, 0, 255), qGreen(c), qBlue(c));
+            } else {
+                index = (x * 13 + y * 71) % 256;
+                color = qRgb(index, index, index);
+            }
+            p.image.setPixel(x, y, color);
+            p.indices[y][x] = index;
+        }
+    return p;
 }
 
 ::testing::AssertionResult ShowsPattern(const QImage& image, int x0, int y0, const DisplayInfo& d) {

@@ -34,6 +34,17 @@ std::vector<BYTE> PackIndices(const std::vector<std::vector<int>>& indices, int 
 // The pattern's expected bits for a display (from the sample's own packing).
 std::vector<BYTE> PatternBits(const DisplayInfo& d);
 
+// A picture another program might offer, with the colour index each of its
+// pixels must become on the display: on one bit, greys and colours well
+// away from the luminance threshold; on sixteen colours, each palette
+// colour, some nudged a little off it; on 256 greys, grey levels. 19 pixels
+// wide, so each plane's row is padded to a word, and 3 rows.
+struct ForeignPicture {
+    QImage image;
+    std::vector<std::vector<int>> indices;
+};
+ForeignPicture MakeForeignPicture(const DisplayInfo& d);
+
 // Checks that `image` shows the pattern at (x, y), in the display's colours.
 ::testing::AssertionResult ShowsPattern(const QImage& image, int x, int y, const DisplayInfo& d);
 

@@ -251,38 +251,9 @@ TEST_F(SampleTest, CopyThenPasteKeepsEveryBit) {
 // the emulated display's format: luminance threshold on a one-bit display,
 // the nearest palette colour on sixteen colours, the grey level on 256.
 TEST_F(SampleTest, ForeignPictureIsPastedInTheDisplayFormat) {
-    // 19 pixels wide (two bytes and a bit of each plane's row, so the row
-    // is padded to a word), 3 rows.
-    const int width = 19, height = 3;
-    QImage picture(width, height, QImage::Format_RGB32);
-    std::vector<std::vector<int>> expected(height, std::vector<int>(width));
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            int index = 0;
-            QRgb color = 0;
-            if (display.colors == 2) {
-                // Greys well away from the middle, and pure colours.
-                static const QRgb greys[] = {qRgb(0, 0, 0),       qRgb(250, 250, 250),
-                                             qRgb(40, 40, 40),    qRgb(220, 220, 220),
-                                             qRgb(255, 255, 255), qRgb(90, 90, 90)};
-                static const int bits[] = {0, 1, 0, 1, 1, 0};
-                int k = (x + 2 * y) % 6;
-                color = greys[k];
-                index = bits[k];
-            } else if (display.colors == 16) {
-                // Each palette colour, some nudged a little off it.
-                index = (x + 7 * y) % 16;
-                QRgb c = PaletteColor(display, index);
-                int nudge = (x % 3 == 0) ? 0 : (qRed(c) > 128 ? -9 : 9);
-                color = qRgb(std::clamp(qRed(c) + nudge, 0, 255), qGreen(c), qBlue(c));
-            } else {
-                index = (x * 13 + y * 71) % 256;
-                color = qRgb(index, index, index);
-            }
-            picture.setPixel(x, y, color);
-            expected[y][x] = index;
-        }
-    SetClipboardImage(picture);
+    ForeignPicture foreign = MakeForeignPicture(display);
+    const int width = foreign.image.width(), height = foreign.image.height();
+    SetClipboardImage(foreign.image);
 
     std::vector<BYTE> pasted;
     RunSample({[&] {
@@ -296,7 +267,7 @@ TEST_F(SampleTest, ForeignPictureIsPastedInTheDisplayFormat) {
     EXPECT_EQ(pastedInfo.bmPlanes, display.planes);
     EXPECT_EQ(pastedInfo.bmBitsPixel, display.bitsPixel);
     EXPECT_EQ(pastedInfo.bmWidthBytes, RowBytes(width, display.bitsPixel));
-    EXPECT_EQ(pasted, PackIndices(expected, display.planes, display.bitsPixel));
+    EXPECT_EQ(pasted, PackIndices(foreign.indices, display.planes, display.bitsPixel));
 }
 
 // Worked bytes for a one-bit picture: 17 x 2, so each row's three bytes
