@@ -131,9 +131,11 @@ ImageResult ReadClipboardImage(const QMimeData* data, QImage* out) {
             continue;
         if (!SizeAllowed(size))
             return ImageResult::Refused;
-        // The size is checked: lift Qt's own decoding limit for this read.
+        // The size is checked; Qt's own decoding limit is set to the memory
+        // ceiling for this read, so a legitimate large picture is decoded
+        // and a decoded form beyond the ceiling is still refused.
         const int limit = QImageReader::allocationLimit();
-        QImageReader::setAllocationLimit(0);
+        QImageReader::setAllocationLimit(int(kBitmapCeiling >> 20));
         QImage image = reader.read();
         QImageReader::setAllocationLimit(limit);
         if (!image.isNull()) {
@@ -161,6 +163,44 @@ QByteArray Encode(const QImage& image, const char* format) {
         return QByteArray();
     return bytes;
 }
+
+// A bitmap's image on the clipboard, offered as PNG and BMP. Each encoding
+// is made when someone first asks for it, so a copy costs nothing until a
+// program pastes.
+class BitmapMimeData : public QMimeData {
+public:
+    explicit BitmapMimeData(QImage image) : image_(std::move(image)) {}
+
+    QStringList formats() const override {
+        return {QStringLiteral("image/png"), QStringLiteral("image/bmp"),
+                QStringLiteral("application/x-qt-image")};
+    }
+    bool hasFormat(const QString& mimeType) const override {
+        return formats().contains(mimeType);
+    }
+
+protected:
+    QVariant retrieveData(const QString& mimeType, QMetaType type) const override {
+        if (mimeType == QLatin1String("image/png"))
+            return Encoded(png_, "PNG");
+        if (mimeType == QLatin1String("image/bmp"))
+            return Encoded(bmp_, "BMP");
+        if (mimeType == QLatin1String("application/x-qt-image"))
+            return QVariant(image_);
+        return QMimeData::retrieveData(mimeType, type);
+    }
+
+private:
+    QVariant Encoded(QByteArray& cache, const char* format) const {
+        if (cache.isEmpty())
+            cache = Encode(image_, format);
+        return QVariant(cache);
+    }
+
+    QImage image_;
+    mutable QByteArray png_;
+    mutable QByteArray bmp_;
+};
 
 }  // namespace
 
@@ -214,10 +254,7 @@ HANDLE FAR PASCAL SetClipboardData(WORD wFormat, HANDLE hMem) {
     QImage image;
     if (!BitmapToImage(hMem, &image))
         return 0;
-    auto* data = new QMimeData;
-    data->setImageData(image);
-    data->setData(QStringLiteral("image/png"), Encode(image, "PNG"));
-    data->setData(QStringLiteral("image/bmp"), Encode(image, "BMP"));
+    auto* data = new BitmapMimeData(std::move(image));
     if (s.kept == hMem)
         s.kept = 0;  // the program hands back the bitmap it was given
     if (s.owned != hMem)
