@@ -1,0 +1,262 @@
+// The real converter in a real X server, driven with real input events:
+// Convert... chosen from the menu bar with the pointer, a source name typed
+// into the open dialog, the proposed target accepted, the replace question
+// answered, and the file compared with what `cuttool tiff` writes for the
+// same source; the About box opened from the system menu; the window closed.
+//
+// Skipped only when DISPLAY is unset; with a display every fault fails.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "xdriver.h"
+
+namespace {
+
+constexpr int kStartMs = 30000;  // the first start of a Qt program can be slow
+constexpr int kEventMs = 15000;  // one event reaching the program
+
+const char kTitle[] = "Zendry TIFF File Utility";
+
+// The colour most of part of an image has.
+QRgb CommonColor(const QImage& image, int top = 0, int bottom = -1) {
+    if (bottom < 0)
+        bottom = image.height() - 1;
+    std::map<QRgb, int> counts;
+    for (int y = std::max(top, 0); y <= bottom && y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y) | 0xFF000000u];
+    QRgb best = 0;
+    int most = -1;
+    for (const auto& [c, n] : counts)
+        if (n > most)
+            most = n, best = c;
+    return best;
+}
+
+// Rows of text in a popup menu: runs of ink at least 4 pixels high.
+std::vector<std::pair<int, int>> TextRows(const QImage& image) {
+    std::vector<std::pair<int, int>> rows;
+    for (const auto& r : xdriver::InkRows(image, 6, image.width() - 7, CommonColor(image), 2))
+        if (r.second - r.first >= 3)
+            rows.push_back(r);
+    return rows;
+}
+
+bool HaveTool(const char* name) {
+    return xdriver::Run({"sh", "-c", std::string("command -v ") + name}, 5000).status == 0;
+}
+
+// A small CUT file: header words, then one record per row, each a run of
+// one value and a literal of three (records written by hand, the way the
+// line codec lays them out).
+std::string SmallCut() {
+    const int width = 40, height = 12;
+    std::string b;
+    auto word = [&b](int v) {
+        b.push_back(static_cast<char>(v & 0xFF));
+        b.push_back(static_cast<char>((v >> 8) & 0xFF));
+    };
+    word(width);
+    word(height);
+    word(0);
+    for (int y = 0; y < height; ++y) {
+        // A run of 37 pixels of value y % 2, then the literal 1, 2, 3.
+        std::string rec = {static_cast<char>(0x80 + 37), static_cast<char>(y % 2), 3, 1, 2, 3, 0};
+        word(static_cast<int>(rec.size()));
+        b += rec;
+    }
+    return b;
+}
+
+class TiffE2E : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!xdriver::HaveDisplay())
+            GTEST_SKIP() << "DISPLAY is not set: no X server to drive";
+        for (const char* tool : {"xdotool", "import"})
+            ASSERT_TRUE(HaveTool(tool)) << tool << " is needed for the end-to-end tests";
+        dir = xdriver::MakeTempDir("ztiff-e2e");
+        ASSERT_FALSE(dir.empty());
+        ASSERT_TRUE(xdriver::WriteFile(dir + "/pic.cut", SmallCut()));
+        program = std::make_unique<xdriver::Process>(
+            std::vector<std::string>{"sh", "-c", "cd \"$0\" && exec \"$1\"", dir, TIFF_EXE},
+            std::vector<std::string>{"QT_QPA_PLATFORM", "WAYLAND_DISPLAY"}, dir + "/stdout.txt",
+            dir + "/stderr.txt");
+        ASSERT_TRUE(program->started());
+        window = xdriver::WaitForWindow(program->pid(), kTitle, kStartMs);
+        ASSERT_FALSE(window.empty()) << "no window titled \"" << kTitle << "\" appeared\n"
+                                     << xdriver::ReadFile(dir + "/stderr.txt");
+        // The window may still be mapping: wait until its menu bar shows.
+        ASSERT_TRUE(xdriver::WaitUntil([&] { return MenuEntries().size() >= 3; }, kEventMs));
+    }
+
+    void TearDown() override {
+        if (program)
+            program->Stop();
+        if (!HasFailure() && !dir.empty())
+            xdriver::RemoveTree(dir);
+        else if (!dir.empty())
+            std::fprintf(stderr, "files kept in %s\n", dir.c_str());
+    }
+
+    QImage Shot(const std::string& id) {
+        QImage image;
+        xdriver::Screenshot(id, &image);
+        return image;
+    }
+
+    // The entries of the menu bar as column runs of ink along its middle:
+    // the control-menu button, "File", "Conversion Mode".
+    std::vector<std::pair<int, int>> MenuEntries() {
+        QImage shot = Shot(window);
+        xdriver::Geometry g;
+        if (shot.isNull() || !xdriver::GetGeometry(window, &g))
+            return {};
+        menuHeight = MenuBarHeight(shot);
+        if (menuHeight <= 4)
+            return {};
+        QRgb bar = CommonColor(shot, 1, menuHeight - 2);
+        return xdriver::InkColumns(shot, 2, menuHeight - 3, bar, 5);
+    }
+
+    // The menu bar is the band at the top whose colour differs from the
+    // client area's (the window's background below it).
+    int MenuBarHeight(const QImage& shot) {
+        QRgb client = shot.pixel(shot.width() / 2, shot.height() - 2) | 0xFF000000u;
+        for (int y = 0; y < shot.height(); ++y) {
+            bool allClient = true;
+            for (int x = 0; x < shot.width() && allClient; x += 3)
+                allClient = (shot.pixel(x, y) | 0xFF000000u) == client;
+            if (allClient)
+                return y;
+        }
+        return 0;
+    }
+
+    // A window of the program that was not there before.
+    std::string NewWindow(const std::vector<std::string>& before) {
+        std::string found;
+        xdriver::WaitUntil(
+            [&] {
+                for (const std::string& id : xdriver::WaitForWindows(program->pid(), 1, 0))
+                    if (std::find(before.begin(), before.end(), id) == before.end()) {
+                        found = id;
+                        return true;
+                    }
+                return false;
+            },
+            kEventMs);
+        return found;
+    }
+    std::vector<std::string> Windows() { return xdriver::WaitForWindows(program->pid(), 1, 0); }
+
+    // Clicks menu bar entry `entry`, then row `row` of its popup.
+    void ChooseMenu(int entry, int row, size_t expectedRows) {
+        auto entries = MenuEntries();
+        ASSERT_GT(static_cast<int>(entries.size()), entry);
+        std::vector<std::string> before = Windows();
+        int x = (entries[entry].first + entries[entry].second) / 2;
+        ASSERT_TRUE(xdriver::Click(window, x, menuHeight / 2));
+        std::string popup = NewWindow(before);
+        ASSERT_FALSE(popup.empty()) << "no popup opened";
+        QImage image;
+        std::vector<std::pair<int, int>> rows;
+        xdriver::WaitUntil(
+            [&] {
+                image = Shot(popup);
+                rows = image.isNull() ? rows : TextRows(image);
+                return rows.size() == expectedRows;
+            },
+            kEventMs);
+        ASSERT_EQ(rows.size(), expectedRows);
+        ASSERT_TRUE(
+            xdriver::Click(popup, image.width() / 3, (rows[row].first + rows[row].second) / 2));
+    }
+
+    std::string dir, window;
+    std::unique_ptr<xdriver::Process> program;
+    int menuHeight = 0;
+};
+
+TEST_F(TiffE2E, ConvertAboutAndClose) {
+    // A target that exists already, so that the replace question comes up.
+    ASSERT_TRUE(xdriver::WriteFile(dir + "/PIC.TIF", "old"));
+
+    std::vector<std::string> before = Windows();
+    ChooseMenu(1, 0, 1);  // File, Convert...
+    std::string open = NewWindow(before);
+    ASSERT_FALSE(open.empty()) << "the open dialog did not appear";
+    // The name field has the focus and shows the pattern: replace it.
+    ASSERT_TRUE(xdriver::Key(open, "ctrl+a"));
+    ASSERT_TRUE(xdriver::TypeText(open, "pic"));
+    ASSERT_TRUE(xdriver::Key(open, "Return"));
+
+    // The write dialog proposes PIC.TIF; Return accepts it.
+    std::string write;
+    ASSERT_TRUE(xdriver::WaitUntil(
+        [&] {
+            for (const std::string& id : Windows())
+                if (id != window && id != open) {
+                    write = id;
+                    return true;
+                }
+            return false;
+        },
+        kEventMs))
+        << "the write dialog did not appear";
+    ASSERT_TRUE(xdriver::Key(write, "Return"));
+
+    // "Replace Existing File?": Yes is the default button.
+    std::string question;
+    ASSERT_TRUE(xdriver::WaitUntil(
+        [&] {
+            for (const std::string& id : Windows())
+                if (id != window && id != open && id != write &&
+                    xdriver::WindowName(id) == "Warning") {
+                    question = id;
+                    return true;
+                }
+            return false;
+        },
+        kEventMs))
+        << "the replace question did not appear";
+    ASSERT_TRUE(xdriver::Key(question, "Return"));
+
+    ASSERT_TRUE(xdriver::WaitUntil([&] { return xdriver::ReadFile(dir + "/PIC.TIF").size() > 100; },
+                                   kEventMs));
+    ASSERT_TRUE(xdriver::WaitUntil(
+        [&] { return xdriver::WindowName(window) == "Zendry TIFF File Utility - PIC.CUT"; },
+        kEventMs));
+
+    // The same bytes as cuttool tiff writes for the same source name.
+    xdriver::RunResult ref = xdriver::Run(
+        {"sh", "-c", "cd \"$0\" && exec \"$1\" tiff PIC.CUT ref.tif", dir, CUTTOOL_EXE}, 15000);
+    ASSERT_EQ(ref.status, 0) << ref.err;
+    EXPECT_EQ(xdriver::ReadFile(dir + "/PIC.TIF"), xdriver::ReadFile(dir + "/ref.tif"));
+
+    // About... from the system menu (the control-menu button): Close, About...
+    before = Windows();
+    ChooseMenu(0, 1, 2);
+    std::string about = NewWindow(before);
+    ASSERT_FALSE(about.empty()) << "the About box did not appear";
+    ASSERT_TRUE(xdriver::Key(about, "Return"));
+    ASSERT_TRUE(xdriver::WaitUntil(
+        [&] {
+            std::vector<std::string> now = Windows();
+            return std::find(now.begin(), now.end(), about) == now.end();
+        },
+        kEventMs))
+        << "the About box did not close";
+
+    // Close from the system menu ends the program with status 0.
+    ChooseMenu(0, 0, 2);
+    EXPECT_EQ(program->Wait(kEventMs), 0);
+}
+
+}  // namespace
