@@ -1,0 +1,124 @@
+// cuttool tiff from the shell: the converter's bytes for the source name as
+// given, the proposed output name, many files in parallel, the system's
+// messages on failure and no broken file under the name asked for.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tifftest.h"
+
+using namespace tifftest;
+
+namespace {
+
+struct Result {
+    int status;
+    std::string err;
+};
+
+// Runs cuttool in the current directory with the given arguments (quoted
+// by the caller as the shell needs them).
+Result Cuttool(const std::string& args) {
+    std::string command = std::string("'") + CUTTOOL_EXE + "' " + args + " 2> stderr.txt";
+    int raw = std::system(command.c_str());
+    std::vector<uint8_t> err = ReadBytes("stderr.txt");
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, std::string(err.begin(), err.end())};
+}
+
+class CuttoolTiffTest : public ::testing::Test {
+  protected:
+    ScratchDir dir;
+};
+
+TEST_F(CuttoolTiffTest, ProposedNameAndTheSourceNameAsDocumentName) {
+    std::vector<std::vector<uint8_t>> rows = MakePicture(33, 9, 2);
+    WriteBytes("pic.cut", MakeCut(33, 9, rows));
+    Result r = Cuttool("tiff --mode C pic.cut");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    ASSERT_TRUE(Exists("pic.TIF"));
+    TiffImage t = ReadTiff("pic.TIF");
+    ASSERT_TRUE(t.ok) << t.errors;
+    EXPECT_EQ(t.documentName, "pic.cut");
+    for (int y = 0; y < 9; ++y)
+        EXPECT_EQ(t.rows[y], ExpectedBits(rows[y], 'C', 33));
+
+    r = Cuttool("tiff ./pic.cut named.tif");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadTiff("named.tif").documentName, "./pic.cut");
+}
+
+TEST_F(CuttoolTiffTest, ManyFilesInParallelGiveEachFilesOwnBytes) {
+    std::filesystem::create_directory("out");
+    std::string args = "tiff --mode B --output-dir out";
+    for (int i = 0; i < 40; ++i) {
+        std::string name = "f" + std::to_string(i) + ".cut";
+        WriteBytes(name, MakeCut(static_cast<int16_t>(20 + i), static_cast<int16_t>(1 + i % 7),
+                                 MakePicture(20 + i, 1 + i % 7, static_cast<unsigned>(i))));
+        args += " " + name;
+    }
+    Result r = Cuttool(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (int i = 0; i < 40; ++i) {
+        std::string name = "f" + std::to_string(i);
+        // One file alone gives the same bytes as in the batch.
+        ASSERT_EQ(Cuttool("tiff --mode B " + name + ".cut alone.tif").status, 0);
+        EXPECT_EQ(ReadBytes("out/" + name + ".TIF"), ReadBytes("alone.tif")) << name;
+    }
+}
+
+TEST_F(CuttoolTiffTest, FailuresPrintTheSystemsTextAndLeaveNoBrokenFile) {
+    WriteBytes("good.cut", MakeCut(16, 2, MakePicture(16, 2, 1)));
+    std::vector<uint8_t> shortFile = MakeCut(16, 3, MakePicture(16, 3, 1));
+    shortFile.resize(shortFile.size() - 2);
+    WriteBytes("short.cut", shortFile);
+    WriteBytes("tiny.cut", {1, 0, 2});
+    WriteBytes("keep.tif", {7, 7, 7});
+
+    Result r = Cuttool("tiff short.cut keep.tif");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "cuttool: short.cut: Error Reading File\n");
+    EXPECT_EQ(ReadBytes("keep.tif"), (std::vector<uint8_t>{7, 7, 7}));
+
+    r = Cuttool("tiff missing.cut");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "cuttool: missing.cut: File Not Found\n");
+
+    r = Cuttool("tiff tiny.cut");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "cuttool: tiny.cut: Not A Valid Cut File\n");
+    EXPECT_FALSE(Exists("tiny.TIF"));
+
+    // In a batch the good files are converted and the run fails.
+    std::filesystem::create_directory("out");
+    r = Cuttool("tiff --output-dir out good.cut tiny.cut short.cut");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cuttool: tiny.cut: Not A Valid Cut File\n"), std::string::npos);
+    EXPECT_NE(r.err.find("cuttool: short.cut: Error Reading File\n"), std::string::npos);
+    EXPECT_TRUE(ReadTiff("out/good.TIF").ok);
+    EXPECT_FALSE(Exists("out/tiny.TIF"));
+    EXPECT_FALSE(Exists("out/short.TIF"));
+    // Nothing half-written is left beside the names either.
+    for (const auto& entry : std::filesystem::directory_iterator("out"))
+        EXPECT_EQ(entry.path().filename().string().rfind(".", 0), std::string::npos)
+            << entry.path();
+}
+
+TEST_F(CuttoolTiffTest, UsageErrors) {
+    WriteBytes("a.cut", MakeCut(8, 1, MakePicture(8, 1, 1)));
+    EXPECT_EQ(Cuttool("tiff").status, 2);
+    EXPECT_EQ(Cuttool("tiff --mode D a.cut").status, 2);
+    EXPECT_EQ(Cuttool("tiff a.cut b.tif c.tif").status, 2);
+    std::filesystem::create_directory("x");
+    std::filesystem::create_directory("y");
+    WriteBytes("x/a.cut", MakeCut(8, 1, MakePicture(8, 1, 1)));
+    Result r = Cuttool("tiff --output-dir . x/a.cut a.cut");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("two files would be written"), std::string::npos);
+}
+
+}  // namespace
