@@ -62,9 +62,9 @@ std::vector<std::string> Texts(std::initializer_list<const char*> texts) {
 
 TEST_F(DirListTest, ListsMatchingFilesSubdirectoriesParentAndDrive) {
     InDialog([&](HWND hDlg) {
-        char spec[128] = "*.CUT";
-        EXPECT_NE(DlgDirList(hDlg, spec, kFileList, kDirText, kFileDialogKinds), 0);
-        EXPECT_STREQ(spec, "*.CUT");
+        char path[128] = "*.CUT";
+        EXPECT_NE(DlgDirList(hDlg, path, kFileList, kDirText, kFileDialogKinds), 0);
+        EXPECT_STREQ(path, "*.CUT");
         // Upper-cased, sorted; files before the bracketed entries.
         const auto expected =
             Texts({"OTHER.CUT", "PHOTO.CUT", "[-C-]", "[..]", "[MIXED]", "[SUB]"});
@@ -72,17 +72,17 @@ TEST_F(DirListTest, ListsMatchingFilesSubdirectoriesParentAndDrive) {
         EXPECT_EQ(zt::ControlText(hDlg, kDirText), zplatform::DosFormOfHostPath(root_.string()));
 
         // Patterns match without regard to case.
-        std::strcpy(spec, "*.cut");
-        EXPECT_NE(DlgDirList(hDlg, spec, kFileList, kDirText, kFileDialogKinds), 0);
-        EXPECT_STREQ(spec, "*.cut");
+        std::strcpy(path, "*.cut");
+        EXPECT_NE(DlgDirList(hDlg, path, kFileList, kDirText, kFileDialogKinds), 0);
+        EXPECT_STREQ(path, "*.cut");
         EXPECT_EQ(zt::ListItems(hDlg, kFileList), expected);
 
-        std::strcpy(spec, "P?OTO.*");
-        EXPECT_NE(DlgDirList(hDlg, spec, kFileList, kDirText, 0), 0);
+        std::strcpy(path, "P?OTO.*");
+        EXPECT_NE(DlgDirList(hDlg, path, kFileList, kDirText, 0), 0);
         EXPECT_EQ(zt::ListItems(hDlg, kFileList), Texts({"PHOTO.CUT"}));
 
-        std::strcpy(spec, "*.CUT");
-        EXPECT_NE(DlgDirList(hDlg, spec, kFileList, kDirText, DDL_HIDDEN), 0);
+        std::strcpy(path, "*.CUT");
+        EXPECT_NE(DlgDirList(hDlg, path, kFileList, kDirText, DDL_HIDDEN), 0);
         EXPECT_EQ(zt::ListItems(hDlg, kFileList), Texts({".HIDDEN.CUT", "OTHER.CUT", "PHOTO.CUT"}));
     });
 }
@@ -91,7 +91,7 @@ TEST_F(DirListTest, ReturnsNonzeroAndMovesOnlyForDrivesDirectoriesAndPatterns) {
     const std::string absolute = zplatform::DosFormOfHostPath(root_.string()) + "\\SUB\\*.cut";
     struct Case {
         std::string start;  // directory under the root to start from
-        std::string spec;
+        std::string path;
         bool nonzero;
         std::string left;  // the buffer afterwards
         std::string now;   // the current directory afterwards, under the root
@@ -123,18 +123,18 @@ TEST_F(DirListTest, ReturnsNonzeroAndMovesOnlyForDrivesDirectoriesAndPatterns) {
             zplatform::ListBoxReset(list);
             zplatform::ListBoxAdd(list, "BEFORE", zplatform::kListItemPlain);
             SetDlgItemText(hDlg, kDirText, "before");
-            char spec[128] = {};
-            std::strcpy(spec, c.spec.c_str());
-            int16_t result = DlgDirList(hDlg, spec, kFileList, kDirText, kFileDialogKinds);
-            EXPECT_EQ(result != 0, c.nonzero) << c.spec;
-            EXPECT_EQ(std::string(spec), c.left) << c.spec;
-            EXPECT_EQ(fs::current_path(), fs::canonical(root_ / c.now)) << c.spec;
+            char path[128] = {};
+            std::strcpy(path, c.path.c_str());
+            int16_t result = DlgDirList(hDlg, path, kFileList, kDirText, kFileDialogKinds);
+            EXPECT_EQ(result != 0, c.nonzero) << c.path;
+            EXPECT_EQ(std::string(path), c.left) << c.path;
+            EXPECT_EQ(fs::current_path(), fs::canonical(root_ / c.now)) << c.path;
             if (c.nonzero) {
                 EXPECT_EQ(zt::ControlText(hDlg, kDirText), zplatform::DosCurrentDirectory())
-                    << c.spec;
-                EXPECT_NE(zt::ListItems(hDlg, kFileList), Texts({"BEFORE"})) << c.spec;
+                    << c.path;
+                EXPECT_NE(zt::ListItems(hDlg, kFileList), Texts({"BEFORE"})) << c.path;
             } else {
-                EXPECT_EQ(zt::ListItems(hDlg, kFileList), Texts({"BEFORE"})) << c.spec;
+                EXPECT_EQ(zt::ListItems(hDlg, kFileList), Texts({"BEFORE"})) << c.path;
             }
         }
     });
@@ -142,8 +142,8 @@ TEST_F(DirListTest, ReturnsNonzeroAndMovesOnlyForDrivesDirectoriesAndPatterns) {
 
 TEST_F(DirListTest, TheRootHasNoParentEntry) {
     InDialog([&](HWND hDlg) {
-        char spec[128] = "C:\\*.NO-SUCH-EXTENSION";
-        EXPECT_NE(DlgDirList(hDlg, spec, kFileList, kDirText, kFileDialogKinds), 0);
+        char path[128] = "C:\\*.NO-SUCH-EXTENSION";
+        EXPECT_NE(DlgDirList(hDlg, path, kFileList, kDirText, kFileDialogKinds), 0);
         EXPECT_EQ(fs::current_path(), fs::path("/"));
         EXPECT_EQ(zt::ControlText(hDlg, kDirText), "C:\\");
         auto items = zt::ListItems(hDlg, kFileList);
@@ -152,7 +152,7 @@ TEST_F(DirListTest, TheRootHasNoParentEntry) {
     });
 }
 
-TEST_F(DirListTest, NoSpecificationOrNoListSetsOnlyWhatIsNamed) {
+TEST_F(DirListTest, NoPathOrNoListSetsOnlyWhatIsNamed) {
     InDialog([&](HWND hDlg) {
         HWND list = GetDlgItem(hDlg, kFileList);
         zplatform::ListBoxAdd(list, "BEFORE", zplatform::kListItemPlain);
@@ -161,19 +161,19 @@ TEST_F(DirListTest, NoSpecificationOrNoListSetsOnlyWhatIsNamed) {
         EXPECT_EQ(zt::ListItems(hDlg, kFileList), Texts({"BEFORE"}));
 
         // No list: the directory still changes and the static follows it.
-        char spec[128] = "SUB";
-        EXPECT_NE(DlgDirList(hDlg, spec, 0, kDirText, kFileDialogKinds), 0);
+        char path[128] = "SUB";
+        EXPECT_NE(DlgDirList(hDlg, path, 0, kDirText, kFileDialogKinds), 0);
         EXPECT_EQ(fs::current_path(), root_ / "sub");
         EXPECT_EQ(zt::ControlText(hDlg, kDirText),
                   zplatform::DosFormOfHostPath((root_ / "sub").string()));
         EXPECT_EQ(zt::ListItems(hDlg, kFileList), Texts({"BEFORE"}));
 
         // A list id that names no list box: nothing happens.
-        std::strcpy(spec, "..");
-        EXPECT_EQ(DlgDirList(hDlg, spec, kNameField, kDirText, kFileDialogKinds), 0);
-        EXPECT_EQ(DlgDirList(hDlg, spec, 999, kDirText, kFileDialogKinds), 0);
+        std::strcpy(path, "..");
+        EXPECT_EQ(DlgDirList(hDlg, path, kNameField, kDirText, kFileDialogKinds), 0);
+        EXPECT_EQ(DlgDirList(hDlg, path, 999, kDirText, kFileDialogKinds), 0);
         EXPECT_EQ(fs::current_path(), root_ / "sub");
-        EXPECT_STREQ(spec, "..");
+        EXPECT_STREQ(path, "..");
     });
     // The change of directory outlives the dialog.
     EXPECT_EQ(fs::current_path(), root_ / "sub");
@@ -182,8 +182,8 @@ TEST_F(DirListTest, NoSpecificationOrNoListSetsOnlyWhatIsNamed) {
 TEST_F(DirListTest, DlgDirSelectGivesDirectoriesDrivesAndFiles) {
     Touch(root_ / "[x]");
     InDialog([&](HWND hDlg) {
-        char spec[128] = "*.*";
-        ASSERT_NE(DlgDirList(hDlg, spec, kFileList, kDirText, kFileDialogKinds), 0);
+        char path[128] = "*.*";
+        ASSERT_NE(DlgDirList(hDlg, path, kFileList, kDirText, kFileDialogKinds), 0);
         char buffer[128] = "KEEP";
         EXPECT_FALSE(DlgDirSelect(hDlg, buffer, kFileList));
         EXPECT_STREQ(buffer, "KEEP");
@@ -238,7 +238,7 @@ TEST_F(DirListTest, LongNamesAndFullBuffersNeverOverrun) {
         EXPECT_TRUE(DlgDirSelect(hDlg, g.buffer, kFileList));
         EXPECT_EQ(std::string(g.buffer), std::string(125, 'N') + "D\\");
 
-        // A specification that fills its buffer to the last byte, unterminated.
+        // A path that fills its buffer to the last byte, unterminated.
         std::memset(g.buffer, '*', sizeof g.buffer);
         EXPECT_NE(DlgDirList(hDlg, g.buffer, kFileList, kDirText, 0), 0);
         EXPECT_EQ(std::strlen(g.buffer), 127u);

@@ -133,12 +133,12 @@ int16_t FAR PASCAL DlgDirList(HWND hDlg, LPSTR lpPathSpec, int16_t nIDListBox,
 
     std::string pattern;
     if (lpPathSpec != nullptr) {
-        const std::string spec(lpPathSpec, strnlen(lpPathSpec, kNameBuffer - 1));
-        const bool drive = spec.size() >= 2 && spec[1] == ':';
-        size_t separator = spec.find_last_of("\\/");
+        const std::string given(lpPathSpec, strnlen(lpPathSpec, kNameBuffer - 1));
+        const bool drive = given.size() >= 2 && given[1] == ':';
+        size_t separator = given.find_last_of("\\/");
         size_t fileStart = separator != std::string::npos ? separator + 1 : (drive ? 2 : 0);
-        const std::string place = spec.substr(0, fileStart);
-        const std::string file = spec.substr(fileStart);
+        const std::string place = given.substr(0, fileStart);
+        const std::string file = given.substr(fileStart);
         std::string enter;  // the drive and directory to make current
         if (HasWildcard(file)) {
             pattern = file;
@@ -146,9 +146,9 @@ int16_t FAR PASCAL DlgDirList(HWND hDlg, LPSTR lpPathSpec, int16_t nIDListBox,
         } else if (file.empty()) {
             pattern = kAllFiles;
             enter = place;
-        } else if (NamesDirectory(spec)) {
+        } else if (NamesDirectory(given)) {
             pattern = kAllFiles;
-            enter = spec;
+            enter = given;
         } else {
             return 0;
         }
