@@ -12,3 +12,12 @@ CUTTOOL="$ROOT/build/cuttool/cuttool"
 "$CUTTOOL" info "$OUT/SAMPLE.CUT"
 "$CUTTOOL" decode "$OUT/SAMPLE.CUT" "$OUT/sample.png"
 echo "Decoded picture: $OUT/sample.png"
+"$CUTTOOL" tiff "$OUT/SAMPLE.CUT" "$OUT/SAMPLE.TIF"
+echo "Converted picture: $OUT/SAMPLE.TIF"
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+    echo "Opening the converter in $OUT (File > Convert..., then type SAMPLE)."
+    cd "$OUT" && exec "$ROOT/build/tiff/tiff"
+else
+    echo "No display here: run $ROOT/build/tiff/tiff from a desktop session,"
+    echo "or under a virtual X server: xvfb-run $ROOT/build/tiff/tiff"
+fi
