@@ -16,7 +16,6 @@ void Reset() {
     ResetAccelerators();
     ResetCursors();
     ResetMessageBoxes();
-    ResetTesting();
     ResetGdi();
     ResetKernel();
 }

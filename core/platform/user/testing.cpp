@@ -13,16 +13,6 @@
 namespace zplatform {
 namespace {
 
-struct PumpState {
-    bool quitTaken = false;
-    int16_t exitCode = 0;
-};
-
-PumpState& P() {
-    static PumpState p;
-    return p;
-}
-
 // The character a key types when pressed alone (no Shift), as a keyboard
 // gives it.
 QString TypedText(WORD vk) {
@@ -71,27 +61,24 @@ bool Choose(HWND hwnd, WORD id, bool system) {
 
 }  // namespace
 
-void ResetTesting() {
-    P() = PumpState{};
-}
-
 namespace testing {
 
 // The program's own loop, run until nothing is left: TranslateMessage, the
-// accelerator table the window's program loaded, DispatchMessage. Once the
-// quit message has been taken it stays taken: every later call returns
-// false with its exit code.
+// accelerator table the window's program loaded, DispatchMessage. The quit
+// message is left waiting, so the program's own loop (and every later call)
+// still finds it.
 bool PumpMessages(int16_t* exitCode) {
-    for (int i = 0; i < 100000 && !P().quitTaken; ++i) {
+    for (int i = 0; i < 100000; ++i) {
         host::ProcessEvents(false);
         MSG msg{};
         const Taken taken = TakeMessage(&msg);
         if (taken == Taken::Nothing)
             break;
         if (taken == Taken::Quit) {
-            P().quitTaken = true;
-            P().exitCode = static_cast<int16_t>(msg.wParam);
-            break;
+            RequeueQuit(static_cast<int16_t>(msg.wParam));
+            if (exitCode)
+                *exitCode = static_cast<int16_t>(msg.wParam);
+            return false;
         }
         TranslateMessage(&msg);
         HWND top = msg.hwnd;
@@ -102,11 +89,6 @@ bool PumpMessages(int16_t* exitCode) {
                 continue;
         }
         DispatchMessage(&msg);
-    }
-    if (P().quitTaken) {
-        if (exitCode)
-            *exitCode = P().exitCode;
-        return false;
     }
     return true;
 }

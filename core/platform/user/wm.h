@@ -67,9 +67,6 @@ void ResetCursors();
 // ---- message boxes (msgbox.cpp) -----------------------------------------------
 void ResetMessageBoxes();
 
-// ---- test responder (testing.cpp) ---------------------------------------------
-void ResetTesting();
-
 }  // namespace zplatform
 
 #endif  // ZENDRY_PLATFORM_USER_WM_H
