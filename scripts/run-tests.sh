@@ -20,11 +20,11 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 build "$ROOT/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENDRY_TEST_BUILD=ON -DZENDRY_WERROR=ON
-(cd "$ROOT/build-test" && ctest --output-on-failure -j "$JOBS")
+(cd "$ROOT/build-test" && ctest --output-on-failure --timeout 300 -j "$JOBS")
 
 build "$ROOT/build-asan" -DCMAKE_BUILD_TYPE=Debug -DZENDRY_TEST_BUILD=ON -DZENDRY_SANITIZE=ON \
       -DZENDRY_BENCH=OFF -DZENDRY_WERROR=ON
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$ROOT/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-(cd "$ROOT/build-asan" && ctest --output-on-failure -j "$JOBS" -L 'unit|program')
+(cd "$ROOT/build-asan" && ctest --output-on-failure --timeout 300 -j "$JOBS" -L 'unit|program')
