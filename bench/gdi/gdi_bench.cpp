@@ -36,13 +36,13 @@ std::vector<char> Pattern(size_t n) {
     return bits;
 }
 
-void BlitIntoWindow(benchmark::State& state, const Picture& p) {
-    setenv("ZENDRY_DISPLAY", "mono", 1);
-    std::vector<char> bits = Pattern(BitsSize(p));
+void BlitIntoWindow(benchmark::State& state, const Picture& p, int planes = 1) {
+    setenv("ZENDRY_DISPLAY", planes == 1 ? "mono" : "ega", 1);
+    std::vector<char> bits = Pattern(BitsSize(p) * size_t(planes));
     QImage surface(640, 480, QImage::Format_RGB32);
     HDC win = zplatform::CreateWindowDC(0, &surface, surface.rect());
     HDC mem = CreateCompatibleDC(win);
-    HBITMAP hbm = CreateBitmap(int16_t(p.width), int16_t(p.height), 1, 1, bits.data());
+    HBITMAP hbm = CreateBitmap(int16_t(p.width), int16_t(p.height), BYTE(planes), 1, bits.data());
     HBITMAP old = SelectObject(mem, hbm);
     for (auto _ : state) {
         BitBlt(win, 0, 0, int16_t(p.width), int16_t(p.height), mem, 0, 0, SRCCOPY);
@@ -60,6 +60,13 @@ void BM_BlitLarge(benchmark::State& state) {
 }
 void BM_BlitSmall(benchmark::State& state) {
     BlitIntoWindow(state, kSmall);
+}
+// The same with four planes of sixteen colours.
+void BM_BlitLargeFourPlanes(benchmark::State& state) {
+    BlitIntoWindow(state, kLarge, 4);
+}
+void BM_BlitSmallFourPlanes(benchmark::State& state) {
+    BlitIntoWindow(state, kSmall, 4);
 }
 
 // What one paint of the picture costs: the bitmap made, blitted, deleted.
@@ -131,6 +138,8 @@ void BM_MallocMemcpySmall(benchmark::State& state) {
 
 BENCHMARK(BM_BlitLarge);
 BENCHMARK(BM_BlitSmall);
+BENCHMARK(BM_BlitLargeFourPlanes);
+BENCHMARK(BM_BlitSmallFourPlanes);
 BENCHMARK(BM_PaintLarge);
 BENCHMARK(BM_PaintSmall);
 BENCHMARK(BM_CreateBitmapLarge);

@@ -250,6 +250,12 @@ TEST_F(ClipboardTest, ABitmapTakenAndHandedBackIsFreedOnce) {
     HANDLE again = GetClipboardData(CF_BITMAP);
     ASSERT_NE(again, 0);
     EXPECT_EQ(RecordOf(again).bmWidth, 6);
+    // A bitmap the clipboard keeps that the program deleted all the same:
+    // the clipboard makes a new one rather than give out a stale handle.
+    ASSERT_TRUE(DeleteObject(again));
+    HANDLE remade = GetClipboardData(CF_BITMAP);
+    ASSERT_NE(remade, 0);
+    EXPECT_TRUE(Alive(remade));
     // Handing over a second bitmap frees the first one.
     HBITMAP first = CreateBitmap(4, 4, 1, 1, nullptr), second = CreateBitmap(5, 5, 1, 1, nullptr);
     SetClipboardData(CF_BITMAP, first);

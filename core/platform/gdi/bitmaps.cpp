@@ -143,11 +143,24 @@ void ReadIndices(const Bitmap& bm, int x, int y, int n, uint8_t* out) {
     const size_t wb = bm.widthBytes;
     if (bm.bitsPixel == 1) {
         const uint64_t* spread = Spread();
-        for (int k = 0; k < n; k += 8) {
+        const uint8_t* rows[8];
+        for (int p = 0; p < bm.planes; ++p)
+            rows[p] = bm.Row(p, y);
+        int k = 0;
+        if ((x & 7) == 0) {
+            // Whole bytes: eight pixels of every plane at a time.
+            for (size_t byte = static_cast<size_t>(x) >> 3; n - k >= 8; k += 8, ++byte) {
+                uint64_t v = 0;
+                for (int p = 0; p < bm.planes; ++p)
+                    v |= spread[rows[p][byte]] << p;
+                std::memcpy(out + k, &v, 8);
+            }
+        }
+        for (; k < n; k += 8) {
             uint64_t v = 0;
             size_t bit = static_cast<size_t>(x) + static_cast<size_t>(k);
             for (int p = 0; p < bm.planes; ++p)
-                v |= spread[ByteAt(bm.Row(p, y), wb, bit)] << p;
+                v |= spread[ByteAt(rows[p], wb, bit)] << p;
             std::memcpy(out + k, &v, static_cast<size_t>(std::min(8, n - k)));
         }
         return;
@@ -220,9 +233,46 @@ void ReadColors(const Bitmap& bm, int x, int y, int n, QRgb* out, uint8_t* scrat
         }
         return;
     }
-    ReadIndices(bm, x, y, n, scratch);
     const DisplayFormat& d = zplatform::Display();
     const unsigned colors = static_cast<unsigned>(d.colors);
+    if (bm.bitsPixel == 1 && (x & 7) == 0 && (colors & (colors - 1)) == 0) {
+        // Planes of one bit from a byte boundary: eight pixels at a time,
+        // straight to their colours.
+        const uint64_t* spread = Spread();
+        const uint64_t mask = 0x0101010101010101ull * (colors - 1);
+        const uint8_t* rows[8];
+        for (int p = 0; p < bm.planes; ++p)
+            rows[p] = bm.Row(p, y);
+        int k = 0;
+        const QRgb* palette = d.palette;
+        auto put8 = [palette](QRgb* to, uint64_t v) {
+            to[0] = palette[v & 0xFF];
+            to[1] = palette[(v >> 8) & 0xFF];
+            to[2] = palette[(v >> 16) & 0xFF];
+            to[3] = palette[(v >> 24) & 0xFF];
+            to[4] = palette[(v >> 32) & 0xFF];
+            to[5] = palette[(v >> 40) & 0xFF];
+            to[6] = palette[(v >> 48) & 0xFF];
+            to[7] = palette[v >> 56];
+        };
+        size_t byte = static_cast<size_t>(x) >> 3;
+        if (bm.planes == 4) {  // the 16-colour display's own format
+            for (; n - k >= 8; k += 8, ++byte)
+                put8(out + k, (spread[rows[0][byte]] | spread[rows[1][byte]] << 1 |
+                               spread[rows[2][byte]] << 2 | spread[rows[3][byte]] << 3) &
+                                  mask);
+        }
+        for (; n - k >= 8; k += 8, ++byte) {
+            uint64_t v = 0;
+            for (int p = 0; p < bm.planes; ++p)
+                v |= spread[rows[p][byte]] << p;
+            put8(out + k, v & mask);
+        }
+        x += k;
+        n -= k;
+        out += k;
+    }
+    ReadIndices(bm, x, y, n, scratch);
     if ((colors & (colors - 1)) == 0) {
         const unsigned mask = colors - 1;
         for (int i = 0; i < n; ++i)

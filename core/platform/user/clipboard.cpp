@@ -77,6 +77,11 @@ bool ContentIsOurs(QClipboard* cb) {
 // Frees what belongs to a content that is no longer on the clipboard.
 void ForgetStaleContent(QClipboard* cb) {
     ClipboardState& s = State();
+    // A program may have deleted a bitmap the clipboard holds after all.
+    if (s.owned != 0 && FindBitmap(s.owned) == nullptr)
+        s.owned = 0;
+    if (s.kept != 0 && FindBitmap(s.kept) == nullptr)
+        s.kept = 0;
     if (s.owned != 0 && !ContentIsOurs(cb))
         FreeBitmap(s.owned);
     if (s.kept != 0 &&
@@ -168,18 +173,16 @@ QByteArray Encode(const QImage& image, const char* format) {
 // is made when someone first asks for it, so a copy costs nothing until a
 // program pastes.
 class BitmapMimeData : public QMimeData {
-public:
+  public:
     explicit BitmapMimeData(QImage image) : image_(std::move(image)) {}
 
     QStringList formats() const override {
         return {QStringLiteral("image/png"), QStringLiteral("image/bmp"),
                 QStringLiteral("application/x-qt-image")};
     }
-    bool hasFormat(const QString& mimeType) const override {
-        return formats().contains(mimeType);
-    }
+    bool hasFormat(const QString& mimeType) const override { return formats().contains(mimeType); }
 
-protected:
+  protected:
     QVariant retrieveData(const QString& mimeType, QMetaType type) const override {
         if (mimeType == QLatin1String("image/png"))
             return Encoded(png_, "PNG");
@@ -190,7 +193,7 @@ protected:
         return QMimeData::retrieveData(mimeType, type);
     }
 
-private:
+  private:
     QVariant Encoded(QByteArray& cache, const char* format) const {
         if (cache.isEmpty())
             cache = Encode(image_, format);
