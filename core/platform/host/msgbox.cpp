@@ -17,12 +17,13 @@ class ShownMessageBox : public QObject {
     std::map<QAbstractButton*, int16_t> ids;
     int16_t answer = 0;
     int16_t escape = 0;
-    int16_t fallback = 0;  // a box that went away without a button: its default
+    int16_t fallback = 0;          // a box that went away without a button: its default
+    QObject* boxObject = nullptr;  // the box the filter watches (compared, never used)
 
   protected:
     // With no escape answer, Escape and the close button do nothing.
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (escape == 0 && watched == box.data()) {
+        if (escape == 0 && watched == boxObject) {
             if (event->type() == QEvent::Close) {
                 event->ignore();
                 return true;
@@ -82,6 +83,7 @@ ShownMessageBox* ShowMessageBox(const MessageBoxRequest& request) {
     auto* shown = new ShownMessageBox;
     auto* box = new QMessageBox(parent);
     shown->box = box;
+    shown->boxObject = box;
     shown->escape = request.escapeButton;
     shown->fallback = request.defaultButton;
     box->setWindowTitle(ShownText(request.caption));
@@ -125,7 +127,14 @@ int16_t MessageBoxAnswer(ShownMessageBox* box) {
 void CloseMessageBox(ShownMessageBox* box) {
     if (box == nullptr)
         return;
-    delete box->box.data();
+    if (QMessageBox* b = box->box.data()) {
+        // Nothing of ours hears the box while it goes.
+        b->removeEventFilter(box);
+        box->boxObject = nullptr;
+        QObject::disconnect(b, nullptr, box, nullptr);
+        box->box = nullptr;
+        delete b;
+    }
     delete box;
 }
 
