@@ -250,12 +250,12 @@ TEST_F(PlatformTest, AcceleratorKeysBecomeCommands) {
         }
     }
 
-    // The command of a greyed item is not sent; the key is taken all the same.
+    // The key of a greyed item still reaches the program as its command.
     events.clear();
     zt::PressKey(h, VK_F9);
-    EXPECT_TRUE(EventsOf(WM_COMMAND).empty());
+    ASSERT_EQ(EventsOf(WM_COMMAND).size(), 1u);
+    EXPECT_EQ(EventsOf(WM_COMMAND)[0].wParam, kColor);
     EXPECT_TRUE(EventsOf(WM_KEYDOWN).empty());
-    EXPECT_EQ(EventsOf(WM_INITMENU).size(), 1u);
 
     // TranslateAccelerator itself, on a message the program's loop took.
     MSG msg{};

@@ -89,10 +89,11 @@ HANDLE FAR PASCAL LoadAccelerators(HANDLE hInstance, LPCSTR lpTableName) {
 }
 
 // A key message that matches an entry becomes WM_COMMAND (wParam the
-// command, lParam MAKELONG(0, 1)) sent to hWnd, and the result is 1. When the
-// command is an item of the window's menu, WM_INITMENU comes first, and a
-// greyed or disabled item takes the key without a command, as a greyed menu
-// item cannot be chosen. An item of the system menu gets WM_SYSCOMMAND.
+// command, lParam MAKELONG(0, 1)) sent to hWnd, and the result is 1: the
+// command arrives whatever the state of a menu item with the same id, so a
+// program that greys an item still sees its key and decides itself. A
+// command that is an item of the system menu (and of no other menu of the
+// window) arrives as WM_SYSCOMMAND.
 int16_t FAR PASCAL TranslateAccelerator(HWND hWnd, HANDLE hAccTable, LPMSG lpMsg) {
     if (lpMsg == nullptr)
         return 0;
@@ -115,29 +116,10 @@ int16_t FAR PASCAL TranslateAccelerator(HWND hWnd, HANDLE hAccTable, LPMSG lpMsg
     if (found == nullptr)
         return 0;
     const WORD cmd = found->cmd;
-
     HMENU owner;
     size_t index;
-    if (w->enabled && w->menu != 0 && FindMenuCommand(w->menu, cmd, &owner, &index)) {
-        SendMessage(hWnd, WM_INITMENU, w->menu, 0);
-        w = FindWindow(hWnd);
-        if (w == nullptr)
-            return 1;
-        if (FindMenuCommand(w->menu, cmd, &owner, &index) &&
-            (MenuOf(owner)->items[index].flags & (MF_GRAYED | MF_DISABLED)) != 0)
-            return 1;
-    } else if (w->enabled && w->systemMenu != 0 &&
-               FindMenuCommand(w->systemMenu, cmd, &owner, &index)) {
-        SendMessage(hWnd, WM_INITMENU, w->systemMenu, 0);
-        w = FindWindow(hWnd);
-        if (w == nullptr)
-            return 1;
-        if (FindMenuCommand(w->systemMenu, cmd, &owner, &index) &&
-            (MenuOf(owner)->items[index].flags & (MF_GRAYED | MF_DISABLED)) != 0)
-            return 1;
-        SendMessage(hWnd, WM_SYSCOMMAND, cmd, MAKELONG(0, 1));
-        return 1;
-    }
-    SendMessage(hWnd, WM_COMMAND, cmd, MAKELONG(0, 1));
+    const bool system = !FindMenuCommand(w->menu, cmd, &owner, &index) &&
+                        FindMenuCommand(w->systemMenu, cmd, &owner, &index);
+    SendMessage(hWnd, system ? WM_SYSCOMMAND : WM_COMMAND, cmd, MAKELONG(0, 1));
     return 1;
 }
