@@ -2,6 +2,7 @@
 // display's figures are sane and the clipboard fails cleanly.
 #include <vector>
 
+#include "gdi/surface.h"
 #include "gditest.h"
 #include "windows.h"
 
@@ -36,6 +37,24 @@ TEST_F(GdiTest, WithoutADisplayTheClipboardFailsAndDrawingStillWorks) {
     EXPECT_EQ(bits[1], 0xF0);
     SelectObject(mem, old);
     EXPECT_TRUE(DeleteDC(mem));
+}
+
+// Program texts are in the 8-bit Western character set: Latin-1, except
+// 0x80 to 0x9F, which hold the euro sign, typographic quotes and more.
+TEST(TextFromAnsi, MapsTheWesternCharacterSet) {
+    const char text[] = "A\x80\x93\x9F\xE9\xFF\x81";
+    QString s = zplatform::TextFromAnsi(text, 7);
+    ASSERT_EQ(s.size(), 7);
+    EXPECT_EQ(s[0], QChar(u'A'));
+    EXPECT_EQ(s[1], QChar(0x20AC));  // euro sign
+    EXPECT_EQ(s[2], QChar(0x201C));  // left double quotation mark
+    EXPECT_EQ(s[3], QChar(0x0178));  // Y with diaeresis
+    EXPECT_EQ(s[4], QChar(0x00E9));
+    EXPECT_EQ(s[5], QChar(0x00FF));
+    EXPECT_EQ(s[6], QChar(0x0081));                           // unassigned: kept as its code
+    EXPECT_EQ(zplatform::TextFromAnsi(text, 3).size(), 3);    // count characters, no terminator
+    EXPECT_EQ(zplatform::TextFromAnsi("abc", -1).size(), 3);  // up to the zero
+    EXPECT_TRUE(zplatform::TextFromAnsi(nullptr, 5).isEmpty());
 }
 
 }  // namespace
