@@ -148,5 +148,16 @@ TEST_F(PlatformTest, TheRealBoxAnswersAsAPersonClicksAndEscapeIsCancelWhereThere
     EXPECT_EQ(title, QString("Error"));
     EXPECT_EQ(icon, QMessageBox::Warning);
     EXPECT_EQ(OpenBox(), nullptr);
-    EXPECT_EQ(zt::TakeMessageBoxes().size(), 4u);
+
+    // An owner disabled by a dialog that is up leaves its box working.
+    EnableWindow(h, FALSE);
+    bool enabled = false;
+    person = [&](QMessageBox* box) {
+        enabled = box->isEnabled();
+        ButtonOf(box, QMessageBox::Ok)->click();
+    };
+    PostMessage(h, WM_USER, 0, 0);
+    EXPECT_EQ(MessageBox(h, "File Not Found", nullptr, MB_OK), IDOK);
+    EXPECT_TRUE(enabled);
+    EXPECT_EQ(zt::TakeMessageBoxes().size(), 5u);
 }

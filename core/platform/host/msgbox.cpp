@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QWindow>
 #include <QPointer>
 #include <map>
 
@@ -79,9 +80,9 @@ QMessageBox::Icon IconOf(WORD style) {
 ShownMessageBox* ShowMessageBox(const MessageBoxRequest& request) {
     if (!Running())
         return nullptr;
-    QWidget* parent = request.owner != nullptr ? request.owner->widget : nullptr;
+    QWidget* owner = request.owner != nullptr ? request.owner->widget : nullptr;
     auto* shown = new ShownMessageBox;
-    auto* box = new QMessageBox(parent);
+    auto* box = new QMessageBox();
     shown->box = box;
     shown->boxObject = box;
     shown->escape = request.escapeButton;
@@ -90,7 +91,15 @@ ShownMessageBox* ShowMessageBox(const MessageBoxRequest& request) {
     box->setText(ShownText(request.text));
     box->setTextFormat(Qt::PlainText);
     box->setIcon(IconOf(request.style));
-    box->setWindowModality(parent != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
+    box->setWindowModality(Qt::ApplicationModal);
+    if (owner != nullptr) {
+        // Owned, but not a Qt child: an owner disabled by a dialog that is
+        // up must leave the box working.
+        box->winId();
+        QWidget* top = owner->window();
+        if (box->windowHandle() != nullptr && top != nullptr && top->windowHandle() != nullptr)
+            box->windowHandle()->setTransientParent(top->windowHandle());
+    }
     for (int16_t id : request.buttons) {
         QAbstractButton* b = box->addButton(StandardButtonOf(id));
         if (b == nullptr)
