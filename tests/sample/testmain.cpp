@@ -70,13 +70,10 @@ int16_t SampleTest::RunSample(std::vector<Step> steps) {
             return;
         }
         bool done = (*shared)[index]();
-        // The responder's calls deliver what follows them, the quit message
-        // included; hand a quit they took back to the program's own loop.
-        int16_t code = 0;
-        if (!zplatform::testing::PumpMessages(&code)) {
-            PostQuitMessage(code);
+        // Once the program has quit (the quit message waits for its own
+        // loop), no step is left to run.
+        if (!zplatform::testing::PumpMessages())
             return;
-        }
         if (done) {
             QTimer::singleShot(0, [next, index] { (*next)(index + 1, 0); });
         } else if (tries >= kMaxTries) {
