@@ -46,8 +46,8 @@ void FlushDestroyedWidgets();
 void ShowCursorShape(CursorShape shape);
 void Beep();
 
-// A message box shown to a person; returns the button id when it is
-// answered. `done` is set when the box has been answered.
+// A message box shown to a person. The host shows it without a loop of its
+// own; the platform's modal loop runs until MessageBoxAnswer is nonzero.
 struct MessageBoxRequest {
     Window* owner = nullptr;
     std::string text;

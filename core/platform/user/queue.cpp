@@ -204,7 +204,8 @@ void FAR PASCAL PostQuitMessage(int16_t nExitCode) {
 // Posted messages first, then the quit message, then WM_PAINT for a window
 // with something to paint; otherwise waits in the host's event loop. With
 // no host at all nothing could ever arrive, so an empty queue ends the
-// loop as the quit message would.
+// loop as the quit message would. Every message of the program is returned:
+// the window and range filters are not applied.
 BOOL FAR PASCAL GetMessage(LPMSG lpMsg, HWND hWnd, WORD wMsgFilterMin, WORD wMsgFilterMax) {
     MSG local{};
     MSG* out = lpMsg ? lpMsg : &local;
