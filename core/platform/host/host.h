@@ -6,6 +6,7 @@
 #define ZENDRY_PLATFORM_HOST_HOST_H
 
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <string>
 #include <vector>
@@ -35,6 +36,8 @@ void MenuChanged(HMENU hmenu);
 // The window's menu bar was replaced or made.
 void MenuBarChanged(Window* w);
 void FocusTopLevel(Window* w);
+// The size of any window's widget (a dialog's); an invalid size without one.
+QSize WidgetSize(const Window* w);
 
 // Runs the Qt event loop once: what is pending, or with `wait` until
 // something arrives.

@@ -385,6 +385,12 @@ void MenuBarChanged(Window* w) {
         top->SyncMenus();
 }
 
+QSize WidgetSize(const Window* w) {
+    if (w == nullptr || w->widget == nullptr || !Running())
+        return QSize();
+    return w->widget->size();
+}
+
 void FocusTopLevel(Window* w) {
     if (TopWindow* top = TopOf(w)) {
         top->activateWindow();

@@ -417,8 +417,12 @@ void FAR PASCAL GetClientRect(HWND hWnd, LPRECT lpRect) {
         return;
     QSize size = w->surface.size();
     if (w->surface.isNull()) {
-        if (Control* c = ControlOf(w))
+        if (Control* c = ControlOf(w)) {
             size = QSize(c->width, c->height);
+        } else {
+            const QSize shown = host::WidgetSize(w);
+            size = shown.isValid() ? shown : QSize(0, 0);
+        }
     }
     lpRect->right = static_cast<int16_t>(std::clamp(size.width(), 0, 32767));
     lpRect->bottom = static_cast<int16_t>(std::clamp(size.height(), 0, 32767));
