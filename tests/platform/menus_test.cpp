@@ -270,3 +270,37 @@ TEST_F(PlatformTest, AcceleratorKeysBecomeCommands) {
     EXPECT_EQ(TranslateAccelerator(h, 0, &msg), 0);
     EXPECT_EQ(TranslateAccelerator(h, LoadAccelerators(instance, "MainAcc"), nullptr), 0);
 }
+
+TEST_F(PlatformTest, ChangeMenuInsertsChangesAndDeletesAndTheBarFollows) {
+    RegisterTestClass();
+    HWND h = MakeMainWindow();
+    HMENU file = GetSubMenu(GetMenu(h), 0);
+    // Before Open (by command id), at the end (-1), then Open renamed and
+    // New deleted.
+    EXPECT_TRUE(ChangeMenu(file, kOpen, "&Close", 1001, MF_INSERT));
+    EXPECT_TRUE(ChangeMenu(file, 0xFFFF, "E&xit", 1002, MF_INSERT));
+    EXPECT_TRUE(ChangeMenu(file, kOpen, "&Open Again", 1003, MF_CHANGE));
+    EXPECT_TRUE(ChangeMenu(file, kNew, nullptr, 0, MF_DELETE));
+    EXPECT_FALSE(ChangeMenu(file, kNew, nullptr, 0, MF_DELETE));  // gone already
+    EXPECT_FALSE(ChangeMenu(file, 4242, "x", 1, MF_CHANGE));
+    EXPECT_TRUE(ChangeMenu(file, 0, nullptr, 0, MF_DELETE | MF_BYPOSITION));
+    std::vector<zt::MenuItemState> items = zt::MenuItems(file);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].id, 1003);
+    EXPECT_EQ(items[0].text, "&Open Again");
+    EXPECT_EQ(items[1].id, 1002);
+
+    QMenu* qfile = qobject_cast<QMenu*>(ActionOf(BarOf(h), 1003)->parent());
+    ASSERT_NE(qfile, nullptr);
+    ASSERT_EQ(qfile->actions().size(), 2);
+    EXPECT_EQ(qfile->actions()[0]->text(), QString("&Open Again"));
+    EXPECT_EQ(qfile->actions()[1]->text(), QString("E&xit"));
+    EXPECT_EQ(ActionOf(BarOf(h), kNew), nullptr);
+
+    // A separator appended to the bar's Mode popup shows as one.
+    HMENU mode = GetSubMenu(GetMenu(h), 2);
+    EXPECT_TRUE(ChangeMenu(mode, 0, nullptr, 0, MF_APPEND | MF_SEPARATOR));
+    QMenu* qmode = qobject_cast<QMenu*>(ActionOf(BarOf(h), kModeA)->parent());
+    ASSERT_EQ(qmode->actions().size(), 6);
+    EXPECT_TRUE(qmode->actions()[5]->isSeparator());
+}

@@ -208,10 +208,13 @@ BOOL FAR PASCAL ChangeMenu(HMENU hMenu, WORD wIDChangeItem, LPCSTR lpNewItem, WO
     Menu* m = MenuOf(hMenu);
     if (m == nullptr)
         return FALSE;
+    const bool deleting = (wFlags & MF_DELETE) != 0 && (wFlags & (MF_APPEND | MF_CHANGE)) == 0;
     MenuItem item;
     item.flags = wFlags & (MF_CHECKED | MF_GRAYED | MF_DISABLED | MF_SEPARATOR | MF_MENUBREAK |
                            MF_MENUBARBREAK);
-    if (wFlags & MF_POPUP) {
+    if (deleting) {
+        // Only the item to delete is named.
+    } else if (wFlags & MF_POPUP) {
         // The new item opens an existing popup, named by wIDNewItem.
         if (MenuOf(wIDNewItem) == nullptr || wIDNewItem == hMenu)
             return FALSE;
@@ -220,7 +223,7 @@ BOOL FAR PASCAL ChangeMenu(HMENU hMenu, WORD wIDChangeItem, LPCSTR lpNewItem, WO
     } else if (!(wFlags & MF_SEPARATOR)) {
         item.id = wIDNewItem;
     }
-    if (!(wFlags & MF_SEPARATOR)) {
+    if (!deleting && !(wFlags & MF_SEPARATOR)) {
         if (lpNewItem == nullptr || IS_INTRESOURCE(lpNewItem))
             return FALSE;
         item.text = lpNewItem;
@@ -230,7 +233,7 @@ BOOL FAR PASCAL ChangeMenu(HMENU hMenu, WORD wIDChangeItem, LPCSTR lpNewItem, WO
         if (m->items.size() >= kMaxMenuItems)
             return FALSE;
         m->items.push_back(std::move(item));
-    } else if (wFlags & MF_DELETE) {
+    } else if (deleting) {
         HMENU owner;
         size_t index;
         if (!FindItem(hMenu, wIDChangeItem, by, &owner, &index))
