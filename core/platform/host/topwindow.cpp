@@ -140,6 +140,9 @@ class TopWindow : public QMainWindow {
                 systemButton_->setAutoRaise(true);
                 systemButton_->setIcon(ControlMenuIcon());
                 systemButton_->setToolTip(QStringLiteral("System menu"));
+                // A plain button, as the control menu always looked: no arrow.
+                systemButton_->setStyleSheet(
+                    QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
                 systemMenu_ = new QMenu(systemButton_);
                 systemButton_->setMenu(systemMenu_);
                 QObject::connect(systemMenu_, &QMenu::aboutToShow, systemMenu_,
