@@ -260,3 +260,27 @@ TEST_F(PlatformTest, StaleAndWrongHandlesFailWithoutHarm) {
     GetClientRect(h, nullptr);
     EXPECT_TRUE(zt::TakeMessageBoxes().empty());
 }
+
+TEST_F(PlatformTest, AGivenSizeIsTheClientSizeWithinBounds) {
+    RegisterTestClass();
+    struct Case {
+        int16_t width, height;
+        int16_t clientWidth, clientHeight;
+    };
+    const Case cases[] = {
+        {300, 200, 300, 200},
+        {32767, 32767, 8192, 8192},  // no backing image larger than this
+        {-5, 100, 640, 480},         // not a size: the default placement
+        {CW_USEDEFAULT, 0, 640, 480},
+    };
+    for (const Case& c : cases) {
+        HWND h = CreateWindow("Test", "x", WS_CAPTION, 10, 10, c.width, c.height, 0, 0, instance,
+                              nullptr);
+        ASSERT_NE(h, 0);
+        RECT r;
+        GetClientRect(h, &r);
+        EXPECT_EQ(r.right, c.clientWidth) << c.width;
+        EXPECT_EQ(r.bottom, c.clientHeight) << c.height;
+        DestroyWindow(h);
+    }
+}

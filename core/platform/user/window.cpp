@@ -25,7 +25,7 @@ namespace {
 constexpr int kDefaultClientWidth = 640;
 constexpr int kDefaultClientHeight = 480;
 // The largest client area a backing image is made for.
-constexpr int kMaxClientSide = 16384;
+constexpr int kMaxClientSide = 8192;
 
 struct WindowClass {
     std::string name;
