@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -238,6 +239,10 @@ std::vector<uint8_t> WithRecord(std::vector<uint8_t> b, uint16_t length, size_t 
     b.push_back(static_cast<uint8_t>(length >> 8));
     b.insert(b.end(), bytes, 0);
     return b;
+}
+
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.what;
 }
 
 class ConvertFailureTest : public ConvertTest, public ::testing::WithParamInterface<FailureCase> {};

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,10 @@ struct LayoutCase {
     int16_t rowBytes;
 };
 
+void PrintTo(const LayoutCase& c, std::ostream* os) {
+    *os << c.name << " H=" << c.height << " B=" << c.rowBytes;
+}
+
 class WriterLayoutTest : public WriterTest, public ::testing::WithParamInterface<LayoutCase> {};
 
 TEST_P(WriterLayoutTest, LayoutHoldsAndReadsBack) {
@@ -248,6 +253,10 @@ struct FullDiskCase {
     const char* where;
     long limit;  // bytes the disk takes
 };
+
+void PrintTo(const FullDiskCase& c, std::ostream* os) {
+    *os << c.where << " at " << c.limit;
+}
 
 class WriterFullDiskTest : public WriterTest, public ::testing::WithParamInterface<FullDiskCase> {};
 
