@@ -34,17 +34,23 @@ int16_t MapPixel(int16_t value) {
 static BYTE pixelBits[256];
 static int16_t pixelBitsMode = 0;
 static int16_t pixelBitsModulus = 0;
+// The two bits of every pair of pixels (the first pixel's in bit 1), indexed
+// by first + 256 x second: whole bytes are packed four lookups at a time.
+static BYTE pairBits[65536];
 
 // The table for the current mode; NULL when the mode is not one of the three
 // (MapPixel then reports every pixel).
 static const BYTE* PixelBits(void) {
     int16_t v;
+    LONG pair;
 
     if (convMode != IDM_MODEA && convMode != IDM_MODEB && convMode != IDM_MODEC)
         return NULL;
     if (pixelBitsMode != convMode || pixelBitsModulus != modeBModulus) {
         for (v = 0; v < 256; v++)
             pixelBits[v] = (BYTE)MapPixel(v);
+        for (pair = 0; pair < 65536; pair++)
+            pairBits[pair] = (BYTE)((pixelBits[pair & 0xFF] << 1) | pixelBits[pair >> 8]);
         pixelBitsMode = convMode;
         pixelBitsModulus = modeBModulus;
     }
@@ -64,9 +70,9 @@ int16_t PackBilevelRow(LPBYTE destination, const BYTE* source, int16_t lastIndex
         if (bits != NULL && bitsPerPixel == 1 && pixelsPerByte == 8 && bitIndex == 7) {
             while (lastIndex - i >= 7) {
                 const BYTE* s = source + i;
-                *out++ = (BYTE)((bits[s[0]] << 7) | (bits[s[1]] << 6) | (bits[s[2]] << 5) |
-                                (bits[s[3]] << 4) | (bits[s[4]] << 3) | (bits[s[5]] << 2) |
-                                (bits[s[6]] << 1) | bits[s[7]]);
+                *out++ =
+                    (BYTE)((pairBits[s[0] | s[1] << 8] << 6) | (pairBits[s[2] | s[3] << 8] << 4) |
+                           (pairBits[s[4] | s[5] << 8] << 2) | pairBits[s[6] | s[7] << 8]);
                 byteCount++;
                 i = (int16_t)(i + 8);
             }
