@@ -3,10 +3,6 @@
 // title, the error box and the clipboard utility's prompts.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +16,7 @@
 #include "platform.h"
 #include "prompts.h"
 #include "testing.h"
+#include "ztest.h"
 
 namespace zt = zplatform::testing;
 
@@ -108,15 +105,10 @@ LONG FAR PASCAL TestWndProc(HWND hwnd, WORD message, WORD wParam, LONG lParam) {
     return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
-class CoreTest : public ::testing::Test {
+class CoreTest : public ztest::PlatformTest {
   protected:
     void SetUp() override {
-        zplatform::Reset();
-        char tmpl[] = "/tmp/coretest-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        previous = std::filesystem::current_path().string();
-        std::filesystem::current_path(dir);
+        ztest::PlatformTest::SetUp();
         hInstance = zplatform::RegisterModule(&kModule);
         WNDCLASS wc{};
         wc.lpfnWndProc = TestWndProc;
@@ -134,14 +126,6 @@ class CoreTest : public ::testing::Test {
             return answer;
         });
     }
-    void TearDown() override {
-        zt::SetDialogResponder(nullptr);
-        zt::SetMessageBoxResponder(nullptr);
-        zplatform::Reset();
-        std::error_code ec;
-        std::filesystem::current_path(previous, ec);
-        std::filesystem::remove_all(dir, ec);
-    }
 
     // Runs a dialog with `work` as the person in front of it.
     int16_t RunDialog(WORD commandId, FARPROC proc, std::function<void(HWND)> work) {
@@ -155,7 +139,7 @@ class CoreTest : public ::testing::Test {
     }
     void Touch(const std::string& name) { std::ofstream(name).put('x'); }
 
-    std::string dir, previous;
+    ztest::ScratchDir dir{"coretest"};
     std::vector<zt::MessageBoxCall> boxes;
     int16_t answer = IDOK;
 };
@@ -436,15 +420,3 @@ TEST_F(CoreTest, MissingTemplateGivesTheDialogFailureUnchanged) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    if (GTEST_FLAG_GET(list_tests))
-        return RUN_ALL_TESTS();
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    if (!zplatform::Start(argc, argv, zplatform::HostMode::Windowed)) {
-        std::fprintf(stderr, "the platform's host did not start\n");
-        return 1;
-    }
-    return RUN_ALL_TESTS();
-}

@@ -1,8 +1,5 @@
-// The dialog tests' resources, recording procedure, fixture and start-up.
+// The dialog tests' resources, recording procedure and fixture.
 #include "dialogtest.h"
-
-#include <cstdio>
-#include <cstdlib>
 
 namespace dialogtest {
 
@@ -127,7 +124,7 @@ std::vector<Event> CommandsFrom(int16_t id) {
 }
 
 void DialogTest::SetUp() {
-    zplatform::Reset();
+    ztest::PlatformTest::SetUp();
     instance = zplatform::RegisterModule(&kTestModule);
     ASSERT_NE(instance, 0);
     events.clear();
@@ -137,10 +134,9 @@ void DialogTest::SetUp() {
 }
 
 void DialogTest::TearDown() {
-    zplatform::testing::SetDialogResponder(nullptr);
     behaviour = nullptr;
     onOwnerPaint = nullptr;
-    zplatform::Reset();
+    ztest::PlatformTest::TearDown();
 }
 
 int16_t DialogTest::Run(LPCSTR templateName, const std::function<void(HWND)>& script, HWND owner) {
@@ -169,15 +165,3 @@ HWND MakeOwnerWindow(HANDLE instance) {
 }
 
 }  // namespace dialogtest
-
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    if (GTEST_FLAG_GET(list_tests))
-        return RUN_ALL_TESTS();
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    if (!zplatform::Start(argc, argv, zplatform::HostMode::Windowed)) {
-        std::fprintf(stderr, "the platform's host did not start\n");
-        return 1;
-    }
-    return RUN_ALL_TESTS();
-}

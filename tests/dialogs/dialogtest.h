@@ -12,6 +12,7 @@
 #include "platform.h"
 #include "testing.h"
 #include "windows.h"
+#include "ztest.h"
 
 namespace dialogtest {
 
@@ -50,7 +51,7 @@ std::vector<Event> CommandsFrom(int16_t id);
 
 extern const ResourceModule kTestModule;
 
-class DialogTest : public ::testing::Test {
+class DialogTest : public ztest::PlatformTest {
   protected:
     void SetUp() override;
     void TearDown() override;

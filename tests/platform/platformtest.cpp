@@ -1,7 +1,6 @@
 #include "platformtest.h"
 
 #include <QImage>
-#include <cstdlib>
 
 namespace platformtest {
 
@@ -90,6 +89,7 @@ std::vector<Event> EventsOf(WORD msg) {
 }
 
 void PlatformTest::SetUp() {
+    ztest::PlatformTest::SetUp();
     events.clear();
     behaviour = nullptr;
     instance = zplatform::RegisterModule(&testModule);
@@ -98,7 +98,7 @@ void PlatformTest::SetUp() {
 
 void PlatformTest::TearDown() {
     behaviour = nullptr;
-    zplatform::Reset();
+    ztest::PlatformTest::TearDown();
     events.clear();
 }
 
@@ -132,12 +132,3 @@ QRgb Pixel(HWND hwnd, int x, int y) {
 }
 
 }  // namespace platformtest
-
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    // The tests draw off the screen wherever they run.
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    if (!zplatform::Start(argc, argv, zplatform::HostMode::Windowed))
-        return 2;
-    return RUN_ALL_TESTS();
-}

@@ -13,6 +13,7 @@
 #include "platform.h"
 #include "testing.h"
 #include "windows.h"
+#include "ztest.h"
 
 namespace platformtest {
 
@@ -48,7 +49,7 @@ LONG FAR PASCAL TestWndProc(HWND hwnd, WORD msg, WORD wParam, LONG lParam);
 std::vector<WORD> Messages(std::initializer_list<WORD> only = {});
 std::vector<Event> EventsOf(WORD msg);
 
-class PlatformTest : public ::testing::Test {
+class PlatformTest : public ztest::PlatformTest {
   protected:
     void SetUp() override;
     void TearDown() override;

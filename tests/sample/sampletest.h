@@ -18,6 +18,7 @@
 #include "sample.h"
 #include "testing.h"
 #include "windows.h"
+#include "ztest.h"
 
 namespace sampletest {
 
@@ -25,7 +26,7 @@ namespace sampletest {
 // it returns true (at most a bounded number of times; then the test fails).
 using Step = std::function<bool()>;
 
-class SampleTest : public ::testing::Test {
+class SampleTest : public ztest::PlatformTest, protected ztest::BoxAnswers {
   protected:
     void SetUp() override;
     void TearDown() override;
@@ -35,10 +36,8 @@ class SampleTest : public ::testing::Test {
     // Returns WinMain's result.
     int16_t RunSample(std::vector<Step> steps);
 
-    // Answers for the boxes the sample shows (IDOK when the list runs out);
-    // every box shown is kept in `boxes`.
-    std::vector<int16_t> answers;
-    std::vector<zplatform::testing::MessageBoxCall> boxes;
+    // The boxes the sample shows are kept in `boxes` and answered from
+    // `answers` (IDOK when it runs out): see ztest::BoxAnswers.
 
     HANDLE instance = 0;
     DisplayInfo display;

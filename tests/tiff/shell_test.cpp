@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QTimer>
-#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -18,6 +17,7 @@
 #include "testing.h"
 #include "tiff.h"
 #include "tifftest.h"
+#include "ztest.h"
 
 using namespace tifftest;
 namespace zt = zplatform::testing;
@@ -32,22 +32,15 @@ struct DialogSeen {
 };
 using DialogAction = std::function<void(HWND)>;
 
-class ShellTest : public ::testing::Test {
+class ShellTest : public ztest::PlatformTest, protected ztest::BoxAnswers {
   protected:
     void SetUp() override {
-        zplatform::Reset();
+        ztest::PlatformTest::SetUp();
         instance = zplatform::RegisterModule(&programResources);
         ASSERT_NE(instance, 0);
         hwndMain = 0;
         picWidth = picHeight = 0;
-        zt::SetMessageBoxResponder([this](const zt::MessageBoxCall& call) -> int16_t {
-            boxes.push_back(call);
-            if (answers.empty())
-                return IDOK;
-            int16_t a = answers.front();
-            answers.pop_front();
-            return a;
-        });
+        Install();
         zt::SetDialogResponder([this](HWND hDlg, const std::string& name) {
             DialogSeen seen;
             seen.templateName = name;
@@ -63,12 +56,6 @@ class ShellTest : public ::testing::Test {
             }
         });
     }
-    void TearDown() override {
-        zt::SetDialogResponder(nullptr);
-        zt::SetMessageBoxResponder(nullptr);
-        zplatform::Reset();
-    }
-
     // Runs WinMain (a first instance unless hPrev is given); the steps run
     // from inside its loop once the window is up, then the window closes.
     int16_t Run(std::vector<std::function<void()>> steps, HANDLE hPrev = 0) {
@@ -139,8 +126,6 @@ class ShellTest : public ::testing::Test {
 
     ScratchDir dir;
     HANDLE instance = 0;
-    std::deque<int16_t> answers;
-    std::vector<zt::MessageBoxCall> boxes;
     std::deque<DialogAction> actions;
     std::vector<DialogSeen> dialogs;
 };
@@ -419,15 +404,3 @@ TEST_F(ShellTest, LaterInstanceStartsFresh) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    if (GTEST_FLAG_GET(list_tests))
-        return RUN_ALL_TESTS();
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    if (!zplatform::Start(argc, argv, zplatform::HostMode::Windowed)) {
-        std::fprintf(stderr, "the platform's host did not start\n");
-        return 1;
-    }
-    return RUN_ALL_TESTS();
-}

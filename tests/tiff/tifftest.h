@@ -8,20 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "scratchdir.h"
+
 namespace tifftest {
 
-// Makes a fresh directory and makes it current; the destructor goes back
-// and removes it with everything in it.
-class ScratchDir {
-  public:
-    ScratchDir();
-    ~ScratchDir();
-    const std::string& path() const { return path_; }
-
-  private:
-    std::string path_;
-    std::string previous_;
-};
+// A fresh current directory, removed with everything in it afterwards.
+using ScratchDir = ztest::ScratchDir;
 
 std::vector<uint8_t> ReadBytes(const std::string& name);
 void WriteBytes(const std::string& name, const std::vector<uint8_t>& bytes);

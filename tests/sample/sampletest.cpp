@@ -1,4 +1,4 @@
-// The program tests' start-up and the fixture shared by them.
+// The fixture shared by the program tests.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -6,7 +6,6 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QTimer>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -22,7 +21,7 @@ constexpr int kMaxTries = 3000;
 }  // namespace
 
 void SampleTest::SetUp() {
-    zplatform::Reset();
+    ztest::PlatformTest::SetUp();
     display = CurrentDisplay();
     char tmpl[] = "/tmp/zsampleXXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
@@ -31,22 +30,12 @@ void SampleTest::SetUp() {
     setenv(SAMPLE_LOG_VARIABLE, logPath.c_str(), 1);
     instance = zplatform::RegisterModule(&programResources);
     ASSERT_NE(instance, 0);
-    zplatform::testing::SetMessageBoxResponder(
-        [this](const zplatform::testing::MessageBoxCall& call) -> int16_t {
-            boxes.push_back(call);
-            if (answers.empty())
-                return IDOK;
-            int16_t a = answers.front();
-            answers.erase(answers.begin());
-            return a;
-        });
+    Install();
     ClearClipboard();
 }
 
 void SampleTest::TearDown() {
-    zplatform::testing::SetDialogResponder(nullptr);
-    zplatform::testing::SetMessageBoxResponder(nullptr);
-    zplatform::Reset();
+    ztest::PlatformTest::TearDown();
     unsetenv(SAMPLE_LOG_VARIABLE);
     std::error_code ec;
     std::filesystem::remove_all(tempDir, ec);
@@ -129,15 +118,3 @@ void ClearClipboard() {
 }
 
 }  // namespace sampletest
-
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    if (GTEST_FLAG_GET(list_tests))
-        return RUN_ALL_TESTS();
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    if (!zplatform::Start(argc, argv, zplatform::HostMode::Windowed)) {
-        std::fprintf(stderr, "the platform's host did not start\n");
-        return 1;
-    }
-    return RUN_ALL_TESTS();
-}
