@@ -402,6 +402,67 @@ std::vector<std::pair<int, int>> InkRows(const QImage& image, int left, int righ
     return Runs(ink, gap);
 }
 
+bool HaveTool(const std::string& name) {
+    return Run({"sh", "-c", "command -v " + name}, 5000).status == 0;
+}
+
+QRgb CommonColor(const QImage& image, int top, int bottom) {
+    if (bottom < 0)
+        bottom = image.height() - 1;
+    std::map<QRgb, int> counts;
+    for (int y = std::max(top, 0); y <= bottom && y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y) | 0xFF000000u];
+    QRgb best = 0;
+    int most = -1;
+    for (const auto& [c, n] : counts)
+        if (n > most)
+            most = n, best = c;
+    return best;
+}
+
+std::vector<std::pair<int, int>> MenuBarEntries(const QImage& shot, int menuHeight) {
+    QRgb bar = CommonColor(shot, 1, menuHeight - 2);
+    return InkColumns(shot, 2, menuHeight - 3, bar, 5);
+}
+
+std::vector<std::pair<int, int>> MenuTextRows(const QImage& popup) {
+    std::vector<std::pair<int, int>> rows;
+    for (const auto& r : InkRows(popup, 6, popup.width() - 7, CommonColor(popup), 2))
+        if (r.second - r.first >= 3)
+            rows.push_back(r);
+    return rows;
+}
+
+std::vector<std::pair<int, int>> WaitForMenuRows(const std::string& popup, size_t expectedRows,
+                                                 QImage* image, int timeoutMs) {
+    std::vector<std::pair<int, int>> rows;
+    WaitUntil(
+        [&] {
+            if (!Screenshot(popup, image))
+                return false;
+            rows = MenuTextRows(*image);
+            return rows.size() == expectedRows;
+        },
+        timeoutMs);
+    return rows;
+}
+
+std::string WaitForNewWindow(pid_t pid, const std::vector<std::string>& before, int timeoutMs) {
+    std::string found;
+    WaitUntil(
+        [&] {
+            for (const std::string& id : WaitForWindows(pid, 1, 0))
+                if (std::find(before.begin(), before.end(), id) == before.end()) {
+                    found = id;
+                    return true;
+                }
+            return false;
+        },
+        timeoutMs);
+    return found;
+}
+
 std::string MakeTempDir(const std::string& prefix) {
     const char* base = std::getenv("TMPDIR");
     std::string tmpl = std::string(base && *base ? base : "/tmp") + "/" + prefix + "XXXXXX";

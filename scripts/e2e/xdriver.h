@@ -96,6 +96,30 @@ std::vector<std::pair<int, int>> InkColumns(const QImage& image, int top, int bo
 std::vector<std::pair<int, int>> InkRows(const QImage& image, int left, int right, QRgb background,
                                          int gap);
 
+// True when `name` is a command found on PATH.
+bool HaveTool(const std::string& name);
+
+// The colour most of the rows top..bottom of an image have (bottom -1: to
+// the last row); alpha is ignored.
+QRgb CommonColor(const QImage& image, int top = 0, int bottom = -1);
+
+// Menus as the X server shows them. The entries of a menu bar `menuHeight`
+// pixels high (its top band of a screenshot of the window): column runs of
+// ink along its middle.
+std::vector<std::pair<int, int>> MenuBarEntries(const QImage& shot, int menuHeight);
+// The rows of text in a screenshot of a popup menu: runs of ink at least 4
+// pixels high (the popup's frame draws thinner lines at its edges).
+std::vector<std::pair<int, int>> MenuTextRows(const QImage& popup);
+// Takes screenshots of a popup until it shows `expectedRows` rows of text
+// (it may still be drawing itself), at most timeoutMs; returns the rows of
+// the last screenshot, which is left in *image.
+std::vector<std::pair<int, int>> WaitForMenuRows(const std::string& popup, size_t expectedRows,
+                                                 QImage* image, int timeoutMs);
+
+// A visible window of the process that is not in `before`, waiting at most
+// timeoutMs for one; empty when none came.
+std::string WaitForNewWindow(pid_t pid, const std::vector<std::string>& before, int timeoutMs);
+
 // A fresh directory under TMPDIR (or /tmp), removed with its files by
 // RemoveTree.
 std::string MakeTempDir(const std::string& prefix);

@@ -9,7 +9,6 @@
 
 #include <QImage>
 #include <algorithm>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,35 +21,6 @@ constexpr int kStartMs = 30000;  // the first start of a Qt program can be slow
 constexpr int kEventMs = 15000;  // one event reaching the program
 
 const char kTitle[] = "Zendry TIFF File Utility";
-
-// The colour most of part of an image has.
-QRgb CommonColor(const QImage& image, int top = 0, int bottom = -1) {
-    if (bottom < 0)
-        bottom = image.height() - 1;
-    std::map<QRgb, int> counts;
-    for (int y = std::max(top, 0); y <= bottom && y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            ++counts[image.pixel(x, y) | 0xFF000000u];
-    QRgb best = 0;
-    int most = -1;
-    for (const auto& [c, n] : counts)
-        if (n > most)
-            most = n, best = c;
-    return best;
-}
-
-// Rows of text in a popup menu: runs of ink at least 4 pixels high.
-std::vector<std::pair<int, int>> TextRows(const QImage& image) {
-    std::vector<std::pair<int, int>> rows;
-    for (const auto& r : xdriver::InkRows(image, 6, image.width() - 7, CommonColor(image), 2))
-        if (r.second - r.first >= 3)
-            rows.push_back(r);
-    return rows;
-}
-
-bool HaveTool(const char* name) {
-    return xdriver::Run({"sh", "-c", std::string("command -v ") + name}, 5000).status == 0;
-}
 
 // A small CUT file: header words, then one record per row, each a run of
 // one value and a literal of three (records written by hand, the way the
@@ -80,7 +50,7 @@ class TiffE2E : public ::testing::Test {
         if (!xdriver::HaveDisplay())
             GTEST_SKIP() << "DISPLAY is not set: no X server to drive";
         for (const char* tool : {"xdotool", "import"})
-            ASSERT_TRUE(HaveTool(tool)) << tool << " is needed for the end-to-end tests";
+            ASSERT_TRUE(xdriver::HaveTool(tool)) << tool << " is needed for the end-to-end tests";
         dir = xdriver::MakeTempDir("ztiff-e2e");
         ASSERT_FALSE(dir.empty());
         ASSERT_TRUE(xdriver::WriteFile(dir + "/pic.cut", SmallCut()));
@@ -121,8 +91,7 @@ class TiffE2E : public ::testing::Test {
         menuHeight = MenuBarHeight(shot);
         if (menuHeight <= 4)
             return {};
-        QRgb bar = CommonColor(shot, 1, menuHeight - 2);
-        return xdriver::InkColumns(shot, 2, menuHeight - 3, bar, 5);
+        return xdriver::MenuBarEntries(shot, menuHeight);
     }
 
     // The menu bar is the band at the top whose colour differs from the
@@ -141,18 +110,7 @@ class TiffE2E : public ::testing::Test {
 
     // A window of the program that was not there before.
     std::string NewWindow(const std::vector<std::string>& before) {
-        std::string found;
-        xdriver::WaitUntil(
-            [&] {
-                for (const std::string& id : xdriver::WaitForWindows(program->pid(), 1, 0))
-                    if (std::find(before.begin(), before.end(), id) == before.end()) {
-                        found = id;
-                        return true;
-                    }
-                return false;
-            },
-            kEventMs);
-        return found;
+        return xdriver::WaitForNewWindow(program->pid(), before, kEventMs);
     }
     std::vector<std::string> Windows() { return xdriver::WaitForWindows(program->pid(), 1, 0); }
 
@@ -166,14 +124,8 @@ class TiffE2E : public ::testing::Test {
         std::string popup = NewWindow(before);
         ASSERT_FALSE(popup.empty()) << "no popup opened";
         QImage image;
-        std::vector<std::pair<int, int>> rows;
-        xdriver::WaitUntil(
-            [&] {
-                image = Shot(popup);
-                rows = image.isNull() ? rows : TextRows(image);
-                return rows.size() == expectedRows;
-            },
-            kEventMs);
+        std::vector<std::pair<int, int>> rows =
+            xdriver::WaitForMenuRows(popup, expectedRows, &image, kEventMs);
         ASSERT_EQ(rows.size(), expectedRows);
         ASSERT_TRUE(
             xdriver::Click(popup, image.width() / 3, (rows[row].first + rows[row].second) / 2));

@@ -8,8 +8,6 @@
 // Skipped only when DISPLAY is unset; with a display every fault fails.
 #include <QBuffer>
 #include <QImage>
-#include <algorithm>
-#include <map>
 #include <memory>
 #include <sstream>
 
@@ -24,36 +22,6 @@ constexpr int kStartMs = 30000;  // the first start of a Qt program can be slow
 constexpr int kEventMs = 15000;  // one event reaching the program
 
 const char kTitle[] = "Zendry Sample Program";
-
-// The colour most of an image (or of part of it) has.
-QRgb CommonColor(const QImage& image, int top = 0, int bottom = -1) {
-    if (bottom < 0)
-        bottom = image.height() - 1;
-    std::map<QRgb, int> counts;
-    for (int y = std::max(top, 0); y <= bottom && y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            ++counts[image.pixel(x, y) | 0xFF000000u];
-    QRgb best = 0;
-    int most = -1;
-    for (const auto& [c, n] : counts)
-        if (n > most)
-            most = n, best = c;
-    return best;
-}
-
-// The rows of text in a popup menu: runs of ink at least 4 pixels high (the
-// popup's frame draws thinner lines at its edges).
-std::vector<std::pair<int, int>> TextRows(const QImage& image) {
-    std::vector<std::pair<int, int>> rows;
-    for (const auto& r : xdriver::InkRows(image, 6, image.width() - 7, CommonColor(image), 2))
-        if (r.second - r.first >= 3)
-            rows.push_back(r);
-    return rows;
-}
-
-bool HaveTool(const char* name) {
-    return xdriver::Run({"sh", "-c", std::string("command -v ") + name}, 5000).status == 0;
-}
 
 struct PasteLine {
     int width = 0, height = 0, widthBytes = 0, planes = 0, bitsPixel = 0;
@@ -83,7 +51,7 @@ class SampleE2E : public ::testing::TestWithParam<std::string> {
         if (!xdriver::HaveDisplay())
             GTEST_SKIP() << "DISPLAY is not set: no X server to drive";
         for (const char* tool : {"xdotool", "xclip", "import"})
-            ASSERT_TRUE(HaveTool(tool)) << tool << " is needed for the end-to-end tests";
+            ASSERT_TRUE(xdriver::HaveTool(tool)) << tool << " is needed for the end-to-end tests";
         display = DisplayNamed(GetParam());
         dir = xdriver::MakeTempDir("zsample-e2e");
         ASSERT_FALSE(dir.empty());
@@ -178,41 +146,21 @@ class SampleE2E : public ::testing::TestWithParam<std::string> {
         QImage shot = Shot();
         if (shot.isNull())
             return "";
-        QRgb bar = CommonColor(shot, 1, menuHeight - 2);
-        auto runs = xdriver::InkColumns(shot, 2, menuHeight - 3, bar, 5);
+        auto runs = xdriver::MenuBarEntries(shot, menuHeight);
         EXPECT_GE(runs.size(), 2u) << "the menu bar shows " << runs.size() << " entries";
         if (static_cast<int>(runs.size()) <= entry)
             return "";
         std::vector<std::string> before = xdriver::WaitForWindows(program->pid(), 1, 0);
         int x = (runs[entry].first + runs[entry].second) / 2;
         EXPECT_TRUE(xdriver::Click(window, x, menuHeight / 2));
-        std::string popup;
-        xdriver::WaitUntil(
-            [&] {
-                for (const std::string& id : xdriver::WaitForWindows(program->pid(), 1, 0))
-                    if (std::find(before.begin(), before.end(), id) == before.end()) {
-                        popup = id;
-                        return true;
-                    }
-                return false;
-            },
-            kEventMs);
-        return popup;
+        return xdriver::WaitForNewWindow(program->pid(), before, kEventMs);
     }
 
     // Clicks the item at `row` (0 the first line of text) of an open popup.
     bool ClickMenuRow(const std::string& popup, int row, size_t expectedRows) {
         QImage image;
-        std::vector<std::pair<int, int>> rows;
-        // The popup may still be drawing itself: wait for its rows of text.
-        xdriver::WaitUntil(
-            [&] {
-                if (!xdriver::Screenshot(popup, &image))
-                    return false;
-                rows = TextRows(image);
-                return rows.size() == expectedRows;
-            },
-            kEventMs);
+        std::vector<std::pair<int, int>> rows =
+            xdriver::WaitForMenuRows(popup, expectedRows, &image, kEventMs);
         EXPECT_EQ(rows.size(), expectedRows) << "the popup shows " << rows.size() << " rows";
         if (static_cast<int>(rows.size()) <= row)
             return false;
@@ -265,7 +213,7 @@ TEST_P(SampleE2E, ScreenshotShowsThePaintedBitmap) {
     QImage shot = Shot();
     ASSERT_FALSE(shot.isNull());
     EXPECT_TRUE(ShowsPattern(shot, PICTURE_X, menuHeight + PICTURE_Y, display));
-    QRgb background = CommonColor(shot, menuHeight + PICTURE_Y + PATTERN_HEIGHT + 2);
+    QRgb background = xdriver::CommonColor(shot, menuHeight + PICTURE_Y + PATTERN_HEIGHT + 2);
     EXPECT_EQ(shot.pixel(PICTURE_X - 1, menuHeight + PICTURE_Y + 4) | 0xFF000000u, background);
     EXPECT_EQ(shot.pixel(PICTURE_X + PATTERN_WIDTH, menuHeight + PICTURE_Y + 4) | 0xFF000000u,
               background);
@@ -370,7 +318,21 @@ INSTANTIATE_TEST_SUITE_P(Displays, SampleE2E, ::testing::Values("mono", "ega", "
                          });
 
 // Menus driven by real clicks on the default display.
-class SampleMenusE2E : public SampleE2E {};
+class SampleMenusE2E : public SampleE2E {
+  protected:
+    // Chooses row `row` of the Edit menu (four rows) by clicks, waits for the
+    // program to log `command` after the `skip` first lines, then for the
+    // window titled `title` that the command opens.
+    void ChooseEditItem(int row, const std::string& command, const std::string& title, size_t skip,
+                        std::string* opened) {
+        std::string popup = OpenMenuByClick(1);
+        ASSERT_FALSE(popup.empty()) << Diagnostics();
+        ASSERT_TRUE(ClickMenuRow(popup, row, 4));
+        ASSERT_TRUE(WaitForLine(Is(command), skip)) << Diagnostics();
+        *opened = xdriver::WaitForWindow(program->pid(), title, kEventMs);
+        ASSERT_FALSE(opened->empty()) << "no window titled \"" << title << "\" appeared";
+    }
+};
 
 // The appended system menu item, chosen by clicking the control-menu button
 // and then the item, reaches the window procedure as WM_SYSCOMMAND.
@@ -381,7 +343,7 @@ TEST_P(SampleMenusE2E, SystemMenuItemByClick) {
     // Close, then Mark (the separator draws no text row of its own height).
     QImage image;
     ASSERT_TRUE(xdriver::Screenshot(popup, &image));
-    auto rows = TextRows(image);
+    auto rows = xdriver::MenuTextRows(image);
     ASSERT_EQ(rows.size(), 2u);
     // The last row of text is the appended item.
     int y = (rows.back().first + rows.back().second) / 2;
@@ -397,7 +359,7 @@ TEST_P(SampleMenusE2E, SystemMenuCloseEndsTheProgram) {
     ASSERT_FALSE(popup.empty()) << "no system menu opened\n" << Diagnostics();
     QImage image;
     ASSERT_TRUE(xdriver::Screenshot(popup, &image));
-    auto rows = TextRows(image);
+    auto rows = xdriver::MenuTextRows(image);
     ASSERT_EQ(rows.size(), 2u);
     ASSERT_TRUE(xdriver::Click(popup, image.width() / 3, (rows[0].first + rows[0].second) / 2));
     EXPECT_EQ(program->Wait(kEventMs), 0) << Diagnostics();
@@ -411,12 +373,8 @@ TEST_P(SampleMenusE2E, SystemMenuCloseEndsTheProgram) {
 // program.
 TEST_P(SampleMenusE2E, MessageBoxAnsweredWithEnter) {
     size_t skip = Lines().size();
-    std::string popup = OpenMenuByClick(1);
-    ASSERT_FALSE(popup.empty()) << Diagnostics();
-    ASSERT_TRUE(ClickMenuRow(popup, 3, 4));
-    ASSERT_TRUE(WaitForLine(Is("command 1110"), skip)) << Diagnostics();
-    std::string box = xdriver::WaitForWindow(program->pid(), "Sample", kEventMs);
-    ASSERT_FALSE(box.empty()) << "no message box appeared";
+    std::string box;
+    ASSERT_NO_FATAL_FAILURE(ChooseEditItem(3, "command 1110", "Sample", skip, &box));
     ASSERT_TRUE(xdriver::Key(box, "Return"));
     ASSERT_TRUE(WaitForLine(Is("message 7"), skip)) << Diagnostics();
 }
@@ -425,12 +383,8 @@ TEST_P(SampleMenusE2E, MessageBoxAnsweredWithEnter) {
 // program through its OK button.
 TEST_P(SampleMenusE2E, DialogTakesATypedName) {
     size_t skip = Lines().size();
-    std::string popup = OpenMenuByClick(1);
-    ASSERT_FALSE(popup.empty()) << Diagnostics();
-    ASSERT_TRUE(ClickMenuRow(popup, 2, 4));
-    ASSERT_TRUE(WaitForLine(Is("command 1100"), skip)) << Diagnostics();
-    std::string dlg = xdriver::WaitForWindow(program->pid(), "Sample Files", kEventMs);
-    ASSERT_FALSE(dlg.empty()) << "no dialog appeared";
+    std::string dlg;
+    ASSERT_NO_FATAL_FAILURE(ChooseEditItem(2, "command 1100", "Sample Files", skip, &dlg));
     ASSERT_TRUE(xdriver::Key(dlg, "ctrl+a"));
     ASSERT_TRUE(xdriver::TypeText(dlg, "REAL.SMP"));
     ASSERT_TRUE(xdriver::Key(dlg, "Return"));
