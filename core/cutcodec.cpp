@@ -23,12 +23,60 @@ static int32_t Distance(LPSTR from, LPSTR to) {
     return (int32_t)(intptr_t)((uintptr_t)to - (uintptr_t)from);
 }
 
+// Moves of a fixed size, which the compiler turns into single loads and
+// stores.
+template <int kSize>
+static inline void MoveFixed(LPSTR to, const char* from) {
+    char bytes[kSize];
+    std::memcpy(bytes, from, kSize);
+    std::memcpy(to, bytes, kSize);
+}
+
+// Copies n bytes (1 to 32) with two fixed-size moves that overlap in the
+// middle: every byte read lies in [from, from + n) and every byte written
+// in [to, to + n).
+static inline void CopyShort(LPSTR to, const char* from, int32_t n) {
+    if (n >= 8) {
+        if (n >= 16) {
+            MoveFixed<16>(to, from);
+            MoveFixed<16>(to + n - 16, from + n - 16);
+        } else {
+            MoveFixed<8>(to, from);
+            MoveFixed<8>(to + n - 8, from + n - 8);
+        }
+    } else if (n >= 4) {
+        MoveFixed<4>(to, from);
+        MoveFixed<4>(to + n - 4, from + n - 4);
+    } else if (n >= 2) {
+        MoveFixed<2>(to, from);
+        MoveFixed<2>(to + n - 2, from + n - 2);
+    } else {
+        *to = *from;
+    }
+}
+
+// Writes n copies of value (1 to 32) in the same way, within [to, to + n).
+static inline void FillShort(LPSTR to, BYTE value, int32_t n) {
+    uint64_t splat = value * UINT64_C(0x0101010101010101);
+    char bytes[32];
+
+    std::memcpy(bytes, &splat, 8);
+    std::memcpy(bytes + 8, &splat, 8);
+    std::memcpy(bytes + 16, bytes, 16);
+    CopyShort(to, bytes, n);
+}
+
+// Packets longer than this go to memcpy and memset.
+#define SHORT_PACKET 32
+
 // Expands the record at cutLine.record (cutLine.recordSize bytes) into the
 // row from cutLine.pixelRow to cutLine.lastPixel. A run is one block fill,
-// a literal one block copy. Stops at an end byte, at the record's end or at
-// the row's end, whichever comes first; a packet that crosses either bound
-// delivers what lies within it. Leaves pixelRow at the last pixel written
-// and record just past the last byte read.
+// a literal one block copy; a short one is done by moves of fixed size that
+// stay within the packet's own pixels and record bytes. Stops at an end
+// byte, at the record's end or at the row's end, whichever comes first; a
+// packet that crosses either bound delivers what lies within it. Leaves
+// pixelRow at the last pixel written and record just past the last byte
+// read.
 static void DecodeCore(void) {
     LPSTR out = cutLine.pixelRow;
     LPSTR in = cutLine.record;
@@ -51,14 +99,20 @@ static void DecodeCore(void) {
             break;  // the row is full, or the packet's bytes are missing
         if (header & 0x80) {
             m = n < room ? n : room;
-            std::memset(out, (BYTE)*in, (size_t)m);
+            if (m <= SHORT_PACKET)
+                FillShort(out, (BYTE)*in, m);
+            else
+                std::memset(out, (BYTE)*in, (size_t)m);
             in++;
             left--;
         } else {
             m = n < left ? n : left;
             if (m > room)
                 m = room;
-            std::memcpy(out, in, (size_t)m);
+            if (m <= SHORT_PACKET)
+                CopyShort(out, in, m);
+            else
+                std::memcpy(out, in, (size_t)m);
             in += m;
             left -= m;
         }

@@ -12,10 +12,11 @@ namespace {
 
 const int kRow = 2560;
 
-enum RowKind { kDistinct, kLongRun, kPhoto };
+enum RowKind { kDistinct, kLongRun, kPhoto, kShortRuns };
 
 // no two neighbours equal; one long run; a photo-like mix of smooth areas,
-// flat areas and noise
+// flat areas and noise; runs of 1 to 8 pixels of random values, a third of
+// them 0 (short packets throughout, as in the TIFF benchmark's picture)
 std::vector<char> MakeRow(RowKind kind) {
     std::vector<char> row(kRow);
     std::mt19937 rng(7);
@@ -43,6 +44,14 @@ std::vector<char> MakeRow(RowKind kind) {
             }
             break;
         }
+        case kShortRuns:
+            for (int i = 0; i < kRow;) {
+                int n = 1 + static_cast<int>(rng() % 8);
+                int v = rng() % 10 < 7 ? 1 + static_cast<int>(rng() % 255) : 0;
+                for (; n > 0 && i < kRow; n--)
+                    row[i++] = static_cast<char>(v);
+            }
+            break;
     }
     return row;
 }
@@ -91,7 +100,7 @@ void Memset(benchmark::State& state) {
 
 void RowKinds(benchmark::internal::Benchmark* b) {
     b->ArgName("row");
-    b->Arg(kDistinct)->Arg(kLongRun)->Arg(kPhoto);
+    b->Arg(kDistinct)->Arg(kLongRun)->Arg(kPhoto)->Arg(kShortRuns);
 }
 
 }  // namespace

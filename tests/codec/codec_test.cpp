@@ -280,6 +280,58 @@ TEST(LineCodec, DecoderLeavesTheRestOfTheRowAsItWas) {
     EXPECT_EQ(Hex(pixels), "01 01 01 EE EE EE EE EE");
 }
 
+// Packets of every short length and a few long ones, after a lead of 0 to
+// 3 pixels, placed so that they end exactly at the record's end and at the
+// row's end, or are cut by either: the decoder reads and writes nothing
+// beyond the packet (Decode watches the bytes after the row, the address
+// sanitizer the bytes after the record).
+TEST(LineCodec, PacketsOfEveryShortLengthStayWithinBothBuffers) {
+    std::vector<int> lengths = {64, 127};
+    for (int n = 1; n <= 40; n++)
+        lengths.push_back(n);
+    for (int lead = 0; lead <= 3; lead++) {
+        for (int n : lengths) {
+            for (bool run : {false, true}) {
+                Bytes leadPixels;
+                for (int i = 0; i < lead; i++)
+                    leadPixels.push_back(static_cast<uint8_t>(0xE0 + i));
+                Bytes packetPixels =
+                    run ? Repeat(0x3C, static_cast<size_t>(n))
+                        : Ascending(static_cast<uint8_t>(n), static_cast<size_t>(n));
+                Bytes record;
+                if (lead > 0)
+                    record = Concat({{static_cast<uint8_t>(lead)}, leadPixels});
+                if (run)
+                    record = Concat({record, {static_cast<uint8_t>(0x80 + n), 0x3C}});
+                else
+                    record = Concat({record, {static_cast<uint8_t>(n)}, packetPixels});
+                Bytes whole = Concat({leadPixels, packetPixels});
+                WORD total = static_cast<WORD>(whole.size());
+                SCOPED_TRACE(testing::Message() << "lead " << lead << " n " << n << " run " << run);
+
+                struct {
+                    Bytes record;
+                    WORD pixelsSize;
+                    size_t pixels;  // how many of `whole` come out
+                } cases[] = {
+                    {record, total, whole.size()},                    // both buffers end there
+                    {Concat({record, {0x00}}), total, whole.size()},  // row ends there
+                    {record, 2560, whole.size()},                     // record ends there
+                    {record, static_cast<WORD>(total - 1), whole.size() - 1},  // row cuts it
+                    {Bytes(record.begin(), record.end() - 1), 2560,            // record cuts it
+                     run ? static_cast<size_t>(lead) : whole.size() - 1},
+                };
+                for (const auto& c : cases) {
+                    Bytes row;
+                    int16_t last = Decode(c.record, c.pixelsSize, &row);
+                    EXPECT_EQ(last, static_cast<int16_t>(c.pixels) - 1);
+                    EXPECT_EQ(Hex(row), Hex(Bytes(whole.begin(), whole.begin() + c.pixels)));
+                }
+            }
+        }
+    }
+}
+
 TEST(LineCodec, CapacityThreeHoldsOnePixel) {
     for (Bytes row : {Bytes{}, Bytes{9}, Bytes{9, 9}, Bytes{9, 8}, Repeat(4, 300)}) {
         SCOPED_TRACE(Hex(row));
