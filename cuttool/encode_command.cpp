@@ -17,9 +17,10 @@ const char encodeHelp[] =
     "height, 0), then one record per row, each encoded with the codec's capacity\n"
     "of 2560 bytes. The pixel values are the palette indices of an indexed image\n"
     "(a one-bit image gives 0 and 1), the grey levels of a grey one, and the\n"
-    "luminance of any other. Images wider than 2560 pixels are refused. A row\n"
-    "whose record reaches the capacity keeps only the pixels encoded by then, as\n"
-    "in the programs; the number of such rows is reported.\n";
+    "luminance of any other. Images wider than 2560 pixels or higher than 32767\n"
+    "rows are refused. A row whose record reaches the capacity keeps only the\n"
+    "pixels encoded by then, as in the programs; the number of such rows is\n"
+    "reported.\n";
 
 namespace {
 
@@ -50,6 +51,13 @@ QImage PixelValues(const QImage& image) {
     return values;
 }
 
+// The largest picture a CUT file holds.
+constexpr int kMaxRows = 32767;
+// What the image reader may allocate, in MiB: a picture of the largest CUT
+// size in the widest pixel format a reader produces (8 bytes a pixel).
+constexpr int kReadLimitMiB =
+    static_cast<int>((static_cast<long long>(CUT_ROW_MAX) * kMaxRows * 8 + (1 << 20) - 1) >> 20);
+
 }  // namespace
 
 int encodeCommand(const Invocation& call) {
@@ -65,10 +73,17 @@ int encodeCommand(const Invocation& call) {
 
     QImageReader reader(QString::fromStdString(in));
     reader.setAutoTransform(false);
+    // Qt's own default limit is below the largest picture a CUT file holds.
+    reader.setAllocationLimit(kReadLimitMiB);
     QSize size = reader.size();
     if (size.isValid() && size.width() > CUT_ROW_MAX) {
         Complain(in, "the image is " + std::to_string(size.width()) +
                          " pixels wide; a CUT row holds at most " + std::to_string(CUT_ROW_MAX));
+        return kExitFailed;
+    }
+    if (size.isValid() && size.height() > kMaxRows) {
+        Complain(in, "the image is " + std::to_string(size.height()) +
+                         " pixels high; a CUT file holds at most 32767 rows");
         return kExitFailed;
     }
     QImage image = reader.read();
@@ -81,7 +96,7 @@ int encodeCommand(const Invocation& call) {
                          " pixels wide; a CUT row holds at most " + std::to_string(CUT_ROW_MAX));
         return kExitFailed;
     }
-    if (image.height() > 32767) {
+    if (image.height() > kMaxRows) {
         Complain(in, "the image is " + std::to_string(image.height()) +
                          " pixels high; a CUT file holds at most 32767 rows");
         return kExitFailed;

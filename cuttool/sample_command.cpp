@@ -2,6 +2,7 @@
 // file through the same writing steps as every other CUT file.
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "commands.h"
 #include "cut_io.h"
@@ -30,35 +31,65 @@ long SquareRoot(long n) {
     return r;
 }
 
-// The pixel value at (x, y) of a width x height picture.
-int SamplePixel(long x, long y, long width, long height) {
-    long blockW = width / 8;
-    long blockH = height / 6;
-    bool left = x < blockW;
-    bool right = x >= width - blockW;
-    bool top = y < blockH;
-    bool bottom = y >= height - blockH;
-    if (top && left)
-        return 255;
-    if (top && right)
-        return 0;
-    if (bottom && left)
-        return 128;
-    if (bottom && right)
-        return 1;
-
-    long radius = (width < height ? width : height) * 42 / 100;
-    long dx = x - width / 2;
-    long dy = y - height / 2;
-    long distance = SquareRoot(dx * dx + dy * dy);
-    if (radius > 0 && distance < radius) {
-        if (distance < radius / 5)
-            return static_cast<int>(((x * 7) ^ (y * 13)) & 0xFF);  // texture
-        long ring = distance * 10 / radius;
-        return static_cast<int>(ring % 2 == 1 ? 201 + ring * 4 : 40 + ring * 9);
+// The picture of width x height pixels, made a row at a time: what depends
+// on the column alone (the gradient and the horizontal distance from the
+// centre) is worked out once, and the square root is taken only inside the
+// rings.
+class SamplePicture {
+  public:
+    SamplePicture(long width, long height)
+        : width_(width),
+          height_(height),
+          blockW_(width / 8),
+          blockH_(height / 6),
+          radius_((width < height ? width : height) * 42 / 100),
+          gradient_(static_cast<size_t>(width)),
+          dx2_(static_cast<size_t>(width)) {
+        for (long x = 0; x < width; x++) {
+            gradient_[x] = static_cast<char>(16 * (x * 16 / width));  // 16 flat steps
+            long dx = x - width / 2;
+            dx2_[x] = dx * dx;
+        }
     }
-    return static_cast<int>(16 * (x * 16 / width));  // gradient in 16 flat steps
-}
+
+    void Row(long y, char* row) const {
+        bool top = y < blockH_;
+        bool bottom = y >= height_ - blockH_;
+        long dy = y - height_ / 2;
+        long dy2 = dy * dy;
+        long inside = radius_ > 0 ? radius_ * radius_ : 0;  // squared distances in the rings
+        for (long x = 0; x < width_; x++) {
+            bool left = x < blockW_;
+            bool right = x >= width_ - blockW_;
+            if ((top || bottom) && (left || right)) {
+                // the four flat corner blocks
+                row[x] = static_cast<char>(top ? (left ? 255 : 0) : (left ? 128 : 1));
+                continue;
+            }
+            long d2 = dx2_[x] + dy2;
+            if (d2 >= inside) {
+                row[x] = gradient_[x];
+                continue;
+            }
+            long distance = SquareRoot(d2);
+            if (distance < radius_ / 5) {
+                row[x] = static_cast<char>(((x * 7) ^ (y * 13)) & 0xFF);  // texture
+            } else {
+                long ring = distance * 10 / radius_;
+                row[x] = static_cast<char>(ring % 2 == 1 ? 201 + ring * 4 : 40 + ring * 9);
+            }
+        }
+    }
+
+  private:
+    long width_;
+    long height_;
+    long blockW_;
+    long blockH_;
+    long radius_;
+    std::vector<char> gradient_;
+    std::vector<long> dx2_;
+};
 
 }  // namespace
 
@@ -80,10 +111,8 @@ int sampleCommand(const Invocation& call) {
     }
 
     const std::string& out = args.operands[0];
-    auto fillRow = [width, height](int y, char* row) {
-        for (long x = 0; x < width; x++)
-            row[x] = static_cast<char>(SamplePixel(x, y, width, height));
-    };
+    SamplePicture picture(width, height);
+    auto fillRow = [&picture](int y, char* row) { picture.Row(y, row); };
     int rowsCut = 0;
     std::string error;
     if (!WriteCutPicture(out, (int16_t)width, (int16_t)height, fillRow, &rowsCut, &error)) {

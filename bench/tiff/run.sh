@@ -30,8 +30,6 @@ height=32767
 echo "making a ${width} x ${height} picture in $work"
 python3 "$here/make_picture.py" "$width" "$height" pic.pgm pic.pbm
 python3 "$here/make_picture.py" "$width" 1024 small.pgm
-# Qt's image reader refuses images above 128 MB unless told otherwise.
-export QT_IMAGEIO_MAXALLOC=1024
 "$cuttool" encode pic.pgm PIC.CUT
 "$cuttool" encode small.pgm SMALL.CUT
 "$cuttool" info PIC.CUT

@@ -76,8 +76,10 @@ class CuttoolTest : public ::testing::Test {
 
     Result Run(const std::vector<std::string>& args) const {
         std::string command = Quote(CUTTOOL_PATH);
-        for (const std::string& a : args)
-            command += " " + Quote(a);
+        for (const std::string& a : args) {
+            command += ' ';
+            command += Quote(a);
+        }
         std::string out = (dir_.parent_path() / (dir_.filename().string() + ".out")).string();
         std::string err = (dir_.parent_path() / (dir_.filename().string() + ".err")).string();
         command = "cd " + Quote(dir_.string()) + " && " + command + " >" + Quote(out) + " 2>" +
@@ -485,6 +487,29 @@ TEST_F(CuttoolTest, RoundTripsAndRowsCutAtCapacity) {
     std::vector<std::string> original = GreyRows(noise);
     EXPECT_EQ(rows[1].substr(0, 2538), original[1].substr(0, 2538));
     EXPECT_EQ(rows[1].substr(2538), std::string(22, '\0'));
+}
+
+// A picture of the largest size a CUT file holds goes through decode and
+// encode unchanged, whatever Qt's own image allocation limit; one row higher
+// is refused before it is read.
+TEST_F(CuttoolTest, TheLargestPictureRoundTrips) {
+    ASSERT_EQ(Run({"sample", "--width", "2560", "--height", "32767", "big.cut"}).status, 0);
+    Result r = Run({"decode", "big.cut", "big.pgm"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = Run({"encode", "big.pgm", "again.cut"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadFile(Path("again.cut")), ReadFile(Path("big.cut")));
+
+    QImage tall(1, 32768, QImage::Format_Grayscale8);
+    tall.fill(5);
+    ASSERT_TRUE(tall.save(QString::fromStdString(Path("tall.png"))));
+    r = Run({"encode", "tall.png", "tall.cut"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cuttool: tall.png: the image is 32768 pixels high; a CUT file holds at "
+                         "most 32767 rows"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(fs::exists(Path("tall.cut")));
 }
 
 }  // namespace
