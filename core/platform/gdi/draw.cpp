@@ -196,22 +196,23 @@ int16_t FAR PASCAL FillRect(HDC hDC, const RECT* lpRect, HBRUSH hBrush) {
     return 1;
 }
 
-COLORREF FAR PASCAL SetTextColor(HDC hDC, COLORREF crColor) {
+// Sets one of the context's colours (its red, green and blue only) and
+// returns the one it had; 0 for a handle that is no context.
+static COLORREF ReplaceColor(HDC hDC, COLORREF DeviceContext::*color, COLORREF crColor) {
     DeviceContext* dc = FindDC(hDC);
     if (dc == nullptr)
         return 0;
-    COLORREF previous = dc->textColor;
-    dc->textColor = crColor & 0x00FFFFFFu;
+    COLORREF previous = dc->*color;
+    dc->*color = crColor & 0x00FFFFFFu;
     return previous;
 }
 
+COLORREF FAR PASCAL SetTextColor(HDC hDC, COLORREF crColor) {
+    return ReplaceColor(hDC, &DeviceContext::textColor, crColor);
+}
+
 COLORREF FAR PASCAL SetBkColor(HDC hDC, COLORREF crColor) {
-    DeviceContext* dc = FindDC(hDC);
-    if (dc == nullptr)
-        return 0;
-    COLORREF previous = dc->bkColor;
-    dc->bkColor = crColor & 0x00FFFFFFu;
-    return previous;
+    return ReplaceColor(hDC, &DeviceContext::bkColor, crColor);
 }
 
 int16_t FAR PASCAL SetBkMode(HDC hDC, int16_t nBkMode) {

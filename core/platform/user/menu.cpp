@@ -267,31 +267,28 @@ BOOL FAR PASCAL ChangeMenu(HMENU hMenu, WORD wIDChangeItem, LPCSTR lpNewItem, WO
     return TRUE;
 }
 
-BOOL FAR PASCAL CheckMenuItem(HMENU hMenu, WORD wIDCheckItem, WORD wCheck) {
+// Sets the `mask` bits of an item's flags to those of `how` (which also says
+// whether `id` is a command or a position); the bits it had, or -1 when
+// there is no such item. The host hears of it when a bit changed.
+static BOOL ReplaceItemFlags(HMENU hMenu, WORD id, WORD how, WORD mask) {
     HMENU owner;
     size_t index;
-    if (!FindItem(hMenu, wIDCheckItem, wCheck & MF_BYPOSITION, &owner, &index))
+    if (!FindItem(hMenu, id, how & MF_BYPOSITION, &owner, &index))
         return -1;
     MenuItem& item = MenuOf(owner)->items[index];
-    const BOOL previous = item.flags & MF_CHECKED;
-    item.flags = static_cast<WORD>((item.flags & ~MF_CHECKED) | (wCheck & MF_CHECKED));
-    if ((item.flags & MF_CHECKED) != previous)
+    const BOOL previous = item.flags & mask;
+    item.flags = static_cast<WORD>((item.flags & ~mask) | (how & mask));
+    if ((item.flags & mask) != previous)
         host::MenuChanged(owner);
     return previous;
 }
 
+BOOL FAR PASCAL CheckMenuItem(HMENU hMenu, WORD wIDCheckItem, WORD wCheck) {
+    return ReplaceItemFlags(hMenu, wIDCheckItem, wCheck, MF_CHECKED);
+}
+
 BOOL FAR PASCAL EnableMenuItem(HMENU hMenu, WORD wIDEnableItem, WORD wEnable) {
-    HMENU owner;
-    size_t index;
-    if (!FindItem(hMenu, wIDEnableItem, wEnable & MF_BYPOSITION, &owner, &index))
-        return -1;
-    MenuItem& item = MenuOf(owner)->items[index];
-    const WORD mask = MF_GRAYED | MF_DISABLED;
-    const BOOL previous = item.flags & mask;
-    item.flags = static_cast<WORD>((item.flags & ~mask) | (wEnable & mask));
-    if ((item.flags & mask) != previous)
-        host::MenuChanged(owner);
-    return previous;
+    return ReplaceItemFlags(hMenu, wIDEnableItem, wEnable, MF_GRAYED | MF_DISABLED);
 }
 
 // The item's flags (MF_CHECKED, MF_GRAYED, MF_SEPARATOR, MF_POPUP ...);
