@@ -55,18 +55,60 @@ static inline void CopyShort(LPSTR to, const char* from, int32_t n) {
     }
 }
 
-// Writes n copies of value (1 to 32) in the same way, within [to, to + n).
-static inline void FillShort(LPSTR to, BYTE value, int32_t n) {
-    uint64_t splat = value * UINT64_C(0x0101010101010101);
-    char bytes[32];
-
-    std::memcpy(bytes, &splat, 8);
-    std::memcpy(bytes + 8, &splat, 8);
-    std::memcpy(bytes + 16, bytes, 16);
-    CopyShort(to, bytes, n);
+// Stores the low kSize bytes of a value whose bytes are all alike.
+template <int kSize>
+static inline void StoreFixed(LPSTR to, uint64_t splat) {
+    std::memcpy(to, &splat, kSize);
 }
 
-// Packets longer than this go to memcpy and memset.
+// Writes n copies of value (1 to 32) in the same way, straight from a
+// register, within [to, to + n).
+static inline void FillShort(LPSTR to, BYTE value, int32_t n) {
+    uint64_t splat = value * UINT64_C(0x0101010101010101);
+
+    if (n >= 8) {
+        if (n >= 16) {
+            StoreFixed<8>(to, splat);
+            StoreFixed<8>(to + 8, splat);
+            StoreFixed<8>(to + n - 16, splat);
+        }
+        StoreFixed<8>(to, splat);
+        StoreFixed<8>(to + n - 8, splat);
+    } else if (n >= 4) {
+        StoreFixed<4>(to, splat);
+        StoreFixed<4>(to + n - 4, splat);
+    } else if (n >= 2) {
+        StoreFixed<2>(to, splat);
+        StoreFixed<2>(to + n - 2, splat);
+    } else {
+        *to = (char)value;
+    }
+}
+
+// Copies n bytes (more than 16, at most a packet) in moves of 16 bytes, the
+// last one ending at the last byte.
+static inline void CopyLong(LPSTR to, const char* from, int32_t n) {
+    int32_t i;
+
+    for (i = 0; i + 16 < n; i += 16)
+        MoveFixed<16>(to + i, from + i);
+    MoveFixed<16>(to + n - 16, from + n - 16);
+}
+
+// Writes n copies of value (more than 16, at most a packet) in the same way.
+static inline void FillLong(LPSTR to, BYTE value, int32_t n) {
+    uint64_t splat = value * UINT64_C(0x0101010101010101);
+    int32_t i;
+
+    for (i = 0; i + 16 < n; i += 16) {
+        StoreFixed<8>(to + i, splat);
+        StoreFixed<8>(to + i + 8, splat);
+    }
+    StoreFixed<8>(to + n - 16, splat);
+    StoreFixed<8>(to + n - 8, splat);
+}
+
+// Packets up to this length are copied or filled by CopyShort and FillShort.
 #define SHORT_PACKET 32
 
 // Expands the record at cutLine.record (cutLine.recordSize bytes) into the
@@ -87,6 +129,33 @@ static void DecodeCore(void) {
     BYTE header;
 
     cutLineEnd = -1;
+    // While a whole packet of the largest size and the next header fit in
+    // both the record and the row, no packet can be cut by either bound.
+    while (left > CUT_PACKET_MAX + 1 && room >= CUT_PACKET_MAX) {
+        header = (BYTE)*in++;
+        n = header & CUT_PACKET_MAX;
+        if (n == 0) {
+            cutLineEnd = header;
+            goto done;
+        }
+        if (header & 0x80) {
+            if (n <= SHORT_PACKET)
+                FillShort(out, (BYTE)*in, n);
+            else
+                FillLong(out, (BYTE)*in, n);
+            in++;
+            left -= 2;
+        } else {
+            if (n <= SHORT_PACKET)
+                CopyShort(out, in, n);
+            else
+                CopyLong(out, in, n);
+            in += n;
+            left -= n + 1;
+        }
+        out += n;
+        room -= n;
+    }
     while (left > 0) {
         header = (BYTE)*in++;
         left--;
@@ -102,7 +171,7 @@ static void DecodeCore(void) {
             if (m <= SHORT_PACKET)
                 FillShort(out, (BYTE)*in, m);
             else
-                std::memset(out, (BYTE)*in, (size_t)m);
+                FillLong(out, (BYTE)*in, m);
             in++;
             left--;
         } else {
@@ -112,7 +181,7 @@ static void DecodeCore(void) {
             if (m <= SHORT_PACKET)
                 CopyShort(out, in, m);
             else
-                std::memcpy(out, in, (size_t)m);
+                CopyLong(out, in, m);
             in += m;
             left -= m;
         }
@@ -121,6 +190,7 @@ static void DecodeCore(void) {
         if (m < n)
             break;
     }
+done:
     cutLine.pixelRow = Offset(out, -1);
     cutLine.record = in;
 }

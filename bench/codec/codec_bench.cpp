@@ -17,9 +17,9 @@ enum RowKind { kDistinct, kLongRun, kPhoto, kShortRuns };
 // no two neighbours equal; one long run; a photo-like mix of smooth areas,
 // flat areas and noise; runs of 1 to 8 pixels of random values, a third of
 // them 0 (short packets throughout, as in the TIFF benchmark's picture)
-std::vector<char> MakeRow(RowKind kind) {
+std::vector<char> MakeRow(RowKind kind, unsigned seed = 7) {
     std::vector<char> row(kRow);
-    std::mt19937 rng(7);
+    std::mt19937 rng(seed);
     switch (kind) {
         case kDistinct:
             for (int i = 0; i < kRow; i++)
@@ -80,6 +80,29 @@ void Decode(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * (last + 1));
 }
 
+// Decoding 509 different rows of one kind in turn, as a picture's rows
+// come, so that the branch predictor cannot learn one row's packets.
+void DecodeRows(benchmark::State& state) {
+    const int kRows = 509;
+    std::vector<std::vector<char>> records;
+    std::vector<WORD> lengths;
+    long pixelsPerRound = 0;
+    char pixels[kRow];
+    for (int i = 0; i < kRows; i++) {
+        std::vector<char> row = MakeRow(static_cast<RowKind>(state.range(0)), 100 + i);
+        std::vector<char> record(kRow);
+        lengths.push_back(EncodeCutLine(record.data(), kRow, row.data(), kRow));
+        records.push_back(record);
+        pixelsPerRound += DecodeCutLine(pixels, kRow, record.data(), lengths.back()) + 1;
+    }
+    for (auto _ : state) {
+        for (int i = 0; i < kRows; i++)
+            benchmark::DoNotOptimize(DecodeCutLine(pixels, kRow, records[i].data(), lengths[i]));
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * pixelsPerRound);
+}
+
 void Memcpy(benchmark::State& state) {
     std::vector<char> from(kRow, 1), to(kRow);
     for (auto _ : state) {
@@ -107,6 +130,7 @@ void RowKinds(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(Encode)->Apply(RowKinds);
 BENCHMARK(Decode)->Apply(RowKinds);
+BENCHMARK(DecodeRows)->Arg(kPhoto)->Arg(kShortRuns);
 BENCHMARK(Memcpy);
 BENCHMARK(Memset);
 
