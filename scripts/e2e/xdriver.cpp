@@ -463,6 +463,26 @@ std::string WaitForNewWindow(pid_t pid, const std::vector<std::string>& before, 
     return found;
 }
 
+std::string OpenMenuEntry(pid_t pid, const std::string& window,
+                          const std::vector<std::pair<int, int>>& entries, size_t entry,
+                          int menuHeight, int timeoutMs) {
+    if (entry >= entries.size())
+        return "";
+    std::vector<std::string> before = WaitForWindows(pid, 1, 0);
+    int x = (entries[entry].first + entries[entry].second) / 2;
+    if (!Click(window, x, menuHeight / 2))
+        return "";
+    return WaitForNewWindow(pid, before, timeoutMs);
+}
+
+bool ClickMenuRow(const std::string& popup, size_t row, size_t expectedRows, int timeoutMs) {
+    QImage image;
+    std::vector<std::pair<int, int>> rows = WaitForMenuRows(popup, expectedRows, &image, timeoutMs);
+    if (rows.size() != expectedRows || row >= rows.size())
+        return false;
+    return Click(popup, image.width() / 3, (rows[row].first + rows[row].second) / 2);
+}
+
 std::string MakeTempDir(const std::string& prefix) {
     const char* base = std::getenv("TMPDIR");
     std::string tmpl = std::string(base && *base ? base : "/tmp") + "/" + prefix + "XXXXXX";

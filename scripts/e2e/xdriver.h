@@ -116,6 +116,17 @@ std::vector<std::pair<int, int>> MenuTextRows(const QImage& popup);
 std::vector<std::pair<int, int>> WaitForMenuRows(const std::string& popup, size_t expectedRows,
                                                  QImage* image, int timeoutMs);
 
+// Clicks the middle of menu bar entry `entry` (one of `entries`, from
+// MenuBarEntries) of window `window` of process `pid`, and returns the
+// popup that opens (empty when the entry is missing or none opened within
+// timeoutMs).
+std::string OpenMenuEntry(pid_t pid, const std::string& window,
+                          const std::vector<std::pair<int, int>>& entries, size_t entry,
+                          int menuHeight, int timeoutMs);
+// Clicks row `row` (0 the first row of text) of an open popup once it shows
+// exactly `expectedRows` rows; false when it never did or the click failed.
+bool ClickMenuRow(const std::string& popup, size_t row, size_t expectedRows, int timeoutMs);
+
 // A visible window of the process that is not in `before`, waiting at most
 // timeoutMs for one; empty when none came.
 std::string WaitForNewWindow(pid_t pid, const std::vector<std::string>& before, int timeoutMs);

@@ -118,17 +118,11 @@ class TiffE2E : public ::testing::Test {
     void ChooseMenu(int entry, int row, size_t expectedRows) {
         auto entries = MenuEntries();
         ASSERT_GT(static_cast<int>(entries.size()), entry);
-        std::vector<std::string> before = Windows();
-        int x = (entries[entry].first + entries[entry].second) / 2;
-        ASSERT_TRUE(xdriver::Click(window, x, menuHeight / 2));
-        std::string popup = NewWindow(before);
+        std::string popup = xdriver::OpenMenuEntry(
+            program->pid(), window, entries, static_cast<size_t>(entry), menuHeight, kEventMs);
         ASSERT_FALSE(popup.empty()) << "no popup opened";
-        QImage image;
-        std::vector<std::pair<int, int>> rows =
-            xdriver::WaitForMenuRows(popup, expectedRows, &image, kEventMs);
-        ASSERT_EQ(rows.size(), expectedRows);
-        ASSERT_TRUE(
-            xdriver::Click(popup, image.width() / 3, (rows[row].first + rows[row].second) / 2));
+        ASSERT_TRUE(xdriver::ClickMenuRow(popup, static_cast<size_t>(row), expectedRows, kEventMs))
+            << "row " << row << " of a popup of " << expectedRows << " rows was not clicked";
     }
 
     std::string dir, window;

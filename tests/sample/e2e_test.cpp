@@ -148,24 +148,14 @@ class SampleE2E : public ::testing::TestWithParam<std::string> {
             return "";
         auto runs = xdriver::MenuBarEntries(shot, menuHeight);
         EXPECT_GE(runs.size(), 2u) << "the menu bar shows " << runs.size() << " entries";
-        if (static_cast<int>(runs.size()) <= entry)
-            return "";
-        std::vector<std::string> before = xdriver::WaitForWindows(program->pid(), 1, 0);
-        int x = (runs[entry].first + runs[entry].second) / 2;
-        EXPECT_TRUE(xdriver::Click(window, x, menuHeight / 2));
-        return xdriver::WaitForNewWindow(program->pid(), before, kEventMs);
+        return xdriver::OpenMenuEntry(program->pid(), window, runs, static_cast<size_t>(entry),
+                                      menuHeight, kEventMs);
     }
 
-    // Clicks the item at `row` (0 the first line of text) of an open popup.
+    // Clicks the item at `row` (0 the first line of text) of an open popup
+    // that shows `expectedRows` rows of text.
     bool ClickMenuRow(const std::string& popup, int row, size_t expectedRows) {
-        QImage image;
-        std::vector<std::pair<int, int>> rows =
-            xdriver::WaitForMenuRows(popup, expectedRows, &image, kEventMs);
-        EXPECT_EQ(rows.size(), expectedRows) << "the popup shows " << rows.size() << " rows";
-        if (static_cast<int>(rows.size()) <= row)
-            return false;
-        int y = (rows[row].first + rows[row].second) / 2;
-        return xdriver::Click(popup, image.width() / 3, y);
+        return xdriver::ClickMenuRow(popup, static_cast<size_t>(row), expectedRows, kEventMs);
     }
 
     // Has xclip offer `picture` as a PNG, presses Ins in the program, and
@@ -340,14 +330,9 @@ TEST_P(SampleMenusE2E, SystemMenuItemByClick) {
     size_t skip = Lines().size();
     std::string popup = OpenMenuByClick(0);
     ASSERT_FALSE(popup.empty()) << "no system menu opened\n" << Diagnostics();
-    // Close, then Mark (the separator draws no text row of its own height).
-    QImage image;
-    ASSERT_TRUE(xdriver::Screenshot(popup, &image));
-    auto rows = xdriver::MenuTextRows(image);
-    ASSERT_EQ(rows.size(), 2u);
-    // The last row of text is the appended item.
-    int y = (rows.back().first + rows.back().second) / 2;
-    ASSERT_TRUE(xdriver::Click(popup, image.width() / 3, y));
+    // Close, then Mark (the separator draws no text row of its own height):
+    // the last row of text is the appended item.
+    ASSERT_TRUE(ClickMenuRow(popup, 1, 2));
     ASSERT_TRUE(WaitForLine(Is("syscommand 200"), skip)) << Diagnostics();
 }
 
@@ -357,11 +342,7 @@ TEST_P(SampleMenusE2E, SystemMenuCloseEndsTheProgram) {
     programMayEnd = true;
     std::string popup = OpenMenuByClick(0);
     ASSERT_FALSE(popup.empty()) << "no system menu opened\n" << Diagnostics();
-    QImage image;
-    ASSERT_TRUE(xdriver::Screenshot(popup, &image));
-    auto rows = xdriver::MenuTextRows(image);
-    ASSERT_EQ(rows.size(), 2u);
-    ASSERT_TRUE(xdriver::Click(popup, image.width() / 3, (rows[0].first + rows[0].second) / 2));
+    ASSERT_TRUE(ClickMenuRow(popup, 0, 2));
     EXPECT_EQ(program->Wait(kEventMs), 0) << Diagnostics();
     std::vector<std::string> lines = Lines();
     ASSERT_FALSE(lines.empty());

@@ -42,6 +42,15 @@ std::vector<BYTE> PastedBits() {
     return bits;
 }
 
+// A step that chooses Paste and keeps the bits of the bitmap it pasted.
+Step PasteInto(std::vector<BYTE>* pasted) {
+    return [pasted] {
+        EXPECT_TRUE(zt::ChooseMenuItem(hwndMain, IDM_PASTE));
+        *pasted = PastedBits();
+        return true;
+    };
+}
+
 }  // namespace
 
 // Start-up makes the window with the class menu, appends the item to the
@@ -256,11 +265,7 @@ TEST_F(SampleTest, ForeignPictureIsPastedInTheDisplayFormat) {
     SetClipboardImage(foreign.image);
 
     std::vector<BYTE> pasted;
-    RunSample({[&] {
-        EXPECT_TRUE(zt::ChooseMenuItem(hwndMain, IDM_PASTE));
-        pasted = PastedBits();
-        return true;
-    }});
+    RunSample({PasteInto(&pasted)});
     ASSERT_EQ(pasteResult, 1);
     EXPECT_EQ(pastedInfo.bmWidth, width);
     EXPECT_EQ(pastedInfo.bmHeight, height);
@@ -284,11 +289,7 @@ TEST_F(SampleTest, MonochromePasteHasWorkedBytes) {
         picture.setPixel(x, 1, qRgb(255, 255, 255));
     SetClipboardImage(picture);
     std::vector<BYTE> pasted;
-    RunSample({[&] {
-        EXPECT_TRUE(zt::ChooseMenuItem(hwndMain, IDM_PASTE));
-        pasted = PastedBits();
-        return true;
-    }});
+    RunSample({PasteInto(&pasted)});
     ASSERT_EQ(pasteResult, 1);
     std::vector<BYTE> want = {0xA0, 0x40, 0x80, 0x00, 0x01, 0x80, 0x00, 0x00};
     EXPECT_EQ(pasted, want);
