@@ -1,12 +1,12 @@
 // DlgDirList and DlgDirSelect over a real directory tree.
-#include <unistd.h>
-
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "dialogtest.h"
 #include "kernel/dosnames.h"
+#include "scratchdir.h"
 #include "user/control.h"
 
 using namespace dialogtest;
@@ -21,21 +21,16 @@ class DirListTest : public DialogTest {
   protected:
     void SetUp() override {
         DialogTest::SetUp();
-        previous_ = fs::current_path();
-        std::string pattern = (fs::temp_directory_path() / "zdlgdirXXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = fs::canonical(pattern);
+        scratch_.emplace("zdlgdir");
+        root_ = scratch_->path();
         for (const char* f : {"photo.cut", "Other.CUT", "readme.txt", "a.pic", ".hidden.cut"})
             Touch(root_ / f);
         fs::create_directory(root_ / "sub");
         fs::create_directory(root_ / "Mixed");
         Touch(root_ / "sub" / "inner.cut");
-        fs::current_path(root_);
     }
     void TearDown() override {
-        fs::current_path(previous_);
-        std::error_code ec;
-        fs::remove_all(root_, ec);
+        scratch_.reset();
         DialogTest::TearDown();
     }
     static void Touch(const fs::path& p) { std::ofstream(p) << "x"; }
@@ -51,7 +46,7 @@ class DirListTest : public DialogTest {
     fs::path root_;
 
   private:
-    fs::path previous_;
+    std::optional<ztest::ScratchDir> scratch_;
 };
 
 std::vector<std::string> Texts(std::initializer_list<const char*> texts) {

@@ -4,31 +4,24 @@
 #define ZENDRY_TESTS_KERNEL_TEMPDIR_H
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "kernel/kernel.h"
+#include "../support/scratchdir.h"
 
 class TempDirTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        previous_ = std::filesystem::current_path();
-        std::string pattern = (std::filesystem::temp_directory_path() / "zkernelXXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = std::filesystem::canonical(pattern);
-        std::filesystem::current_path(dir_);
+        scratch_.emplace("zkernel");
+        dir_ = scratch_->path();
     }
     void TearDown() override {
         zplatform::ResetKernel();
-        std::filesystem::current_path(previous_);
-        std::error_code ec;
-        std::filesystem::permissions(dir_, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ec);
-        std::filesystem::remove_all(dir_, ec);
+        scratch_.reset();
     }
     static void WriteFile(const std::filesystem::path& p, const std::string& bytes) {
         std::ofstream out(p, std::ios::binary);
@@ -41,7 +34,7 @@ class TempDirTest : public ::testing::Test {
     std::filesystem::path dir_;
 
   private:
-    std::filesystem::path previous_;
+    std::optional<ztest::ScratchDir> scratch_;
 };
 
 #endif  // ZENDRY_TESTS_KERNEL_TEMPDIR_H
