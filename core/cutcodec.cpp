@@ -108,6 +108,27 @@ static inline void FillLong(LPSTR to, BYTE value, int32_t n) {
     StoreFixed<8>(to + n - 8, splat);
 }
 
+static inline uint64_t Splat(BYTE value) {
+    return value * UINT64_C(0x0101010101010101);
+}
+
+// Eight bytes from p as a number, the first in the low byte.
+static inline uint64_t Load8(const char* p) {
+    BYTE b[8];
+    std::memcpy(b, p, 8);
+    return (uint64_t)b[0] | (uint64_t)b[1] << 8 | (uint64_t)b[2] << 16 | (uint64_t)b[3] << 24 |
+           (uint64_t)b[4] << 32 | (uint64_t)b[5] << 40 | (uint64_t)b[6] << 48 |
+           (uint64_t)b[7] << 56;
+}
+
+// Stores value's eight bytes at p, the low byte first.
+static inline void Store8(LPSTR p, uint64_t value) {
+    BYTE b[8];
+    for (int i = 0; i < 8; i++)
+        b[i] = (BYTE)(value >> (8 * i));
+    std::memcpy(p, b, 8);
+}
+
 // Packets up to this length are copied or filled by CopyShort and FillShort.
 #define SHORT_PACKET 32
 
@@ -124,37 +145,56 @@ static void DecodeCore(void) {
     LPSTR in = cutLine.record;
     int32_t room = Distance(out, cutLine.lastPixel) + 1;  // pixels that may still be written
     int32_t left = cutLine.recordSize;                    // record bytes not yet read
+    LPSTR start = out;
     int32_t n;
     int32_t m;
+    int32_t consumed;
+    uint64_t window;  // the last eight pixels written, the latest in the high byte
+    uint64_t bytes;
     BYTE header;
 
     cutLineEnd = -1;
     // While a whole packet of the largest size and the next header fit in
     // both the record and the row, no packet can be cut by either bound.
-    while (left > CUT_PACKET_MAX + 1 && room >= CUT_PACKET_MAX) {
-        header = (BYTE)*in++;
-        n = header & CUT_PACKET_MAX;
-        if (n == 0) {
-            cutLineEnd = header;
-            goto done;
-        }
-        if (header & 0x80) {
-            if (n <= SHORT_PACKET)
-                FillShort(out, (BYTE)*in, n);
-            else
-                FillLong(out, (BYTE)*in, n);
-            in++;
-            left -= 2;
-        } else {
-            if (n <= SHORT_PACKET)
-                CopyShort(out, in, n);
-            else
-                CopyLong(out, in, n);
-            in += n;
-            left -= n + 1;
-        }
-        out += n;
-        room -= n;
+    // Once eight pixels are written, a packet of up to eight pixels is
+    // written as the row's last eight bytes: the packet's pixels after the
+    // earlier pixels they follow, which are written again with the values
+    // they hold. No byte after the packet's last pixel is touched.
+fast:
+    if (Distance(start, out) >= 8 && left > CUT_PACKET_MAX + 1 && room >= CUT_PACKET_MAX) {
+        window = Load8(out - 8);
+        do {
+            header = (BYTE)*in++;
+            n = header & CUT_PACKET_MAX;
+            if (n == 0) {
+                cutLineEnd = header;
+                goto done;
+            }
+            if (n <= 8) {
+                bytes = header & 0x80 ? Splat((BYTE)*in) : Load8(in);
+                window = ((window >> (4 * n)) >> (4 * n)) | (bytes << (64 - 8 * n));
+                Store8(out + n - 8, window);
+                consumed = header & 0x80 ? 1 : n;
+            } else if (header & 0x80) {
+                if (n <= SHORT_PACKET)
+                    FillShort(out, (BYTE)*in, n);
+                else
+                    FillLong(out, (BYTE)*in, n);
+                window = Splat((BYTE)*in);
+                consumed = 1;
+            } else {
+                if (n <= SHORT_PACKET)
+                    CopyShort(out, in, n);
+                else
+                    CopyLong(out, in, n);
+                window = Load8(in + n - 8);
+                consumed = n;
+            }
+            in += consumed;
+            left -= consumed + 1;
+            out += n;
+            room -= n;
+        } while (left > CUT_PACKET_MAX + 1 && room >= CUT_PACKET_MAX);
     }
     while (left > 0) {
         header = (BYTE)*in++;
@@ -189,6 +229,8 @@ static void DecodeCore(void) {
         room -= m;
         if (m < n)
             break;
+        if (Distance(start, out) >= 8 && left > CUT_PACKET_MAX + 1 && room >= CUT_PACKET_MAX)
+            goto fast;
     }
 done:
     cutLine.pixelRow = Offset(out, -1);
