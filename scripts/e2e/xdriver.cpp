@@ -448,12 +448,14 @@ std::vector<std::pair<int, int>> WaitForMenuRows(const std::string& popup, size_
     return rows;
 }
 
-std::string WaitForNewWindow(pid_t pid, const std::vector<std::string>& before, int timeoutMs) {
+std::string WaitForNewWindow(pid_t pid, const std::vector<std::string>& before, int timeoutMs,
+                             const std::string& title) {
     std::string found;
     WaitUntil(
         [&] {
             for (const std::string& id : WaitForWindows(pid, 1, 0))
-                if (std::find(before.begin(), before.end(), id) == before.end()) {
+                if (std::find(before.begin(), before.end(), id) == before.end() &&
+                    (title.empty() || WindowName(id) == title)) {
                     found = id;
                     return true;
                 }

@@ -127,9 +127,11 @@ std::string OpenMenuEntry(pid_t pid, const std::string& window,
 // exactly `expectedRows` rows; false when it never did or the click failed.
 bool ClickMenuRow(const std::string& popup, size_t row, size_t expectedRows, int timeoutMs);
 
-// A visible window of the process that is not in `before`, waiting at most
-// timeoutMs for one; empty when none came.
-std::string WaitForNewWindow(pid_t pid, const std::vector<std::string>& before, int timeoutMs);
+// A visible window of the process that is not in `before` (and, when
+// `title` is given, is titled so), waiting at most timeoutMs for one; empty
+// when none came.
+std::string WaitForNewWindow(pid_t pid, const std::vector<std::string>& before, int timeoutMs,
+                             const std::string& title = "");
 
 // A fresh directory under TMPDIR (or /tmp), removed with its files by
 // RemoveTree.

@@ -144,34 +144,14 @@ TEST_F(TiffE2E, ConvertAboutAndClose) {
     ASSERT_TRUE(xdriver::Key(open, "Return"));
 
     // The write dialog proposes PIC.TIF; Return accepts it.
-    std::string write;
-    ASSERT_TRUE(xdriver::WaitUntil(
-        [&] {
-            for (const std::string& id : Windows())
-                if (id != window && id != open) {
-                    write = id;
-                    return true;
-                }
-            return false;
-        },
-        kEventMs))
-        << "the write dialog did not appear";
+    std::string write = NewWindow({window, open});
+    ASSERT_FALSE(write.empty()) << "the write dialog did not appear";
     ASSERT_TRUE(xdriver::Key(write, "Return"));
 
     // "Replace Existing File?": Yes is the default button.
-    std::string question;
-    ASSERT_TRUE(xdriver::WaitUntil(
-        [&] {
-            for (const std::string& id : Windows())
-                if (id != window && id != open && id != write &&
-                    xdriver::WindowName(id) == "Warning") {
-                    question = id;
-                    return true;
-                }
-            return false;
-        },
-        kEventMs))
-        << "the replace question did not appear";
+    std::string question =
+        xdriver::WaitForNewWindow(program->pid(), {window, open, write}, kEventMs, "Warning");
+    ASSERT_FALSE(question.empty()) << "the replace question did not appear";
     ASSERT_TRUE(xdriver::Key(question, "Return"));
 
     ASSERT_TRUE(xdriver::WaitUntil([&] { return xdriver::ReadFile(dir + "/PIC.TIF").size() > 100; },
