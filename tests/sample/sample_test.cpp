@@ -42,6 +42,16 @@ std::vector<BYTE> PastedBits() {
     return bits;
 }
 
+// The bitmap the sample pasted is width x height in the emulated display's
+// format.
+void ExpectPastedInDisplayFormat(const DisplayInfo& display, int width, int height) {
+    EXPECT_EQ(pastedInfo.bmWidth, width);
+    EXPECT_EQ(pastedInfo.bmHeight, height);
+    EXPECT_EQ(pastedInfo.bmPlanes, display.planes);
+    EXPECT_EQ(pastedInfo.bmBitsPixel, display.bitsPixel);
+    EXPECT_EQ(pastedInfo.bmWidthBytes, RowBytes(width, display.bitsPixel));
+}
+
 // A step that chooses Paste and keeps the bits of the bitmap it pasted.
 Step PasteInto(std::vector<BYTE>* pasted) {
     return [pasted] {
@@ -245,11 +255,7 @@ TEST_F(SampleTest, CopyThenPasteKeepsEveryBit) {
     EXPECT_TRUE(ShowsPattern(onClipboard, 0, 0, display));
 
     EXPECT_EQ(pasteResult, 1);
-    EXPECT_EQ(pastedInfo.bmWidth, PATTERN_WIDTH);
-    EXPECT_EQ(pastedInfo.bmHeight, PATTERN_HEIGHT);
-    EXPECT_EQ(pastedInfo.bmPlanes, display.planes);
-    EXPECT_EQ(pastedInfo.bmBitsPixel, display.bitsPixel);
-    EXPECT_EQ(pastedInfo.bmWidthBytes, RowBytes(PATTERN_WIDTH, display.bitsPixel));
+    ExpectPastedInDisplayFormat(display, PATTERN_WIDTH, PATTERN_HEIGHT);
     EXPECT_EQ(pasted, PatternBits(display));
     // The pasted picture is painted beside the pattern.
     EXPECT_TRUE(ShowsPattern(painted, PASTE_X, PICTURE_Y, display));
@@ -267,11 +273,7 @@ TEST_F(SampleTest, ForeignPictureIsPastedInTheDisplayFormat) {
     std::vector<BYTE> pasted;
     RunSample({PasteInto(&pasted)});
     ASSERT_EQ(pasteResult, 1);
-    EXPECT_EQ(pastedInfo.bmWidth, width);
-    EXPECT_EQ(pastedInfo.bmHeight, height);
-    EXPECT_EQ(pastedInfo.bmPlanes, display.planes);
-    EXPECT_EQ(pastedInfo.bmBitsPixel, display.bitsPixel);
-    EXPECT_EQ(pastedInfo.bmWidthBytes, RowBytes(width, display.bitsPixel));
+    ExpectPastedInDisplayFormat(display, width, height);
     EXPECT_EQ(pasted, PackIndices(foreign.indices, display.planes, display.bitsPixel));
 }
 
