@@ -3,6 +3,10 @@
 // eight pixels to a byte and appended to the TIFF file.
 #include "tiff.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "cutcodec.h"
 #include "cutfile.h"
 #include "filedlg.h"
@@ -57,6 +61,44 @@ static const BYTE* PixelBits(void) {
     return pixelBits;
 }
 
+#if defined(__SSE2__)
+// Each byte with its bits in the opposite order.
+static BYTE reversedBits[256];
+static BOOL reversedBitsMade = 0;
+
+// Packs 16 pixels at a time under mode A (0 gives a 0 bit, any other value
+// a 1 bit), the first pixel in the high bit of the first byte, for as long
+// as 16 pixels remain up to lastIndex. Returns the pixels packed; *out has
+// moved past the bytes written.
+static int16_t PackModeA(LPBYTE* out, const BYTE* source, int16_t lastIndex) {
+    const __m128i zero = _mm_setzero_si128();
+    int16_t i = 0;
+    int v;
+    int mask;
+
+    if (!reversedBitsMade) {
+        for (v = 0; v < 256; v++) {
+            BYTE r = 0;
+            for (int bit = 0; bit < 8; bit++)
+                if (v & (1 << bit))
+                    r = (BYTE)(r | (0x80 >> bit));
+            reversedBits[v] = r;
+        }
+        reversedBitsMade = 1;
+    }
+    while (lastIndex - i >= 15) {
+        __m128i pixels = _mm_loadu_si128((const __m128i*)(source + i));
+        // bit k set where pixel k is 0
+        mask = _mm_movemask_epi8(_mm_cmpeq_epi8(pixels, zero)) ^ 0xFFFF;
+        (*out)[0] = reversedBits[mask & 0xFF];
+        (*out)[1] = reversedBits[mask >> 8];
+        *out += 2;
+        i = (int16_t)(i + 16);
+    }
+    return i;
+}
+#endif
+
 int16_t PackBilevelRow(LPBYTE destination, const BYTE* source, int16_t lastIndex) {
     const BYTE* bits = PixelBits();
     int16_t bitIndex = (int16_t)(pixelsPerByte - 1);
@@ -68,6 +110,12 @@ int16_t PackBilevelRow(LPBYTE destination, const BYTE* source, int16_t lastIndex
     while (i <= lastIndex) {
         // Whole bytes of the usual format at once.
         if (bits != NULL && bitsPerPixel == 1 && pixelsPerByte == 8 && bitIndex == 7) {
+#if defined(__SSE2__)
+            if (convMode == IDM_MODEA && i == 0) {
+                i = PackModeA(&out, source, lastIndex);
+                byteCount = (int16_t)(byteCount + i / 8);
+            }
+#endif
             while (lastIndex - i >= 7) {
                 const BYTE* s = source + i;
                 *out++ =
