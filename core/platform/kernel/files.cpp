@@ -256,14 +256,32 @@ HFILE FAR PASCAL OpenFile(LPCSTR lpFileName, LPOFSTRUCT lpReOpenBuff, WORD wStyl
     return h;
 }
 
-WORD FAR PASCAL _lread(HFILE hFile, LPSTR lpBuffer, WORD wBytes) {
+namespace {
+
+// The open file that a transfer of wBytes through lpBuffer works on, or
+// nullptr when the call ends before touching any file; *early is then its
+// result: 0 for nothing to move, (WORD)-1 for a bad handle or buffer.
+std::shared_ptr<OpenedFile> TransferFile(HFILE hFile, const void* lpBuffer, WORD wBytes,
+                                         WORD* early) {
     std::shared_ptr<OpenedFile> file = Files().Find(hFile);
+    if (file && wBytes == 0) {
+        *early = 0;
+        return nullptr;
+    }
+    if (!file || lpBuffer == nullptr) {
+        *early = static_cast<WORD>(-1);
+        return nullptr;
+    }
+    return file;
+}
+
+}  // namespace
+
+WORD FAR PASCAL _lread(HFILE hFile, LPSTR lpBuffer, WORD wBytes) {
+    WORD early = 0;
+    std::shared_ptr<OpenedFile> file = TransferFile(hFile, lpBuffer, wBytes, &early);
     if (!file)
-        return static_cast<WORD>(-1);
-    if (wBytes == 0)
-        return 0;
-    if (lpBuffer == nullptr)
-        return static_cast<WORD>(-1);
+        return early;
     std::lock_guard<std::mutex> lock(file->mutex);
     OpenedFile& f = *file;
     if (!f.readAhead) {
@@ -288,13 +306,10 @@ WORD FAR PASCAL _lread(HFILE hFile, LPSTR lpBuffer, WORD wBytes) {
 }
 
 WORD FAR PASCAL _lwrite(HFILE hFile, LPCSTR lpBuffer, WORD wBytes) {
-    std::shared_ptr<OpenedFile> file = Files().Find(hFile);
+    WORD early = 0;
+    std::shared_ptr<OpenedFile> file = TransferFile(hFile, lpBuffer, wBytes, &early);
     if (!file)
-        return static_cast<WORD>(-1);
-    if (wBytes == 0)
-        return 0;
-    if (lpBuffer == nullptr)
-        return static_cast<WORD>(-1);
+        return early;
     std::lock_guard<std::mutex> lock(file->mutex);
     if (file->readAhead)
         return static_cast<WORD>(-1);  // opened for reading only
