@@ -237,11 +237,17 @@ done:
     cutLine.record = in;
 }
 
-int16_t DecodeCutLine(LPSTR pixels, WORD pixelsSize, LPSTR record, WORD recordLength) {
+// Sets the shared descriptor for one call: the pixel row of pixelCount
+// pixels, and the record with its capacity (encoding) or length (decoding).
+static void SetCutLine(LPSTR pixels, int32_t pixelCount, WORD recordSize, LPSTR record) {
     cutLine.pixelRow = pixels;
-    cutLine.lastPixel = Offset(pixels, (int32_t)pixelsSize - 1);
-    cutLine.recordSize = recordLength;
+    cutLine.lastPixel = Offset(pixels, pixelCount - 1);
+    cutLine.recordSize = recordSize;
     cutLine.record = record;
+}
+
+int16_t DecodeCutLine(LPSTR pixels, WORD pixelsSize, LPSTR record, WORD recordLength) {
+    SetCutLine(pixels, (int32_t)pixelsSize, recordLength, record);
     DecodeCore();
     return (int16_t)Distance(pixels, cutLine.pixelRow);
 }
@@ -364,10 +370,7 @@ closing:
 }
 
 WORD EncodeCutLine(LPSTR record, WORD recordCapacity, LPSTR pixels, int16_t pixelCount) {
-    cutLine.pixelRow = pixels;
-    cutLine.lastPixel = Offset(pixels, (int32_t)pixelCount - 1);
-    cutLine.recordSize = recordCapacity;
-    cutLine.record = record;
+    SetCutLine(pixels, (int32_t)pixelCount, recordCapacity, record);
 
     if (pixelCount <= 0) {
         // An empty row: an end byte and a second zero byte, as far as they fit.
