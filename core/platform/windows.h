@@ -127,6 +127,11 @@ HFILE FAR PASCAL _lclose(HFILE hFile);
 LONG FAR PASCAL _llseek(HFILE hFile, LONG lOffset, int16_t iOrigin);
 #define HFILE_ERROR ((HFILE) - 1)
 
+// Makes a directory current, given as a DOS-style name (resolved as
+// OpenFile resolves names), as the C run-time's chdir does. FALSE when the
+// name is not a directory.
+BOOL FAR PASCAL SetCurrentDirectory(LPCSTR lpPathName);
+
 // ---------------------------------------------------------------------------
 // Kernel: memory
 // ---------------------------------------------------------------------------
