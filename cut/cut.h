@@ -77,12 +77,12 @@ LONG NextRowOffset(LONG position, int16_t rowBytes);
 // The size of a picture buffer of picWidth x picHeight with `planes` planes,
 // 0 when the format describes no buffer (no pixels per byte).
 LONG PictureBufferSize(int16_t planes);
-// The bytes a row of lastIndex + 1 pixels takes in the buffer before
-// stepping (at least 1).
-int16_t PackedRowBytes(int16_t lastIndex);
 // Frees the picture buffer (unlocking it first when `locked`) and forgets
 // the picture: hPicture, picWidth and picHeight 0.
 void DiscardPicture(BOOL locked);
+// The bitmap of the picture as colorSetting asks for it, from the locked
+// buffer's bits (0 when it cannot be made). It never reads past the buffer.
+HBITMAP MakePictureBitmap(LPSTR bits);
 
 // ---- loading and saving CUT files -----------------------------------------
 int16_t ReadCutFile(LPSTR fileName);
