@@ -6,6 +6,8 @@
 // device-dependent bitmap do.
 #include "cut.h"
 
+#include <string.h>
+
 #include "messages.h"
 
 void ReadDeviceFormat(void) {
@@ -44,6 +46,10 @@ static int16_t ModeBDivisor(void) {
     return (int16_t)(1 << bits);
 }
 
+// Mode B's value of every byte for the divisor it was made for.
+static BYTE modeBValues[256];
+static int16_t modeBValuesDivisor = 0;
+
 void MapPixels(LPBYTE row, int16_t lastIndex) {
     int16_t divisor;
     int16_t i;
@@ -55,8 +61,13 @@ void MapPixels(LPBYTE row, int16_t lastIndex) {
             break;
         case IDM_MODEB:
             divisor = ModeBDivisor();
+            if (modeBValuesDivisor != divisor) {
+                for (i = 0; i < 256; i++)
+                    modeBValues[i] = (BYTE)(i % divisor);
+                modeBValuesDivisor = divisor;
+            }
             for (i = 0; i <= lastIndex; i++)
-                row[i] = (BYTE)(row[i] % divisor);
+                row[i] = modeBValues[row[i]];
             break;
         case IDM_MODEC:
             for (i = 0; i <= lastIndex; i++)
@@ -69,6 +80,45 @@ void MapPixels(LPBYTE row, int16_t lastIndex) {
     }
 }
 
+// Whether every value MapPixels gives is 0 or 1.
+static BOOL MapsToBits(void) {
+    return convMode == IDM_MODEA || convMode == IDM_MODEC ||
+           (convMode == IDM_MODEB && ModeBDivisor() <= 2);
+}
+
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#define PACK_BY_WORDS 1
+// Eight pixels of 0 or 1, the first in the lowest byte, gathered into one
+// byte with the first pixel in its top bit.
+static BYTE GatherBits(const BYTE* pixels) {
+    uint64_t word;
+
+    memcpy(&word, pixels, 8);
+    return (BYTE)((word * 0x8040201008040201ULL) >> 56);
+}
+
+// Each byte's eight bits spread over eight bytes of 0 or 1, the top bit
+// first.
+static uint64_t spreadBits[256];
+static BOOL spreadBitsMade = FALSE;
+
+static void SpreadBits(BYTE value, LPBYTE pixels) {
+    int16_t v;
+    int16_t k;
+
+    if (!spreadBitsMade) {
+        for (v = 0; v < 256; v++) {
+            uint64_t word = 0;
+            for (k = 0; k < 8; k++)
+                word |= (uint64_t)((v >> (7 - k)) & 1) << (8 * k);
+            spreadBits[v] = word;
+        }
+        spreadBitsMade = TRUE;
+    }
+    memcpy(pixels, &spreadBits[value], 8);
+}
+#endif
+
 // A mapped value is shifted into its pixel's bits without being cut to the
 // pixel's width first: a value wider than a pixel (Mode B on a display with
 // planes) sets bits of the pixels before it in the same byte.
@@ -80,7 +130,25 @@ int16_t PackLine(LPBYTE dest, LPBYTE row, int16_t lastIndex) {
 
     *q = 0;
     MapPixels(row, lastIndex);
-    for (i = 0; i <= lastIndex; i++) {
+    i = 0;
+    // Whole bytes at once where the format allows: eight pixels of one bit,
+    // or one pixel of eight bits.
+    if (picBitsPerPixel == 8) {
+        for (; i <= lastIndex; i++)
+            *q++ = row[i];
+        *q = 0;
+        count = i;
+    }
+#if PACK_BY_WORDS
+    else if (pixelsPerByte == 8 && picBitsPerPixel == 1 && MapsToBits()) {
+        for (; lastIndex - i >= 7; i = (int16_t)(i + 8)) {
+            *q++ = GatherBits(row + i);
+            count++;
+        }
+        *q = 0;
+    }
+#endif
+    for (; i <= lastIndex; i++) {
         *q |= (BYTE)(row[i] << (slot * picBitsPerPixel));
         slot--;
         if (slot < 0) {
@@ -99,9 +167,22 @@ int16_t UnpackLine(LPBYTE src, LPBYTE row, int16_t lastIndex) {
     int16_t count = 0;
     int16_t slot = (int16_t)(pixelsPerByte - 1);
     LPBYTE q = src;
-    int16_t i;
+    int16_t i = 0;
 
-    for (i = 0; i <= lastIndex; i++) {
+    if (picBitsPerPixel == 8) {
+        for (; i <= lastIndex; i++)
+            row[i] = (BYTE)(*q++ & pixelMask);
+        count = i;
+    }
+#if PACK_BY_WORDS
+    else if (pixelsPerByte == 8 && picBitsPerPixel == 1 && pixelMask == 1) {
+        for (; lastIndex - i >= 7; i = (int16_t)(i + 8)) {
+            SpreadBits(*q++, row + i);
+            count++;
+        }
+    }
+#endif
+    for (; i <= lastIndex; i++) {
         row[i] = (BYTE)((*q >> (slot * picBitsPerPixel)) & pixelMask);
         slot--;
         if (slot < 0) {
