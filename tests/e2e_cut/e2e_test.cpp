@@ -150,7 +150,7 @@ std::vector<int> FullWidthRows(const QImage& shot, int top) {
             best = bad, bestTop = top;
     }
     return ::testing::AssertionFailure()
-           << "the picture is not at x = 5 below the rule at row " << layout->rule
+           << "the picture is not at x = " << kMargin << " below the rule at row " << layout->rule
            << "; the nearest match, at row " << bestTop << ", differs in " << best << " of "
            << expected.width() * expected.height() << " pixels";
 }
