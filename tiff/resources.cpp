@@ -16,6 +16,7 @@ const StringResource kStrings[] = {
     {3030, "Disk Is Full"},
     {3050, "Error Reading File"},
     {3060, "Internal Error - Contact Tessaline Technical Support"},
+    {3110, "Source And Target Are The Same File"},
     {5000, "CUT.CUT"},
     {5010, "*.CUT"},
     {5020, ".CUT"},
