@@ -562,6 +562,12 @@ TEST_F(CuttoolTest, AnOutputThatIsTheInputIsRefused) {
         EXPECT_EQ(Entries(), before);
     }
     EXPECT_TRUE(fs::is_symlink(Path("soft.png")));
+
+    // Standard output that is the input.
+    Result r = Shell("cuttool decode --format pgm x.cut - >> x.cut");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "cuttool: -: Source And Target Are The Same File\n");
+    EXPECT_EQ(ReadFile(Path("x.cut")), cut);
 }
 
 // Standard output closed: its number is not reused for an input, so a
@@ -665,6 +671,16 @@ TEST_F(CuttoolTest, NamesFollowOneRule) {
     }
     Result r = Run({"info", "d\\e.cut"});
     EXPECT_EQ(r.status, 0) << r.err;
+    // "-" is standard input where a file is read.
+    r = Shell("cuttool decode - from-stdin.png < d/Y.CUT");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadFile(Path("from-stdin.png")), ReadFile(Path("d/y.png")));
+    r = Shell("cat d/y.png | cuttool encode - from-pipe.cut");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadFile(Path("from-pipe.cut")), ReadFile(Path("d/e.cut")));
+    r = Shell("cat d/Y.CUT | cuttool tiff - from-pipe.tif");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadFile(Path("from-pipe.tif")).substr(0, 4), "II*" + std::string(1, '\0'));
     for (const auto& e : fs::directory_iterator(dir_))
         EXPECT_EQ(e.path().filename().string().find('\\'), std::string::npos) << e.path();
     EXPECT_NE(Run({"--help"}).out.find("'\\' and '/'"), std::string::npos);
