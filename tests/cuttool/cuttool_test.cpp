@@ -103,6 +103,15 @@ class CuttoolTest : public ::testing::Test {
         return r;
     }
 
+    // A CUT file of two pixels of value 50 and a grey image of two pixels
+    // of value 4.
+    void WriteSmallPictures(const std::string& cut, const std::string& png) const {
+        WriteFile(cut, Cut(2, 1, {Bytes({0x82, 50, 0x00})}));
+        QImage image(2, 1, QImage::Format_Grayscale8);
+        image.fill(4);
+        ASSERT_TRUE(image.save(QString::fromStdString(Path(png))));
+    }
+
     void WriteFile(const std::string& name, const std::string& bytes) const {
         std::ofstream out(Path(name), std::ios::binary);
         out << bytes;
@@ -383,10 +392,7 @@ TEST_F(CuttoolTest, OutputsAreReplacedWholeOrNotAtAll) {
 }
 
 TEST_F(CuttoolTest, UnwritableOutputsAreReported) {
-    WriteFile("good.cut", Cut(2, 1, {Bytes({0x82, 50, 0x00})}));
-    QImage image(2, 1, QImage::Format_Grayscale8);
-    image.fill(4);
-    ASSERT_TRUE(image.save(QString::fromStdString(Path("in.png"))));
+    WriteSmallPictures("good.cut", "in.png");
     fs::create_directory(Path("sub"));
     fs::create_directory(Path("sub.png"));
     std::set<std::string> before = Entries();
@@ -526,10 +532,7 @@ TEST_F(CuttoolTest, TheLargestPictureRoundTrips) {
 // A target that is the source, by whatever name, is refused before
 // anything is written: the source stays as it was.
 TEST_F(CuttoolTest, AnOutputThatIsTheInputIsRefused) {
-    WriteFile("x.cut", Cut(2, 1, {Bytes({0x82, 50, 0x00})}));
-    QImage image(2, 1, QImage::Format_Grayscale8);
-    image.fill(4);
-    ASSERT_TRUE(image.save(QString::fromStdString(Path("g.png"))));
+    WriteSmallPictures("x.cut", "g.png");
     fs::create_hard_link(Path("x.cut"), Path("hard.png"));
     fs::create_symlink("x.cut", Path("soft.png"));
     fs::create_symlink("g.png", Path("g2.cut"));
@@ -573,10 +576,7 @@ TEST_F(CuttoolTest, AnOutputThatIsTheInputIsRefused) {
 // Standard output closed: its number is not reused for an input, so a
 // write to it fails and never reaches the input.
 TEST_F(CuttoolTest, StandardOutputClosedNeverLeadsToAnInput) {
-    WriteFile("x.cut", Cut(2, 1, {Bytes({0x82, 50, 0x00})}));
-    QImage image(2, 1, QImage::Format_Grayscale8);
-    image.fill(4);
-    ASSERT_TRUE(image.save(QString::fromStdString(Path("g.png"))));
+    WriteSmallPictures("x.cut", "g.png");
     const std::string cut = ReadFile(Path("x.cut"));
     const std::string png = ReadFile(Path("g.png"));
     for (const char* line :
