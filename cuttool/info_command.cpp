@@ -15,8 +15,9 @@ const char infoHelp[] =
     "the codec's capacity (end byte 0x80), and the first problem met, if any.\n"
     "Records that end at neither end byte (cut short by the record's length or\n"
     "by the 2560-pixel row) are counted too, and bytes after the last row, which\n"
-    "the programs do not read, are reported. A width outside 1 to 2560 or a\n"
-    "height below 1 is a problem: the converter refuses such a file.\n"
+    "the programs do not read, are reported with the whole records among them.\n"
+    "A width outside 1 to 2560 or a height below 1 is a problem: the converter\n"
+    "refuses such a file.\n"
     "\n"
     "Exit status 1 when any file has a problem.\n";
 
@@ -32,6 +33,7 @@ bool ShowFile(const std::string& path) {
     long cutAtCapacity = 0;
     long withoutEnd = 0;
     long bytesAfter = -1;
+    long recordsAfter = 0;
 
     bool headerRead = false;
     int16_t code = reader.Open(path);
@@ -61,6 +63,9 @@ bool ShowFile(const std::string& path) {
         }
         if (code == 0)
             bytesAfter = reader.BytesLeft();
+        // Whole records among them, which the programs never read.
+        while (bytesAfter > 0 && reader.NextRow() == 0)
+            recordsAfter++;
     }
 
     std::printf("%s:\n", path.c_str());
@@ -78,7 +83,10 @@ bool ShowFile(const std::string& path) {
         std::printf("  records cut at capacity (0x80): %ld\n", cutAtCapacity);
         if (withoutEnd > 0)
             std::printf("  records without an end byte: %ld\n", withoutEnd);
-        if (bytesAfter > 0)
+        if (bytesAfter > 0 && recordsAfter > 0)
+            std::printf("  bytes after the last row: %ld (not read; %ld whole %s)\n", bytesAfter,
+                        recordsAfter, recordsAfter == 1 ? "record" : "records");
+        else if (bytesAfter > 0)
             std::printf("  bytes after the last row: %ld (not read)\n", bytesAfter);
         std::printf("  problem: %s\n", problem.empty() ? "none" : problem.c_str());
     }

@@ -270,6 +270,16 @@ TEST_F(CuttoolTest, InfoReportsRowsAndTheCapacityEnd) {
               "a.cut:\n  width: 5\n  height: 3\n  rows read: 3\n  shortest row: 1 pixel\n"
               "  longest row: 5 pixels\n  records cut at capacity (0x80): 1\n"
               "  bytes after the last row: 27 (not read)\n  problem: none\n");
+
+    // Records beyond the header's height.
+    std::string row = Bytes({0x82, 9, 0x00});
+    WriteFile("extra.cut", Cut(2, 1, {row, row, row}) + "x");
+    r = Run({"info", "extra.cut"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("  rows read: 1\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  bytes after the last row: 11 (not read; 2 whole records)\n"),
+              std::string::npos)
+        << r.out;
     EXPECT_EQ(r.err, "");
 }
 
