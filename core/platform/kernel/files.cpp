@@ -155,6 +155,21 @@ HFILE Fail(OFSTRUCT* of, WORD code) {
     return HFILE_ERROR;
 }
 
+// Fills the structure as every open does and resolves the name; false, with
+// the DOS error in the structure, when the name cannot be a path.
+bool ResolveForOpen(OFSTRUCT* of, const std::string& name, std::string* path) {
+    of->cBytes = static_cast<BYTE>(sizeof(OFSTRUCT));
+    of->fFixedDisk = 1;
+    of->nErrCode = 0;
+    if (!ResolveDosName(name.c_str(), path)) {
+        SetPathName(of, name);
+        of->nErrCode = name.empty() ? kFileNotFound : kPathNotFound;
+        return false;
+    }
+    SetPathName(of, DosFormOfHostPath(*path));
+    return true;
+}
+
 int OpenRetrying(const char* path, int flags, mode_t mode) {
     int fd;
     do {
@@ -220,16 +235,9 @@ HFILE FAR PASCAL OpenFile(LPCSTR lpFileName, LPOFSTRUCT lpReOpenBuff, WORD wStyl
     } else if (lpFileName != nullptr) {
         name = lpFileName;
     }
-    of->cBytes = static_cast<BYTE>(sizeof(OFSTRUCT));
-    of->fFixedDisk = 1;
-    of->nErrCode = 0;
-
     std::string path;
-    if (!ResolveDosName(name.c_str(), &path)) {
-        SetPathName(of, name);
-        return Fail(of, name.empty() ? kFileNotFound : kPathNotFound);
-    }
-    SetPathName(of, DosFormOfHostPath(path));
+    if (!ResolveForOpen(of, name, &path))
+        return HFILE_ERROR;
 
     if (wStyle & OF_PARSE)
         return 0;
@@ -347,17 +355,31 @@ WORD FAR PASCAL _lwrite(HFILE hFile, LPCSTR lpBuffer, WORD wBytes) {
     return static_cast<WORD>(done);
 }
 
-HFILE FAR PASCAL _lclose(HFILE hFile) {
+namespace {
+
+// Closes a handle. A handle from OpenFileBeside has its content renamed over
+// its name when commit is set and the close succeeded, and removed otherwise.
+HFILE CloseFile(HFILE hFile, bool commit) {
     std::shared_ptr<OpenedFile> file = Files().Remove(hFile);
     if (!file)
         return HFILE_ERROR;
     std::lock_guard<std::mutex> lock(file->mutex);
     int fd = file->fd;
     file->fd = -1;
-    int closed = close(fd);
-    if (file->replaced)
-        file->replaced->Abort();  // nothing reaches the name
-    return closed == 0 ? 0 : HFILE_ERROR;
+    bool closed = close(fd) == 0;
+    if (file->replaced) {
+        if (commit && closed)
+            closed = file->replaced->Commit() == 0;
+        else
+            file->replaced->Abort();  // nothing reaches the name
+    }
+    return closed ? 0 : HFILE_ERROR;
+}
+
+}  // namespace
+
+HFILE FAR PASCAL _lclose(HFILE hFile) {
+    return CloseFile(hFile, false);
 }
 
 LONG FAR PASCAL _llseek(HFILE hFile, LONG lOffset, int16_t iOrigin) {
@@ -388,16 +410,9 @@ LONG FAR PASCAL _llseek(HFILE hFile, LONG lOffset, int16_t iOrigin) {
 HFILE FAR PASCAL OpenFileBeside(LPCSTR lpFileName, LPOFSTRUCT lpReOpenBuff) {
     OFSTRUCT scratch{};
     OFSTRUCT* of = lpReOpenBuff ? lpReOpenBuff : &scratch;
-    std::string name = lpFileName != nullptr ? lpFileName : "";
-    of->cBytes = static_cast<BYTE>(sizeof(OFSTRUCT));
-    of->fFixedDisk = 1;
-    of->nErrCode = 0;
     std::string path;
-    if (!ResolveDosName(name.c_str(), &path)) {
-        SetPathName(of, name);
-        return Fail(of, name.empty() ? kFileNotFound : kPathNotFound);
-    }
-    SetPathName(of, DosFormOfHostPath(path));
+    if (!ResolveForOpen(of, lpFileName != nullptr ? lpFileName : "", &path))
+        return HFILE_ERROR;
 
     auto replaced = std::make_unique<ReplacedFile>();
     int err = replaced->Begin(path);
@@ -413,20 +428,7 @@ HFILE FAR PASCAL OpenFileBeside(LPCSTR lpFileName, LPOFSTRUCT lpReOpenBuff) {
 }
 
 HFILE FAR PASCAL _lcommit(HFILE hFile) {
-    std::shared_ptr<OpenedFile> file = Files().Remove(hFile);
-    if (!file)
-        return HFILE_ERROR;
-    std::lock_guard<std::mutex> lock(file->mutex);
-    int fd = file->fd;
-    file->fd = -1;
-    bool closed = close(fd) == 0;
-    if (!file->replaced)
-        return closed ? 0 : HFILE_ERROR;
-    if (!closed) {
-        file->replaced->Abort();
-        return HFILE_ERROR;
-    }
-    return file->replaced->Commit() == 0 ? 0 : HFILE_ERROR;
+    return CloseFile(hFile, true);
 }
 
 BOOL FAR PASCAL IsSameFile(LPCSTR lpName1, LPCSTR lpName2) {
