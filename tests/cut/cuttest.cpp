@@ -22,22 +22,6 @@ DisplayInfo CurrentDisplay() {
     return {"ega", 4, 1, 16};
 }
 
-DialogAction Type(const char* text) {
-    std::string t = text;
-    return [t](HWND hDlg) {
-        zt::TypeText(hDlg, 2000, t.c_str());
-        zt::ClickButton(hDlg, IDOK);
-    };
-}
-
-DialogAction Accept() {
-    return [](HWND hDlg) { zt::ClickButton(hDlg, IDOK); };
-}
-
-DialogAction Cancel() {
-    return [](HWND hDlg) { zt::ClickButton(hDlg, IDCANCEL); };
-}
-
 void WriteCut(const std::string& name, const std::vector<std::vector<uint8_t>>& rows) {
     int16_t width = rows.empty() ? 0 : static_cast<int16_t>(rows[0].size());
     ztest::WriteBytes(name, ztest::MakeCut(width, static_cast<int16_t>(rows.size()), rows));
@@ -54,21 +38,8 @@ void CutTest::SetUp() {
     picWidth = picHeight = 0;
     std::memset(currentFileName, 0, sizeof currentFileName);
     QGuiApplication::clipboard()->clear();
-    Install();
-    zt::SetDialogResponder([this](HWND hDlg, const std::string& name) {
-        DialogSeen seen;
-        seen.templateName = name;
-        HWND hOk = GetDlgItem(hDlg, IDOK);
-        seen.okEnabled = hOk != 0 && IsWindowEnabled(hOk);
-        if (GetDlgItem(hDlg, 2000) != 0)
-            seen.nameField = zt::ControlText(hDlg, 2000);
-        dialogs.push_back(seen);
-        if (!actions.empty()) {
-            DialogAction action = actions.front();
-            actions.pop_front();
-            action(hDlg);
-        }
-    });
+    BoxAnswers::Install();
+    DialogAnswers::Install();
 }
 
 void CutTest::TearDown() {

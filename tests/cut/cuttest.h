@@ -9,13 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <deque>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "cut.h"
 #include "cutfiles.h"
+#include "dialoganswers.h"
 #include "messages.h"
 #include "platform.h"
 #include "programrun.h"
@@ -33,23 +32,24 @@ struct DisplayInfo {
 };
 DisplayInfo CurrentDisplay();
 
-// A dialog as the responder met it.
-struct DialogSeen {
-    std::string templateName;
-    std::string nameField;  // the name field when the dialog came up
-    bool okEnabled = false;
-};
-using DialogAction = std::function<void(HWND)>;
-
-// Types a name into the name field and clicks OK; clicks OK; clicks Cancel.
-DialogAction Type(const char* text);
-DialogAction Accept();
-DialogAction Cancel();
+using ztest::DialogAction;
+using ztest::DialogSeen;
+inline DialogAction Type(const char* text) {
+    return ztest::DialogAnswers::Type(text);
+}
+inline DialogAction Accept() {
+    return ztest::DialogAnswers::Accept();
+}
+inline DialogAction Cancel() {
+    return ztest::DialogAnswers::Cancel();
+}
 
 // A CUT file of the given rows (each row as long as the picture's width).
 void WriteCut(const std::string& name, const std::vector<std::vector<uint8_t>>& rows);
 
-class CutTest : public ztest::PlatformTest, protected ztest::BoxAnswers {
+class CutTest : public ztest::PlatformTest,
+                protected ztest::BoxAnswers,
+                protected ztest::DialogAnswers {
   protected:
     void SetUp() override;
     void TearDown() override;
@@ -76,8 +76,6 @@ class CutTest : public ztest::PlatformTest, protected ztest::BoxAnswers {
     ztest::ScratchDir dir{"cuttest"};
     DisplayInfo display;
     HANDLE instance = 0;
-    std::deque<DialogAction> actions;
-    std::vector<DialogSeen> dialogs;
 };
 
 // The pixel values that a row of CUT pixels packs to under a mode at a

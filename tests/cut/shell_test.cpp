@@ -270,7 +270,21 @@ TEST_P(CommandLineTest, StartsWithTheFileItNames) {
     EXPECT_EQ(fs::path(cwd), want);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CommandLineTest, ::testing::ValuesIn(kCommandLines));
+// Each case is named for what it shows.
+std::string CaseName(const ::testing::TestParamInfo<CommandLineCase>& info) {
+    std::string name;
+    for (const char* p = info.param.what; *p != '\0'; ++p)
+        if (isalnum(static_cast<unsigned char>(*p)))
+            name += *p;
+    return name;
+}
+
+// A case's value is long; gtest shows its name instead.
+void PrintTo(const CommandLineCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CommandLineTest, ::testing::ValuesIn(kCommandLines), CaseName);
 
 // ---- the commands -----------------------------------------------------------
 
