@@ -233,15 +233,23 @@ TEST_F(ClipboardTest, CopyFailuresLeaveThePicture) {
     EXPECT_EQ(picWidth, 20);
 }
 
-// Copy under Monochrome makes one plane of one bit whatever the picture's
-// planes; under Color a buffer filled under Monochrome goes as the one plane
-// it holds. Either way the pasted copy has one plane.
+// Copy under Color gives the picture's own planes back; under Monochrome
+// it makes one plane of one bit whatever the picture's planes; under Color a buffer filled under
+// Monochrome goes as the one plane it holds. Either way the pasted copy has one plane.
 TEST_F(ClipboardTest, CopiedBitmapHasThePlanesTheBufferHolds) {
     WriteCut("pic.cut", ztest::MakePicture(24, 5, 6));
     QGuiApplication::clipboard()->setImage(Foreign(24, 5));
-    int16_t planesAfterMonochromeCopy = 0, planesAfterColorCopy = 0;
+    int16_t planesAfterMonochromeCopy = 0, planesAfterColorCopy = 0, planesOfWholeCopy = 0;
+    std::vector<uint8_t> pasted, repasted;
     Run({[&] {
-        PasteFromClipboard();  // the display's planes
+        PasteFromClipboard();  // the display's planes, and Color with three or more
+        pasted = PictureBytes();
+        // Under Color with every plane in the buffer, the copy is the picture.
+        DoCommand(IDM_COLOR);
+        CopyToClipboard();
+        PasteFromClipboard();
+        planesOfWholeCopy = picPlanes;
+        repasted = PictureBytes();
         DoCommand(IDM_MONOCHROME);
         CopyToClipboard();
         PasteFromClipboard();
@@ -254,6 +262,8 @@ TEST_F(ClipboardTest, CopiedBitmapHasThePlanesTheBufferHolds) {
         planesAfterColorCopy = picPlanes;
     }});
     EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(planesOfWholeCopy, display.planes);
+    EXPECT_EQ(repasted, pasted);
     EXPECT_EQ(planesAfterMonochromeCopy, 1);
     EXPECT_EQ(planesAfterColorCopy, 1);
 }
