@@ -171,6 +171,37 @@ TEST_F(DisplayTest, PictureUnderColorAndBackToMonochrome) {
     EXPECT_EQ(mono.texts[2].text, "Current file is monochrome.");
 }
 
+// A pasted picture of the display's format under Color: every plane of the
+// buffer, in the platform's layout, shows in its place.
+TEST_F(DisplayTest, PastedPictureUnderColorShowsEveryPlane) {
+    Paint color;
+    int h = 0;
+    std::vector<std::vector<int>> indices;
+    Run({[&] {
+             const int16_t width = 37, height = 11;
+             size_t rowBytes = static_cast<size_t>((width * display.bitsPixel + 15) / 16 * 2);
+             std::vector<uint8_t> bits(rowBytes * height * display.planes);
+             for (size_t i = 0; i < bits.size(); ++i)
+                 bits[i] = static_cast<uint8_t>((i * 73) ^ (i >> 3));
+             HBITMAP hbm = CreateBitmap(width, height, static_cast<BYTE>(display.planes),
+                                        static_cast<BYTE>(display.bitsPixel),
+                                        reinterpret_cast<LPCSTR>(bits.data()));
+             OpenClipboard(hwndMain);
+             EmptyClipboard();
+             SetClipboardData(CF_BITMAP, hbm);
+             CloseClipboard();
+             PasteFromClipboard();
+             DoCommand(IDM_COLOR);
+         },
+         [&] {
+             h = textMetrics.tmHeight;
+             color = PaintNow();
+             indices = Indices(PictureBytes(), picPlanes, picBitsPerPixel);
+         }});
+    ASSERT_EQ(color.texts.size(), 8u);
+    EXPECT_TRUE(ShowsIndices(color.image, 5, 3 + 9 * h + 2 * (h / 2), indices));
+}
+
 // Color chosen after a load under Monochrome on a display with planes: the
 // buffer holds one plane, and the picture is painted as a bitmap of that
 // one plane, nothing read past the buffer.
