@@ -9,6 +9,7 @@
 #include "../platform.h"
 
 int main(int argc, char** argv) {
+    zplatform::AnswerInfoOptions(argc, argv);
     if (!zplatform::DisplayAvailable()) {
         const char* text = programResources.module.outsideWindowsText;
         if (text != nullptr)
