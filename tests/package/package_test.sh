@@ -63,9 +63,8 @@ deb=$(ls "$work"/cpack/*.deb 2>/dev/null | head -n1)
 depends=$(dpkg-deb -f "$deb" Depends)
 # Computed from the programs by dpkg-shlibdeps: the C++ run-time and Qt.
 for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6; do
-    grep -qE "(^|, )$lib( |,|$)" <<<"$depends" || fail "Depends lacks $lib: $depends"
+    grep -qF "$lib (>= " <<<"$depends" || fail "Depends lacks $lib (with its version): $depends"
 done
-grep -q "(>= " <<<"$depends" || fail "Depends carries no versions, so it was not computed: $depends"
 [ -n "$(dpkg-deb -f "$deb" Description | sed -n 2p)" ] || fail "no long description"
 [ "$(dpkg-deb -f "$deb" Section)" = graphics ] || fail "section"
 
@@ -106,8 +105,12 @@ if command -v update-desktop-database >/dev/null; then
     grep -q 'image/x-zendry-cut=zendry-cut.desktop' /usr/share/applications/mimeinfo.cache ||
         fail "mimeinfo.cache does not name zendry-cut.desktop"
 fi
-man -w zendry-cut >/dev/null 2>&1 || fail "man does not find zendry-cut(1)"
-man -w cuttool >/dev/null 2>&1 || fail "man does not find cuttool(1)"
+# (Unless dpkg is told to leave manual pages out, as slim images are.)
+if ! grep -qs '^path-exclude.*/usr/share/man' /etc/dpkg/dpkg.cfg /etc/dpkg/dpkg.cfg.d/*; then
+    for page in zendry-cut zendry-tiff cuttool; do
+        man -w "$page" >/dev/null 2>&1 || fail "man does not find $page(1)"
+    done
+fi
 
 # The programs from PATH.
 cd "$work" || exit 1
@@ -119,7 +122,7 @@ cuttool tiff SAMPLE.CUT >/dev/null || fail "cuttool tiff: status $?"
 [ "$(head -c 4 SAMPLE.TIF | od -An -tx1 | tr -d ' ')" = 49492a00 ] || fail "cuttool tiff wrote no TIFF file"
 
 # A folder of pictures with long names and spaces in them.
-pictures="$work/Pictures of the archive/scanned in the year 1989/a folder with a long name"
+pictures="$work/Pictures of the archive/scanned in the year 1989/a folder with a long name/and one more"
 mkdir -p "$pictures"
 cuttool sample "$pictures/Harbour View.CUT" --width 240 --height 120 >/dev/null
 cp "$pictures/Harbour View.CUT" "$pictures/lower case.cut"
@@ -163,8 +166,19 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 file="$pictures/Harbour View.CUT"
 [ ${#file} -gt 127 ] || fail "the test's name is too short: ${#file}"
-env -u QT_QPA_PLATFORM gio launch /usr/share/applications/zendry-cut.desktop "$file" \
-    >"$work/launch.log" 2>&1 || fail "gio launch: $(cat "$work/launch.log")"
+# The Exec line as a launcher fills it in: %f the one file, %% a per cent
+# sign, and no other field code.
+read -r -a words <<<"$(sed -n 's/^Exec=//p' /usr/share/applications/zendry-cut.desktop)"
+args=()
+for w in "${words[@]}"; do
+    case $w in
+        %f) args+=("$file") ;;
+        %[uUFdDnNickvm]) ;;
+        *) args+=("${w//%%/%}") ;;
+    esac
+done
+(cd / && exec env -u QT_QPA_PLATFORM "${args[@]}") >"$work/launch.log" 2>&1 &
+cut_pid=$!
 window=""
 for _ in $(seq 100); do
     window=$(xdotool search --name "HARBOUR VIEW.CUT" 2>/dev/null | head -n1)
@@ -174,17 +188,18 @@ done
 if [ -z "$window" ]; then
     fail "no zendry-cut window shows HARBOUR VIEW.CUT: $(xdotool search --name . getwindowname %@ 2>/dev/null)"
 else
-    cut_pid=$(xdotool getwindowpid "$window" 2>/dev/null)
-    [ "$(readlink "/proc/$cut_pid/exe" 2>/dev/null)" = /usr/bin/zendry-cut ] ||
+    [ "$(xdotool getwindowpid "$window" 2>/dev/null)" = "$cut_pid" ] &&
+        [ "$(readlink "/proc/$cut_pid/exe" 2>/dev/null)" = /usr/bin/zendry-cut ] ||
         fail "the window is not the installed zendry-cut's"
     # A failed load shows an error box and gives the title back to CUT.CUT.
     sleep 1
     name=$(xdotool getwindowname "$window" 2>/dev/null)
     grep -q "HARBOUR VIEW.CUT" <<<"$name" || fail "the title became '$name'"
     xdotool search --name '^Error$' >/dev/null 2>&1 && fail "zendry-cut shows an error box"
-    kill "$cut_pid" 2>/dev/null
-    cut_pid=""
 fi
+kill "$cut_pid" 2>/dev/null
+wait "$cut_pid" 2>/dev/null
+cut_pid=""
 
 # ---- purged -------------------------------------------------------------
 cd / || exit 1
