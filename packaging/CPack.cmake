@@ -17,9 +17,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "hicolor-icon-theme, shared-mime-info, desktop-file-utils")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "bash-completion")
+# The long description; cpack puts the summary before it.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
-The Zendry Cut File Utilities work with CUT pictures: a raster format of a
+    "The Zendry Cut File Utilities work with CUT pictures: a raster format of a
 small header and one run-length record per row.
  * zendry-cut, the clipboard utility, shows a CUT picture, copies it to the
    clipboard, pastes pictures from it and saves them as CUT files.

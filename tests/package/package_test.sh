@@ -152,9 +152,8 @@ env -i PATH=/usr/bin:/bin "${args[@]}" || fail "the thumbnailer's Exec line: sta
 size=$(od -An -tu1 -j16 -N8 "$work/thumbnail.png" | awk '{print $3*256+$4 "x" $7*256+$8}')
 [ "$size" = 64x32 ] || fail "the thumbnail is $size, not 64x32"
 
-# zendry-cut, in an X server, opening the file through its desktop entry as
-# a file manager does. The name with its directory is longer than the
-# program's 127 characters.
+# zendry-cut, in an X server, opening files through its desktop entry as a
+# file manager does.
 if [ -z "${DISPLAY:-}" ]; then
     for n in $(seq 211 260); do
         [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { display=$n; break; }
@@ -164,42 +163,52 @@ if [ -z "${DISPLAY:-}" ]; then
     export DISPLAY=":$display"
     for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 fi
-file="$pictures/Harbour View.CUT"
-[ ${#file} -gt 127 ] || fail "the test's name is too short: ${#file}"
-# The Exec line as a launcher fills it in: %f the one file, %% a per cent
-# sign, and no other field code.
-read -r -a words <<<"$(sed -n 's/^Exec=//p' /usr/share/applications/zendry-cut.desktop)"
-args=()
-for w in "${words[@]}"; do
-    case $w in
-        %f) args+=("$file") ;;
-        %[uUFdDnNickvm]) ;;
-        *) args+=("${w//%%/%}") ;;
-    esac
-done
-(cd / && exec env -u QT_QPA_PLATFORM "${args[@]}") >"$work/launch.log" 2>&1 &
-cut_pid=$!
-window=""
-for _ in $(seq 100); do
-    window=$(xdotool search --name "HARBOUR VIEW.CUT" 2>/dev/null | head -n1)
-    [ -n "$window" ] && break
-    sleep 0.1
-done
-if [ -z "$window" ]; then
-    fail "no zendry-cut window shows HARBOUR VIEW.CUT: $(xdotool search --name . getwindowname %@ 2>/dev/null)"
-else
-    [ "$(xdotool getwindowpid "$window" 2>/dev/null)" = "$cut_pid" ] &&
+# Opens file in zendry-cut through the desktop entry's Exec line, as a
+# launcher fills it in (%f the one file, %% a per cent sign, no other field
+# code), and checks that the picture is loaded: a failed load shows an error
+# box and gives the title back to CUT.CUT. The title shows the bare name when
+# the program opened the file from its own directory; `shown` is that name,
+# or empty when the title keeps the name out.
+open_in_cut() {
+    local file=$1 shown=$2 w window="" name
+    local -a words args=()
+    read -r -a words <<<"$(sed -n 's/^Exec=//p' /usr/share/applications/zendry-cut.desktop)"
+    for w in "${words[@]}"; do
+        case $w in
+            %f) args+=("$file") ;;
+            %[uUFdDnNickvm]) ;;
+            *) args+=("${w//%%/%}") ;;
+        esac
+    done
+    (cd / && exec env -u QT_QPA_PLATFORM "${args[@]}") >"$work/launch.log" 2>&1 &
+    cut_pid=$!
+    for _ in $(seq 100); do
+        window=$(xdotool search --pid "$cut_pid" --name "^Zendry Cut File Utility" 2>/dev/null | head -n1)
+        [ -n "$window" ] && break
+        sleep 0.1
+    done
+    if [ -z "$window" ]; then
+        fail "zendry-cut shows no window for '$file': $(cat "$work/launch.log")"
+    else
         [ "$(readlink "/proc/$cut_pid/exe" 2>/dev/null)" = /usr/bin/zendry-cut ] ||
-        fail "the window is not the installed zendry-cut's"
-    # A failed load shows an error box and gives the title back to CUT.CUT.
-    sleep 1
-    name=$(xdotool getwindowname "$window" 2>/dev/null)
-    grep -q "HARBOUR VIEW.CUT" <<<"$name" || fail "the title became '$name'"
-    xdotool search --name '^Error$' >/dev/null 2>&1 && fail "zendry-cut shows an error box"
-fi
-kill "$cut_pid" 2>/dev/null
-wait "$cut_pid" 2>/dev/null
-cut_pid=""
+            fail "the window is not the installed zendry-cut's"
+        sleep 1
+        name=$(xdotool getwindowname "$window" 2>/dev/null)
+        case $name in *CUT.CUT) fail "'$file' was not loaded: the title is '$name'" ;; esac
+        [ -z "$shown" ] || grep -qF "$shown" <<<"$name" || fail "the title is '$name', not $shown"
+        xdotool search --name '^Error$' >/dev/null 2>&1 && fail "zendry-cut shows an error box for '$file'"
+    fi
+    kill "$cut_pid" 2>/dev/null
+    wait "$cut_pid" 2>/dev/null
+    cut_pid=""
+}
+# A name longer than the program's 127 characters, and a short one; both
+# absolute, with spaces.
+long="$pictures/Harbour View.CUT"
+[ ${#long} -gt 127 ] || fail "the test's long name is too short: ${#long}"
+open_in_cut "$long" "HARBOUR VIEW.CUT"
+cp "$long" "$work/Short Name.cut"
+open_in_cut "$work/Short Name.cut" ""
 
 # ---- purged -------------------------------------------------------------
 cd / || exit 1
