@@ -122,8 +122,8 @@ int16_t PASCAL WinMain(HANDLE hInstance, HANDLE hPrevInstance, LPSTR lpCmdLine, 
 namespace zplatform {
 // The start-up's first step: a first argument --help or --version is answered
 // on standard output from the program's module properties, with no display
-// needed, and the process ends with status 0. Any other command line returns,
-// and the start-up goes on.
+// needed, and the process ends: status 0, or 1 when the text could not be
+// written. Any other command line returns, and the start-up goes on.
 void AnswerInfoOptions(int argc, char** argv);
 }  // namespace zplatform
 
