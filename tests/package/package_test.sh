@@ -117,6 +117,14 @@ cd "$work" || exit 1
 [ "$(command -v zendry-tiff)" = /usr/bin/zendry-tiff ] || fail "zendry-tiff is not on PATH"
 out=$(env -u DISPLAY zendry-tiff --version) || fail "zendry-tiff --version: status $?"
 [ "$out" = "Zendry TIFF File Utility 1.0" ] || fail "zendry-tiff --version: '$out'"
+for program in zendry-cut zendry-tiff; do
+    env -u DISPLAY "$program" --help | grep -q "^Usage: $program" || fail "$program --help"
+done
+cuttool --version | grep -q "^cuttool " || fail "cuttool --version"
+# The completion where bash-completion loads it from.
+offered=$(bash -c 'source /usr/share/bash-completion/completions/cuttool
+    COMP_WORDS=(cuttool th); COMP_CWORD=1; _cuttool; echo "${COMPREPLY[*]}"')
+[ "$offered" = thumbnail ] || fail "the installed completion offers '$offered' for 'cuttool th'"
 cuttool sample SAMPLE.CUT >/dev/null || fail "cuttool sample: status $?"
 cuttool tiff SAMPLE.CUT >/dev/null || fail "cuttool tiff: status $?"
 [ "$(head -c 4 SAMPLE.TIF | od -An -tx1 | tr -d ' ')" = 49492a00 ] || fail "cuttool tiff wrote no TIFF file"
