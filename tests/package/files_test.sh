@@ -8,6 +8,7 @@
 # Exit status 0 passed, 1 failed, 77 skipped (a tool the check needs is missing).
 set -u
 check=$1 src=$2 build=$3
+version=${ZENDRY_VERSION:?the version the programs were built with}
 pkg=$src/packaging
 cut=$build/cut/cut tiff=$build/tiff/tiff cuttool=$build/cuttool/cuttool
 failures=0
@@ -26,7 +27,7 @@ options)
             status=$?
             [ "$status" -eq 0 ] || fail "$name $option: exit status $status"
             [ -s "$scratch/err" ] && fail "$name $option wrote to standard error: $(cat "$scratch/err")"
-            [ "$(head -n1 <<<"$out")" = "$description 1.0" ] ||
+            [ "$(head -n1 <<<"$out")" = "$description $version" ] ||
                 fail "$name $option: first line '$(head -n1 <<<"$out")'"
         done
         out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$exe" --help)
@@ -46,7 +47,7 @@ zendry-cut $cut Zendry_Cut_File_Utility zendry-cut
 zendry-tiff $tiff Zendry_TIFF_File_Utility zendry-tiff
 EOF
     out=$("$cuttool" --version) || fail "cuttool --version: exit status $?"
-    [ "$out" = "cuttool (Zendry Cut File Utilities) 1.0" ] || fail "cuttool --version: '$out'"
+    [ "$out" = "cuttool (Zendry Cut File Utilities) $version" ] || fail "cuttool --version: '$out'"
     ;;
 
 completion)

@@ -9,6 +9,7 @@
 set -u
 build=$1
 package=zendry-cut-utils
+version=${ZENDRY_VERSION:?the version the programs were built with}
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
@@ -67,6 +68,7 @@ for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6; do
 done
 [ -n "$(dpkg-deb -f "$deb" Description | sed -n 2p)" ] || fail "no long description"
 [ "$(dpkg-deb -f "$deb" Section)" = graphics ] || fail "section"
+[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "version $(dpkg-deb -f "$deb" Version)"
 
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|')
 expected=(/usr/bin/zendry-cut /usr/bin/zendry-tiff /usr/bin/cuttool
@@ -116,7 +118,7 @@ fi
 cd "$work" || exit 1
 [ "$(command -v zendry-tiff)" = /usr/bin/zendry-tiff ] || fail "zendry-tiff is not on PATH"
 out=$(env -u DISPLAY zendry-tiff --version) || fail "zendry-tiff --version: status $?"
-[ "$out" = "Zendry TIFF File Utility 1.0" ] || fail "zendry-tiff --version: '$out'"
+[ "$out" = "Zendry TIFF File Utility $version" ] || fail "zendry-tiff --version: '$out'"
 for program in zendry-cut zendry-tiff; do
     env -u DISPLAY "$program" --help | grep -q "^Usage: $program" || fail "$program --help"
 done
