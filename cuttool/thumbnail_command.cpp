@@ -3,9 +3,7 @@
 // fails fast and cleanly: the header is checked before any row is read, the
 // rows are read one at a time, and memory stays within the thumbnail's own
 // size whatever the picture's.
-#include <QFile>
 #include <QImage>
-#include <QImageWriter>
 
 #include <cstdint>
 #include <string>
@@ -13,6 +11,7 @@
 
 #include "commands.h"
 #include "cut_io.h"
+#include "image_file.h"
 #include "msgnums.h"
 #include "output_file.h"
 
@@ -55,28 +54,6 @@ void FitSize(int width, int height, int size, int* outWidth, int* outHeight) {
         *outWidth = 1;
     if (*outHeight < 1)
         *outHeight = 1;
-}
-
-// Writes image as a PNG file at out; false with *error.
-bool WritePng(const QImage& image, const std::string& out, std::string* error) {
-    OutputFile output;
-    if (!output.Begin(out, error))
-        return false;
-    QFile file(QString::fromStdString(output.WritePath()));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        *error = SystemText(IDS_FILE_NOT_FOUND) + " (" + file.errorString().toStdString() + ")";
-        return false;
-    }
-    QImageWriter writer(&file, "png");
-    bool written = writer.write(image) && file.flush();
-    if (!written) {
-        *error = file.error() == QFileDevice::ResourceError
-                     ? SystemText(IDS_DISK_FULL)
-                     : "cannot write the image (" + writer.errorString().toStdString() + ")";
-        return false;
-    }
-    file.close();
-    return output.Commit(error);
 }
 
 }  // namespace
@@ -162,7 +139,7 @@ int thumbnailCommand(const Invocation& call) {
     putRow();
 
     std::string error;
-    if (!WritePng(image, out, &error)) {
+    if (!WriteImage(image, out, "png", &error)) {
         Complain(out, error);
         return kExitFailed;
     }
