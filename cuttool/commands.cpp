@@ -30,6 +30,11 @@ const std::string* Arguments::Option(const std::string& name) const {
 
 bool ParseArguments(const Invocation& call, const std::vector<std::string>& valued,
                     Arguments* parsed) {
+    return ParseArguments(call, valued, {}, parsed);
+}
+
+bool ParseArguments(const Invocation& call, const std::vector<std::string>& valued,
+                    const std::vector<std::string>& flags, Arguments* parsed) {
     bool optionsEnded = false;
     for (size_t i = 0; i < call.args.size(); i++) {
         const std::string& arg = call.args[i];
@@ -49,6 +54,17 @@ bool ParseArguments(const Invocation& call, const std::vector<std::string>& valu
             name = arg.substr(0, equals);
             value = arg.substr(equals + 1);
             hasValue = true;
+        }
+        bool flag = false;
+        for (const std::string& f : flags)
+            flag = flag || f == name;
+        if (flag) {
+            if (hasValue) {
+                UsageError(call, "option '" + name + "' takes no value");
+                return false;
+            }
+            parsed->options.emplace_back(name, "");
+            continue;
         }
         bool known = false;
         for (const std::string& v : valued)

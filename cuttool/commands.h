@@ -19,13 +19,14 @@
 #include "windows.h"
 
 // X(name, operands, summary)
-#define CUTTOOL_COMMANDS(X)                                                                \
-    X(info, "FILE...", "show the size and rows of CUT files")                              \
-    X(decode, "[--format png|pgm] IN.CUT OUT", "write a CUT file as a grey-level image")   \
-    X(encode, "IN OUT.CUT", "write a PNG or PGM image as a CUT file")                      \
-    X(sample, "[--width W] [--height H] OUT.CUT", "write a sample picture as a CUT file")  \
-    X(tiff, "[--mode A|B|C] IN.CUT [OUT.TIF] | [--mode A|B|C] --output-dir DIR IN.CUT...", \
-      "convert CUT files to TIFF files as the converter does")                             \
+#define CUTTOOL_COMMANDS(X)                                                                    \
+    X(info, "FILE...", "show the size and rows of CUT files")                                  \
+    X(decode, "[--format png|pgm] IN.CUT OUT | [--format png|pgm] --output-dir DIR IN.CUT...", \
+      "write CUT files as grey-level images")                                                  \
+    X(encode, "IN OUT.CUT", "write a PNG or PGM image as a CUT file")                          \
+    X(sample, "[--width W] [--height H] OUT.CUT", "write a sample picture as a CUT file")      \
+    X(tiff, "[--mode A|B|C] IN.CUT [OUT.TIF] | [--mode A|B|C] --output-dir DIR IN.CUT...",     \
+      "convert CUT files to TIFF files as the converter does")                                 \
     X(thumbnail, "[-s SIZE] IN.CUT OUT.PNG", "write a small PNG picture of a CUT file")
 
 namespace cuttool {
@@ -75,6 +76,10 @@ struct Arguments {
 // error and returns false.
 bool ParseArguments(const Invocation& call, const std::vector<std::string>& valued,
                     Arguments* parsed);
+// The same, with `flags` naming the options that take no value (each one
+// given is kept with the value "").
+bool ParseArguments(const Invocation& call, const std::vector<std::string>& valued,
+                    const std::vector<std::string>& flags, Arguments* parsed);
 
 // Reports a usage error of the command ("cuttool: NAME: message" and where
 // to find help) and returns kExitUsage.

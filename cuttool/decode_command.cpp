@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "batch.h"
 #include "commands.h"
 #include "cut_io.h"
 #include "image_file.h"
@@ -21,63 +22,53 @@ const char decodeHelp[] =
     "outside 1 to 2560, a height below 1) is refused here too.\n"
     "\n"
     "Options:\n"
-    "  --format png|pgm   the image format, whatever OUT's name\n";
+    "  --format png|pgm   the image format, whatever OUT's name (with\n"
+    "                     --output-dir: png unless pgm is given)\n"
+    "  --output-dir DIR   decode every IN.CUT into DIR under its own name with\n"
+    "                     its extension replaced (PIC.CUT becomes PIC.png), many\n"
+    "                     files in parallel, with a progress line when standard\n"
+    "                     error is a terminal\n" CUTTOOL_BATCH_HELP;
 
-int decodeCommand(const Invocation& call) {
-    Arguments args;
-    if (!ParseArguments(call, {"--format"}, &args))
-        return kExitUsage;
-    if (args.operands.size() != 2)
-        return UsageError(call, "needs IN.CUT and OUT");
-    const std::string& in = args.operands[0];
-    const std::string& out = args.operands[1];
+namespace {
 
-    const char* format = nullptr;
-    if (const std::string* f = args.Option("--format")) {
-        if (*f == "png" || *f == "pgm")
-            format = *f == "png" ? "png" : "pgm";
-        else
-            return UsageError(call, "--format must be png or pgm");
-    } else if (HasExtension(out, ".png")) {
-        format = "png";
-    } else if (HasExtension(out, ".pgm")) {
-        format = "pgm";
-    } else {
-        return UsageError(call, "OUT must end in .png or .pgm (or give --format)");
-    }
-
+// Decodes the CUT file in into the image file out.
+BatchOutcome DecodeOne(const std::string& in, const std::string& out, const char* format) {
+    BatchOutcome outcome;
     std::string same = SameFileProblem(in, out);
     if (!same.empty()) {
-        Complain(out, same);
-        return kExitFailed;
+        outcome.targetAtFault = true;
+        outcome.message = same;
+        return outcome;
     }
 
     CutReader reader;
     int16_t code = reader.Open(in);
     if (code != 0) {
-        Complain(in, reader.Problem(code));
-        return kExitFailed;
+        outcome.message = reader.Problem(code);
+        return outcome;
     }
     std::string headerProblem = reader.HeaderProblem();
     if (!headerProblem.empty()) {
-        Complain(in, headerProblem);
-        return kExitFailed;
+        outcome.message = headerProblem;
+        return outcome;
     }
     int width = reader.Header().width;
     int height = reader.Header().height;
+    outcome.width = width;
+    outcome.height = height;
 
     QImage image(width, height, QImage::Format_Grayscale8);
     if (image.isNull()) {
-        Complain(in, SystemText(IDS_NO_MEMORY));
-        return kExitFailed;
+        outcome.message = SystemText(IDS_NO_MEMORY);
+        return outcome;
     }
     image.fill(0);
     for (int y = 0; y < height; y++) {
         code = reader.NextRow();
         if (code != 0) {
-            Complain(in, reader.Problem(code) + " (row " + std::to_string(y + 1) + ": " +
-                             reader.RecordProblem() + ")");
-            return kExitFailed;
+            outcome.message = reader.Problem(code) + " (row " + std::to_string(y + 1) + ": " +
+                              reader.RecordProblem() + ")";
+            return outcome;
         }
         int n = reader.Count() < width ? reader.Count() : width;
         std::memcpy(image.scanLine(y), reader.Pixels(), (size_t)n);
@@ -85,10 +76,74 @@ int decodeCommand(const Invocation& call) {
 
     std::string error;
     if (!WriteImage(image, out, format, &error)) {
-        Complain(out, error);
-        return kExitFailed;
+        outcome.targetAtFault = true;
+        outcome.message = error;
+        return outcome;
     }
-    return kExitOk;
+    outcome.status = BatchOutcome::kConverted;
+    return outcome;
+}
+
+// The name of a source's image in an output directory: its last component
+// with its own extension (if any) replaced; "" for standard input.
+std::string ImageName(const std::string& source, const char* format) {
+    if (source == "-")
+        return "";
+    std::string name = LastComponent(source);
+    size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot != 0)
+        name.erase(dot);
+    return name.empty() ? name : name + "." + format;
+}
+
+}  // namespace
+
+int decodeCommand(const Invocation& call) {
+    Arguments args;
+    std::vector<std::string> valued = kBatchValued;
+    valued.insert(valued.end(), {"--format", "--output-dir"});
+    if (!ParseArguments(call, valued, kBatchFlags, &args))
+        return kExitUsage;
+    const char* format = nullptr;
+    if (const std::string* f = args.Option("--format")) {
+        if (*f == "png" || *f == "pgm")
+            format = *f == "png" ? "png" : "pgm";
+        else
+            return UsageError(call, "--format must be png or pgm");
+    }
+    BatchSettings settings;
+    std::vector<std::string> inputs;
+    bool listed = false;
+    int status = ReadBatchOptions(call, args, &settings, &inputs, &listed);
+    if (status != kExitOk)
+        return status;
+
+    std::vector<BatchItem> items;
+    if (const std::string* outputDir = args.Option("--output-dir")) {
+        if (inputs.empty() && !listed)
+            return UsageError(call, "no CUT file given");
+        if (format == nullptr)
+            format = "png";
+        auto name = [format](const std::string& source) { return ImageName(source, format); };
+        if (!OutputDirItems(call, inputs, *outputDir, name, &items))
+            return kExitUsage;
+    } else {
+        if (listed)
+            return UsageError(call, "--files-from needs --output-dir");
+        if (inputs.size() != 2)
+            return UsageError(call, "needs IN.CUT and OUT");
+        const std::string& out = inputs[1];
+        if (format == nullptr && HasExtension(out, ".png"))
+            format = "png";
+        else if (format == nullptr && HasExtension(out, ".pgm"))
+            format = "pgm";
+        if (format == nullptr)
+            return UsageError(call, "OUT must end in .png or .pgm (or give --format)");
+        items.push_back({inputs[0], out});
+    }
+    return RunBatch(call, items, settings, [format](const BatchItem& item) {
+        return DecodeOne(item.source, item.target, format);
+    });
 }
 
 }  // namespace cuttool

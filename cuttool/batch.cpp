@@ -1,0 +1,539 @@
+// The batch runner of cuttool tiff and cuttool decode.
+#include "batch.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <unordered_set>
+
+#include "kernel/replacefile.h"
+#include "output_file.h"
+
+namespace cuttool {
+
+const std::vector<std::string> kBatchValued = {"--files-from", "--jobs", "--shard", "--report"};
+const std::vector<std::string> kBatchFlags = {"--skip-existing", "-0"};
+
+namespace {
+
+// Two output names that can name one file: the same without regard to case.
+std::string CaseKey(const std::string& name) {
+    std::string key = name;
+    for (char& c : key)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return key;
+}
+
+// The names of a list file, or false when it cannot be read (the reason in
+// *problem).
+bool ReadNameList(const std::string& name, char separator, std::vector<std::string>* names,
+                  std::string* problem) {
+    std::string path;
+    int fd = -1;
+    if (HostPath(InputName(name), &path))
+        fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        *problem = ReadProblem(name);
+        return false;
+    }
+    std::string pending;
+    char buffer[65536];
+    for (;;) {
+        ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            *problem = ReadProblem(name) + " (" + std::strerror(errno) + ")";
+            close(fd);
+            return false;
+        }
+        if (got == 0)
+            break;
+        pending.append(buffer, static_cast<size_t>(got));
+        size_t start = 0, end;
+        while ((end = pending.find(separator, start)) != std::string::npos) {
+            if (end > start)  // an empty line names nothing
+                names->push_back(pending.substr(start, end - start));
+            start = end + 1;
+        }
+        pending.erase(0, start);
+    }
+    close(fd);
+    if (!pending.empty())
+        names->push_back(pending);
+    return true;
+}
+
+// The cores this process may run on.
+size_t DefaultJobs() {
+    long cores = sysconf(_SC_NPROCESSORS_ONLN);
+    return cores > 1 ? static_cast<size_t>(cores) : 1;
+}
+
+// The progress line, drawn on standard error when it is a terminal.
+class Progress {
+  public:
+    Progress(const char* command, size_t total)
+        : command_(command), total_(total), shown_(total > 1 && isatty(2)) {}
+    void Count(BatchOutcome::Status status) {
+        done_++;
+        if (status == BatchOutcome::kFailed)
+            failed_++;
+        if (status == BatchOutcome::kSkipped)
+            skipped_++;
+        Draw(done_ == total_);
+    }
+    // Clears the line for a message, which the next count draws under.
+    void Interrupt() {
+        if (shown_ && drawn_) {
+            std::fputs("\r\033[K", stderr);
+            drawn_ = false;
+        }
+    }
+
+  private:
+    void Draw(bool force) {
+        if (!shown_)
+            return;
+        auto now = std::chrono::steady_clock::now();
+        if (!force && drawn_ && now - last_ < std::chrono::milliseconds(100))
+            return;
+        last_ = now;
+        std::fprintf(stderr, "\r\033[Kcuttool %s: %zu of %zu files", command_, done_, total_);
+        if (skipped_ != 0)
+            std::fprintf(stderr, ", %zu skipped", skipped_);
+        if (failed_ != 0)
+            std::fprintf(stderr, ", %zu failed", failed_);
+        std::fflush(stderr);
+        drawn_ = true;
+    }
+    const char* command_;
+    size_t total_;
+    size_t done_ = 0;
+    size_t failed_ = 0;
+    size_t skipped_ = 0;
+    bool shown_;
+    bool drawn_ = false;
+    std::chrono::steady_clock::time_point last_;
+};
+
+// One input finished, as a worker reports it to the parent.
+struct Finished {
+    size_t index = 0;
+    BatchOutcome outcome;
+    long long bytes = -1;  // the output's size, -1 when it is not a file
+    double milliseconds = 0;
+};
+
+// The size of the regular file a name resolves to, or -1.
+long long FileSize(const std::string& name) {
+    std::string path;
+    struct stat st;
+    if (!HostPath(OutputName(name), &path) || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return -1;
+    return static_cast<long long>(st.st_size);
+}
+
+Finished Process(const std::vector<BatchItem>& items, size_t index, const BatchSettings& settings,
+                 const BatchConvert& convert) {
+    auto start = std::chrono::steady_clock::now();
+    Finished f;
+    f.index = index;
+    const BatchItem& item = items[index];
+    f.bytes = settings.skipExisting ? FileSize(item.target) : -1;
+    if (f.bytes >= 0) {
+        f.outcome.status = BatchOutcome::kSkipped;
+        f.outcome.message = "the output exists";
+    } else {
+        f.outcome = convert(item);
+        if (f.outcome.status == BatchOutcome::kConverted)
+            f.bytes = FileSize(item.target);
+    }
+    f.milliseconds =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return f;
+}
+
+// A finished input through the pipe: a fixed head, then the message; one
+// write of at most PIPE_BUF bytes, so the records of several workers never
+// mix.
+struct RecordHead {
+    uint64_t index;
+    int64_t width;
+    int64_t height;
+    int64_t bytes;
+    double milliseconds;
+    uint32_t messageSize;
+    uint8_t status;
+    uint8_t targetAtFault;
+};
+constexpr size_t kMessageRoom = PIPE_BUF - sizeof(RecordHead);
+
+bool WriteAll(int fd, const char* p, size_t left) {
+    while (left > 0) {
+        ssize_t put = write(fd, p, left);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        p += put;
+        left -= static_cast<size_t>(put);
+    }
+    return true;
+}
+
+bool SendRecord(int fd, const Finished& f) {
+    RecordHead head{};
+    head.index = f.index;
+    head.width = f.outcome.width;
+    head.height = f.outcome.height;
+    head.bytes = f.bytes;
+    head.milliseconds = f.milliseconds;
+    head.messageSize = static_cast<uint32_t>(std::min(f.outcome.message.size(), kMessageRoom));
+    head.status = f.outcome.status;
+    head.targetAtFault = f.outcome.targetAtFault ? 1 : 0;
+    char record[PIPE_BUF];
+    std::memcpy(record, &head, sizeof head);
+    std::memcpy(record + sizeof head, f.outcome.message.data(), head.messageSize);
+    return WriteAll(fd, record, sizeof head + head.messageSize);
+}
+
+// The parent's side: messages, the progress line, the report.
+class Accounts {
+  public:
+    Accounts(const Invocation& call, const std::vector<BatchItem>& items, size_t total,
+             int reportFd, const std::string& reportName)
+        : items_(items),
+          progress_(call.command->name, total),
+          reportFd_(reportFd),
+          reportName_(reportName) {}
+
+    void Take(const Finished& f) {
+        const BatchItem& item = items_[f.index];
+        const BatchOutcome& o = f.outcome;
+        std::string problem;
+        if (o.status == BatchOutcome::kFailed) {
+            status_ = kExitFailed;
+            const std::string& name = o.targetAtFault ? item.target : item.source;
+            progress_.Interrupt();
+            Complain(name, o.message);
+            problem = name + ": " + o.message;
+        } else if (o.status == BatchOutcome::kSkipped) {
+            problem = o.message;
+        }
+        if (reportFd_ >= 0)
+            WriteReportLine(f, item, problem);
+        progress_.Count(o.status);
+    }
+    void Finish() { progress_.Interrupt(); }
+    int Status() const { return status_; }
+
+  private:
+    static std::string Number(long long n) { return n < 0 ? "null" : std::to_string(n); }
+
+    void WriteReportLine(const Finished& f, const BatchItem& item, const std::string& message) {
+        static const char* const kStatus[] = {"converted", "failed", "skipped"};
+        char ms[32];
+        std::snprintf(ms, sizeof ms, "%.3f", f.milliseconds);
+        std::string line =
+            "{\"source\":" + JsonString(item.source) + ",\"target\":" + JsonString(item.target) +
+            ",\"status\":\"" + kStatus[f.outcome.status] + "\",\"message\":" + JsonString(message) +
+            ",\"width\":" + Number(f.outcome.width) + ",\"height\":" + Number(f.outcome.height) +
+            ",\"bytes\":" + Number(f.bytes) + ",\"milliseconds\":" + ms + "}\n";
+        if (!WriteAll(reportFd_, line.data(), line.size())) {
+            // The report is incomplete: said once, and the run fails.
+            progress_.Interrupt();
+            Complain(reportName_, WriteErrorText(errno != 0 ? errno : EIO));
+            reportFd_ = -1;
+            status_ = kExitFailed;
+        }
+    }
+
+    const std::vector<BatchItem>& items_;
+    Progress progress_;
+    int reportFd_;
+    std::string reportName_;
+    int status_ = kExitOk;
+};
+
+void ConvertInProcess(const std::vector<BatchItem>& items, const std::vector<size_t>& chosen,
+                      const BatchSettings& settings, const BatchConvert& convert,
+                      Accounts* accounts) {
+    for (size_t index : chosen)
+        accounts->Take(Process(items, index, settings, convert));
+}
+
+// False when no worker could be started (nothing was converted).
+bool ConvertInWorkers(const std::vector<BatchItem>& items, const std::vector<size_t>& chosen,
+                      const BatchSettings& settings, const BatchConvert& convert, size_t workers,
+                      Accounts* accounts) {
+    void* shared = mmap(nullptr, sizeof(std::atomic<size_t>), PROT_READ | PROT_WRITE,
+                        MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    int fds[2];
+    if (shared == MAP_FAILED)
+        return false;
+    if (pipe(fds) != 0) {
+        munmap(shared, sizeof(std::atomic<size_t>));
+        return false;
+    }
+    auto* next = new (shared) std::atomic<size_t>(0);
+
+    FlushStandardOutput();
+    std::fflush(stderr);
+    std::vector<pid_t> children;
+    for (size_t w = 0; w < workers; w++) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            for (;;) {
+                size_t i = next->fetch_add(1);
+                if (i >= chosen.size() ||
+                    !SendRecord(fds[1], Process(items, chosen[i], settings, convert)))
+                    break;
+            }
+            close(fds[1]);
+            _exit(0);
+        }
+        if (pid > 0)
+            children.push_back(pid);
+    }
+    close(fds[1]);
+    if (children.empty()) {
+        close(fds[0]);
+        munmap(shared, sizeof(std::atomic<size_t>));
+        return false;
+    }
+
+    std::vector<bool> reported(items.size(), false);
+    std::string pending;
+    char buffer[16384];
+    for (;;) {
+        ssize_t got = read(fds[0], buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        pending.append(buffer, static_cast<size_t>(got));
+        size_t used = 0;
+        while (pending.size() - used >= sizeof(RecordHead)) {
+            RecordHead head;
+            std::memcpy(&head, pending.data() + used, sizeof head);
+            if (pending.size() - used < sizeof head + head.messageSize)
+                break;
+            Finished f;
+            f.index = head.index;
+            f.outcome.status = static_cast<BatchOutcome::Status>(head.status);
+            f.outcome.targetAtFault = head.targetAtFault != 0;
+            f.outcome.message.assign(pending.data() + used + sizeof head, head.messageSize);
+            f.outcome.width = static_cast<long>(head.width);
+            f.outcome.height = static_cast<long>(head.height);
+            f.bytes = head.bytes;
+            f.milliseconds = head.milliseconds;
+            used += sizeof head + head.messageSize;
+            if (f.index < items.size() && !reported[f.index]) {
+                reported[f.index] = true;
+                accounts->Take(f);
+            }
+        }
+        pending.erase(0, used);
+    }
+    close(fds[0]);
+    for (pid_t pid : children) {
+        int childStatus;
+        while (waitpid(pid, &childStatus, 0) < 0 && errno == EINTR) {
+        }
+    }
+    munmap(shared, sizeof(std::atomic<size_t>));
+
+    // A worker that died took its file with it.
+    for (size_t index : chosen) {
+        if (!reported[index]) {
+            Finished f;
+            f.index = index;
+            f.outcome.message = "the conversion stopped";
+            accounts->Take(f);
+        }
+    }
+    return true;
+}
+
+// Opens the report: standard output (or a descriptor it names) as it is
+// open, any other name created anew. -1 with *problem when it cannot be.
+int OpenReport(const std::string& name, std::string* problem) {
+    std::string path;
+    if (!HostPath(OutputName(name), &path)) {
+        *problem = "not a file name";
+        return -1;
+    }
+    int inherited = zplatform::InheritedDescriptorOf(path);
+    int fd = inherited >= 0 ? fcntl(inherited, F_DUPFD_CLOEXEC, 3)
+                            : open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        *problem = WriteProblem(name);
+    return fd;
+}
+
+}  // namespace
+
+std::string LastComponent(const std::string& name) {
+    size_t slash = name.find_last_of("/\\");
+    return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+int ReadBatchOptions(const Invocation& call, const Arguments& args, BatchSettings* settings,
+                     std::vector<std::string>* inputs, bool* listed) {
+    settings->jobs = DefaultJobs();
+    if (const std::string* j = args.Option("--jobs")) {
+        long n;
+        if (!ParseNumber(*j, 1, 4096, &n))
+            return UsageError(call, "--jobs takes a number from 1 to 4096, not '" + *j + "'");
+        settings->jobs = static_cast<size_t>(n);
+    }
+    if (const std::string* s = args.Option("--shard")) {
+        size_t slash = s->find('/');
+        long k, n;
+        if (slash == std::string::npos || !ParseNumber(s->substr(slash + 1), 1, LONG_MAX / 2, &n) ||
+            !ParseNumber(s->substr(0, slash), 0, n - 1, &k))
+            return UsageError(call, "--shard takes K/N with 0 <= K < N, not '" + *s + "'");
+        settings->shardIndex = k;
+        settings->shardCount = n;
+    }
+    settings->skipExisting = args.Option("--skip-existing") != nullptr;
+    if (const std::string* r = args.Option("--report"))
+        settings->report = *r;
+
+    *inputs = args.operands;
+    const std::string* list = args.Option("--files-from");
+    *listed = list != nullptr;
+    if (args.Option("-0") != nullptr && list == nullptr)
+        return UsageError(call, "-0 goes with --files-from");
+    if (list != nullptr) {
+        std::string problem;
+        if (!ReadNameList(*list, args.Option("-0") != nullptr ? '\0' : '\n', inputs, &problem)) {
+            Complain(*list, problem);
+            return kExitFailed;
+        }
+    }
+    return kExitOk;
+}
+
+bool OutputDirItems(const Invocation& call, const std::vector<std::string>& inputs,
+                    const std::string& dir,
+                    const std::function<std::string(const std::string&)>& outputName,
+                    std::vector<BatchItem>* items) {
+    std::unordered_set<std::string> targets;
+    items->reserve(inputs.size());
+    for (const std::string& source : inputs) {
+        std::string name = outputName(source);
+        if (name.empty() || name == "." || name == "..") {
+            UsageError(call, "no output name can be proposed for '" + source + "'");
+            return false;
+        }
+        BatchItem item{source, dir + "/" + name};
+        if (!targets.insert(CaseKey(item.target)).second) {
+            UsageError(call, "two files would be written as '" + item.target + "'");
+            return false;
+        }
+        items->push_back(std::move(item));
+    }
+    return true;
+}
+
+int RunBatch(const Invocation& call, const std::vector<BatchItem>& items,
+             const BatchSettings& settings, const BatchConvert& convert) {
+    std::vector<size_t> chosen;
+    for (size_t i = static_cast<size_t>(settings.shardIndex); i < items.size();
+         i += static_cast<size_t>(settings.shardCount))
+        chosen.push_back(i);
+
+    int reportFd = -1;
+    if (!settings.report.empty()) {
+        FlushStandardOutput();
+        std::string problem;
+        reportFd = OpenReport(settings.report, &problem);
+        if (reportFd < 0) {
+            Complain(settings.report, problem);
+            return kExitFailed;
+        }
+    }
+
+    Accounts accounts(call, items, chosen.size(), reportFd, settings.report);
+    size_t workers = std::min(settings.jobs, chosen.size());
+    if (workers <= 1 || !ConvertInWorkers(items, chosen, settings, convert, workers, &accounts))
+        ConvertInProcess(items, chosen, settings, convert, &accounts);
+    accounts.Finish();
+    if (reportFd >= 0 && close(reportFd) != 0 && accounts.Status() == kExitOk) {
+        Complain(settings.report, WriteErrorText(errno));
+        return kExitFailed;
+    }
+    return accounts.Status();
+}
+
+std::string JsonString(const std::string& text) {
+    std::string out = "\"";
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    size_t n = text.size();
+    char escape[8];
+    for (size_t i = 0; i < n;) {
+        unsigned char c = s[i];
+        if (c < 0x80) {
+            if (c == '"' || c == '\\') {
+                out += '\\';
+                out += static_cast<char>(c);
+            } else if (c < 0x20 || c == 0x7F) {
+                std::snprintf(escape, sizeof escape, "\\u%04x", c);
+                out += escape;
+            } else {
+                out += static_cast<char>(c);
+            }
+            i++;
+            continue;
+        }
+        // The length of a well-formed sequence starting here, 0 for none:
+        // no overlong form, no surrogate, nothing above U+10FFFF.
+        size_t len = 0;
+        if (c >= 0xC2 && c <= 0xDF)
+            len = 2;
+        else if (c >= 0xE0 && c <= 0xEF)
+            len = 3;
+        else if (c >= 0xF0 && c <= 0xF4)
+            len = 4;
+        if (len != 0 && i + len <= n) {
+            unsigned char c1 = s[i + 1];
+            unsigned char low = 0x80, high = 0xBF;
+            if (c == 0xE0)
+                low = 0xA0;
+            else if (c == 0xED)
+                high = 0x9F;
+            else if (c == 0xF0)
+                low = 0x90;
+            else if (c == 0xF4)
+                high = 0x8F;
+            bool ok = c1 >= low && c1 <= high;
+            for (size_t k = 2; ok && k < len; k++)
+                ok = (s[i + k] & 0xC0) == 0x80;
+            if (ok) {
+                out.append(text, i, len);
+                i += len;
+                continue;
+            }
+        }
+        std::snprintf(escape, sizeof escape, "\\udc%02x", c);
+        out += escape;
+        i++;
+    }
+    return out + "\"";
+}
+
+}  // namespace cuttool

@@ -1,0 +1,104 @@
+// Many files converted by one command (cuttool tiff, cuttool decode): the
+// inputs from the operands and a list file, the share of them this run
+// takes, the worker processes, the progress line on a terminal and the
+// report of one JSON line per input.
+//
+// The conversions run in worker processes, forked before any Qt object
+// exists, because the converter works on program-wide state; the parent
+// alone prints messages, draws the progress line and writes the report, one
+// line as each input finishes.
+#ifndef ZENDRY_CUTTOOL_BATCH_H
+#define ZENDRY_CUTTOOL_BATCH_H
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "commands.h"
+
+namespace cuttool {
+
+// One input and the output it becomes.
+struct BatchItem {
+    std::string source;  // as given
+    std::string target;  // as asked or proposed
+};
+
+// What converting one input gave.
+struct BatchOutcome {
+    enum Status : uint8_t { kConverted, kFailed, kSkipped };
+    Status status = kFailed;
+    bool targetAtFault = false;  // the message is about the target, not the source
+    std::string message;         // why it failed
+    long width = -1;             // the picture's size, -1 while unknown
+    long height = -1;
+};
+
+using BatchConvert = std::function<BatchOutcome(const BatchItem&)>;
+
+// The options of every batch command, to add to the command's own in
+// ParseArguments, and the help text that describes them (a literal, to end
+// the command's own).
+extern const std::vector<std::string> kBatchValued;
+extern const std::vector<std::string> kBatchFlags;
+#define CUTTOOL_BATCH_HELP                                                          \
+    "\n"                                                                            \
+    "Batch options:\n"                                                              \
+    "  --files-from FILE  convert the names in FILE too, one a line, after the\n"   \
+    "                     operands (- for standard input; needs --output-dir)\n"    \
+    "  -0                 the names in FILE are separated by NUL characters\n"      \
+    "  --jobs N           convert in at most N processes (default: the cores)\n"    \
+    "  --skip-existing    leave out each input whose output file exists: an\n"      \
+    "                     output is complete or absent, so a rerun after an\n"      \
+    "                     interruption converts only what is missing\n"             \
+    "  --shard K/N        take only the inputs whose position in the list\n"        \
+    "                     (counted from 0) is K modulo N, so N runs share a list\n" \
+    "  --report FILE      write one JSON line per input as it finishes (- for\n"    \
+    "                     standard output): source, target, status (converted,\n"   \
+    "                     failed or skipped), message, width, height, bytes of\n"   \
+    "                     the output and milliseconds\n"
+
+struct BatchSettings {
+    size_t jobs = 1;            // worker processes at most
+    bool skipExisting = false;  // an input whose target is a file counts as done
+    std::string report;         // where the JSON lines go; "" for nowhere
+    long shardIndex = 0;        // this run takes the positions i with
+    long shardCount = 1;        //   i % shardCount == shardIndex
+};
+
+// Reads the batch options and the inputs in the order given: the operands,
+// then the names of --files-from. On a wrong option reports the usage error
+// and returns kExitUsage; on a list that cannot be read, kExitFailed;
+// otherwise kExitOk. *listed tells whether --files-from was given.
+int ReadBatchOptions(const Invocation& call, const Arguments& args, BatchSettings* settings,
+                     std::vector<std::string>* inputs, bool* listed);
+
+// The items of an --output-dir run: each input into dir under the name
+// outputName gives for it (a last component, "" when there is none). A
+// usage error, reported, when an input has no output name or two would be
+// written under one name (without regard to case).
+bool OutputDirItems(const Invocation& call, const std::vector<std::string>& inputs,
+                    const std::string& dir,
+                    const std::function<std::string(const std::string&)>& outputName,
+                    std::vector<BatchItem>* items);
+
+// The last component of a name, after its last '/' or '\'.
+std::string LastComponent(const std::string& name);
+
+// Converts this run's share of items with convert, in up to settings.jobs
+// processes. Messages go to standard error as "cuttool: NAME: message".
+// kExitOk, or kExitFailed when any input failed or the report could not be
+// written.
+int RunBatch(const Invocation& call, const std::vector<BatchItem>& items,
+             const BatchSettings& settings, const BatchConvert& convert);
+
+// A JSON string literal of text: quotes and control characters escaped,
+// and each byte that is not part of valid UTF-8 written as the escape
+// \udcXX of its value XX (80 to ff), so the line stays valid and the name
+// can be told back byte for byte.
+std::string JsonString(const std::string& text);
+
+}  // namespace cuttool
+
+#endif  // ZENDRY_CUTTOOL_BATCH_H
