@@ -2,7 +2,9 @@
 #include "batch.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -291,10 +293,16 @@ bool ConvertInWorkers(const std::vector<BatchItem>& items, const std::vector<siz
 
     FlushStandardOutput();
     std::fflush(stderr);
+    pid_t parent = getpid();
     std::vector<pid_t> children;
     for (size_t w = 0; w < workers; w++) {
         pid_t pid = fork();
         if (pid == 0) {
+            // A parent stopped alone stops its workers too, each removing
+            // the temporary file it was writing.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != parent)
+                _exit(1);
             close(fds[0]);
             for (;;) {
                 size_t i = next->fetch_add(1);
@@ -391,8 +399,8 @@ std::string LastComponent(const std::string& name) {
     return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
-int ReadBatchOptions(const Invocation& call, const Arguments& args, BatchSettings* settings,
-                     std::vector<std::string>* inputs, bool* listed) {
+int ReadBatchOptions(const Invocation& call, const Arguments& args, bool outputDir,
+                     BatchSettings* settings, std::vector<std::string>* inputs, bool* listed) {
     settings->jobs = DefaultJobs();
     if (const std::string* j = args.Option("--jobs")) {
         long n;
@@ -418,6 +426,8 @@ int ReadBatchOptions(const Invocation& call, const Arguments& args, BatchSetting
     *listed = list != nullptr;
     if (args.Option("-0") != nullptr && list == nullptr)
         return UsageError(call, "-0 goes with --files-from");
+    if (list != nullptr && !outputDir)
+        return UsageError(call, "--files-from needs --output-dir");
     if (list != nullptr) {
         std::string problem;
         if (!ReadNameList(*list, args.Option("-0") != nullptr ? '\0' : '\n', inputs, &problem)) {

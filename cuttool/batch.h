@@ -68,11 +68,12 @@ struct BatchSettings {
 };
 
 // Reads the batch options and the inputs in the order given: the operands,
-// then the names of --files-from. On a wrong option reports the usage error
+// then the names of --files-from (which needs --output-dir: outputDir
+// tells whether it was given). On a wrong option reports the usage error
 // and returns kExitUsage; on a list that cannot be read, kExitFailed;
 // otherwise kExitOk. *listed tells whether --files-from was given.
-int ReadBatchOptions(const Invocation& call, const Arguments& args, BatchSettings* settings,
-                     std::vector<std::string>* inputs, bool* listed);
+int ReadBatchOptions(const Invocation& call, const Arguments& args, bool outputDir,
+                     BatchSettings* settings, std::vector<std::string>* inputs, bool* listed);
 
 // The items of an --output-dir run: each input into dir under the name
 // outputName gives for it (a last component, "" when there is none). A

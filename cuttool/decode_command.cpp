@@ -114,7 +114,8 @@ int decodeCommand(const Invocation& call) {
     BatchSettings settings;
     std::vector<std::string> inputs;
     bool listed = false;
-    int status = ReadBatchOptions(call, args, &settings, &inputs, &listed);
+    int status = ReadBatchOptions(call, args, args.Option("--output-dir") != nullptr, &settings,
+                                  &inputs, &listed);
     if (status != kExitOk)
         return status;
 
@@ -128,8 +129,6 @@ int decodeCommand(const Invocation& call) {
         if (!OutputDirItems(call, inputs, *outputDir, name, &items))
             return kExitUsage;
     } else {
-        if (listed)
-            return UsageError(call, "--files-from needs --output-dir");
         if (inputs.size() != 2)
             return UsageError(call, "needs IN.CUT and OUT");
         const std::string& out = inputs[1];

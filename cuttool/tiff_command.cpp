@@ -134,7 +134,8 @@ int tiffCommand(const Invocation& call) {
     BatchSettings settings;
     std::vector<std::string> inputs;
     bool listed = false;
-    int status = ReadBatchOptions(call, args, &settings, &inputs, &listed);
+    int status = ReadBatchOptions(call, args, args.Option("--output-dir") != nullptr, &settings,
+                                  &inputs, &listed);
     if (status != kExitOk)
         return status;
 
@@ -153,8 +154,6 @@ int tiffCommand(const Invocation& call) {
         if (!OutputDirItems(call, inputs, *outputDir, name, &items))
             return kExitUsage;
     } else {
-        if (listed)
-            return UsageError(call, "--files-from needs --output-dir");
         if (inputs.empty() || inputs.size() > 2)
             return UsageError(call, "give IN.CUT and at most one OUT.TIF (or --output-dir)");
         const std::string& source = inputs[0];

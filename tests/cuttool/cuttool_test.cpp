@@ -9,11 +9,14 @@
 
 #include <QColor>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -164,6 +167,31 @@ TEST_F(CuttoolTest, CommandLineUsage) {
         {{"sample", "--height=40000", "s.cut"}, 2, "", "--height must be"},
         {{"sample", "--depth", "3", "s.cut"}, 2, "", "unknown option '--depth'"},
         {{"sample"}, 2, "", "needs OUT.CUT"},
+        // The batch options.
+        {{"decode", "--output-dir", "d"}, 2, "", "cuttool: decode: no CUT file given"},
+        {{"decode", "--output-dir", "d", "-"}, 2, "", "no output name can be proposed for '-'"},
+        {{"decode", "--output-dir", "d", "x/a.cut", "y/A.CUT"},
+         2,
+         "",
+         "two files would be written as 'd/A.png'"},
+        {{"decode", "--files-from", "list", "a.cut", "b.png"},
+         2,
+         "",
+         "--files-from needs --output-dir"},
+        {{"tiff", "--files-from", "list", "a.cut"}, 2, "", "--files-from needs --output-dir"},
+        {{"decode", "-0", "--output-dir", "d", "a.cut"}, 2, "", "-0 goes with --files-from"},
+        {{"decode", "--jobs", "0", "a.cut", "b.png"}, 2, "", "--jobs takes a number from 1"},
+        {{"tiff", "--shard", "3/3", "a.cut"}, 2, "", "--shard takes K/N with 0 <= K < N"},
+        {{"tiff", "--shard", "1", "a.cut"}, 2, "", "--shard takes K/N"},
+        {{"tiff", "--shard", "-1/2", "a.cut"}, 2, "", "--shard takes K/N"},
+        {{"decode", "--skip-existing=yes", "a.cut", "b.png"},
+         2,
+         "",
+         "option '--skip-existing' takes no value"},
+        {{"decode", "--output-dir", "d", "--files-from", "missing"},
+         1,
+         "",
+         "cuttool: missing: File Not Found"},
     };
     for (const auto& c : cases) {
         std::string line;
@@ -743,3 +771,309 @@ TEST_F(CuttoolTest, ReportsSayWhatIsWrong) {
 }
 
 }  // namespace
+
+namespace {
+
+// A CUT picture of width x height pixels, all of one value.
+std::string FlatCut(int width, int height, int value) {
+    std::string row;
+    for (int left = width; left > 0; left -= 127)
+        row += Bytes({0x80 | (left < 127 ? left : 127), value});
+    row += Bytes({0x00});
+    return Cut(static_cast<int16_t>(width), static_cast<int16_t>(height),
+               std::vector<std::string>(static_cast<size_t>(height), row));
+}
+
+std::string LastComponentOf(const std::string& path) {
+    return fs::path(path).filename().string();
+}
+
+// The lines of a report, each of which must be one JSON object.
+std::vector<QJsonObject> ReportLines(const std::string& text) {
+    std::vector<QJsonObject> lines;
+    size_t start = 0, end;
+    while ((end = text.find('\n', start)) != std::string::npos) {
+        QJsonParseError error;
+        QByteArray line = QByteArray::fromStdString(text.substr(start, end - start));
+        QJsonDocument doc = QJsonDocument::fromJson(line, &error);
+        EXPECT_TRUE(doc.isObject())
+            << line.toStdString() << ": " << error.errorString().toStdString();
+        lines.push_back(doc.object());
+        start = end + 1;
+    }
+    EXPECT_EQ(start, text.size()) << "the report ends in a broken line";
+    return lines;
+}
+
+std::string Text(const QJsonObject& line, const char* key) {
+    return line.value(key).toString().toStdString();
+}
+
+// The names and the files left in a directory, hidden ones included.
+std::set<std::string> EntriesOf(const std::string& dir) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir))
+        names.insert(e.path().filename().string());
+    return names;
+}
+
+}  // namespace
+
+// Many files into a directory, in parallel: each output as the one-file
+// command writes it, under the source's name with its extension replaced;
+// a bad file fails alone and the run says so.
+TEST_F(CuttoolTest, DecodeConvertsManyFilesIntoADirectory) {
+    fs::create_directories(Path("in/sub.dir"));
+    fs::create_directory(Path("out"));
+    std::vector<std::string> args = {"decode", "--output-dir", "out", "--jobs", "4"};
+    for (int i = 0; i < 12; i++) {
+        std::string name = "in/f" + std::to_string(i) + (i % 2 ? ".cut" : ".CUT");
+        WriteFile(name, FlatCut(30 + i, 1 + i % 5, 10 * i));
+        args.push_back(name);
+    }
+    WriteFile("in/sub.dir/noext", FlatCut(8, 2, 99));
+    WriteFile("in/bad.cut", Bytes({1, 0, 2}));
+    args.push_back("in/sub.dir/noext");
+    args.push_back("in/bad.cut");
+    Result r = Run(args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "cuttool: in/bad.cut: Not A Valid Cut File\n");
+    std::set<std::string> expected = {"noext.png"};
+    for (int i = 0; i < 12; i++) {
+        std::string name = "f" + std::to_string(i);
+        expected.insert(name + ".png");
+        std::string source = "in/" + name + (i % 2 ? ".cut" : ".CUT");
+        ASSERT_EQ(Run({"decode", source, "alone.png"}).status, 0);
+        EXPECT_EQ(ReadFile(Path("out/" + name + ".png")), ReadFile(Path("alone.png"))) << name;
+    }
+    EXPECT_EQ(EntriesOf(Path("out")), expected);
+
+    // --format pgm names the outputs .pgm.
+    r = Run({"decode", "--format", "pgm", "--output-dir", "out", "in/f3.cut"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    QImage pgm(QString::fromStdString(Path("out/f3.pgm")));
+    EXPECT_EQ(GreyRows(pgm), std::vector<std::string>(4, std::string(33, 30)));
+}
+
+// The inputs come from the operands and then a list (by line, or by NUL
+// from standard input); the report has one JSON line per input, whatever
+// bytes its names hold.
+TEST_F(CuttoolTest, ListsAndTheReport) {
+    fs::create_directory(Path("out"));
+    WriteFile("a.cut", FlatCut(20, 3, 7));
+    WriteFile("q\"uote.cut", FlatCut(21, 4, 8));
+    WriteFile("\xff\xfe-latin.cut", FlatCut(22, 5, 9));
+    WriteFile("\xc3\xa9t\xc3\xa9.cut", FlatCut(23, 6, 10));
+    WriteFile("broken.cut", Bytes({5, 0}));
+    WriteFile("list", "q\"uote.cut\n\nbroken.cut\n\xff\xfe-latin.cut");  // no last newline
+    Result r = Run({"decode", "--output-dir", "out", "--files-from", "list", "--report",
+                    "report.json", "a.cut"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "cuttool: broken.cut: Not A Valid Cut File\n");
+    std::string report = ReadFile(Path("report.json"));
+    std::vector<QJsonObject> lines = ReportLines(report);
+    ASSERT_EQ(lines.size(), 4u) << report;
+    std::map<std::string, QJsonObject> bySource;
+    for (const QJsonObject& line : lines)
+        bySource[Text(line, "target")] = line;
+    struct {
+        const char* target;
+        const char* status;
+        int width, height;
+    } cases[] = {{"out/a.png", "converted", 20, 3},
+                 {"out/q\"uote.png", "converted", 21, 4},
+                 {"out/broken.png", "failed", 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        ASSERT_EQ(bySource.count(c.target), 1u);
+        const QJsonObject& line = bySource[c.target];
+        EXPECT_EQ(Text(line, "status"), c.status);
+        if (c.width == 0) {
+            EXPECT_EQ(Text(line, "message"), "broken.cut: Not A Valid Cut File");
+            EXPECT_TRUE(line.value("bytes").isNull());
+            EXPECT_FALSE(fs::exists(Path(c.target)));
+        } else {
+            EXPECT_EQ(Text(line, "message"), "");
+            EXPECT_EQ(line.value("width").toInt(), c.width);
+            EXPECT_EQ(line.value("height").toInt(), c.height);
+            EXPECT_EQ(line.value("bytes").toInteger(),
+                      static_cast<qint64>(fs::file_size(Path(c.target))));
+        }
+        EXPECT_GE(line.value("milliseconds").toDouble(-1), 0.0);
+    }
+    // Bytes that are not UTF-8 are told apart, each by its own escape;
+    // UTF-8 stays as it is.
+    EXPECT_NE(report.find("{\"source\":\"\\udcff\\udcfe-latin.cut\",\"target\":"
+                          "\"out/\\udcff\\udcfe-latin.png\",\"status\":\"converted\""),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find("\"source\":\"q\\\"uote.cut\""), std::string::npos) << report;
+
+    // Separated by NUL from standard input: a name with a newline is one
+    // name (not one the programs take), reported on one line.
+    r = Shell(
+        "printf '\\303\\251t\\303\\251.cut\\000new\\nline.cut\\000' | "
+        "cuttool decode --output-dir out --files-from - -0 --report - > report2.json");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cuttool: new\nline.cut: File Not Found"), std::string::npos) << r.err;
+    report = ReadFile(Path("report2.json"));
+    lines = ReportLines(report);
+    ASSERT_EQ(lines.size(), 2u) << report;
+    EXPECT_NE(
+        report.find("\"source\":\"\xc3\xa9t\xc3\xa9.cut\",\"target\":\"out/\xc3\xa9t\xc3\xa9.png\""
+                    ",\"status\":\"converted\""),
+        std::string::npos)
+        << report;
+    EXPECT_NE(report.find("\"source\":\"new\\u000aline.cut\""), std::string::npos) << report;
+    EXPECT_TRUE(fs::exists(Path("out/\xc3\xa9t\xc3\xa9.png")));
+
+    // An empty list is nothing to do; a report that cannot be written
+    // stops the run before it converts anything.
+    WriteFile("empty", "");
+    EXPECT_EQ(Run({"decode", "--output-dir", "out2", "--files-from", "empty"}).status, 0);
+    r = Run({"decode", "--report", "nodir/r.json", "a.cut", "a2.png"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.find("cuttool: nodir/r.json: "), 0u) << r.err;
+    EXPECT_FALSE(fs::exists(Path("a2.png")));
+}
+
+// A batch stopped by a signal leaves only complete outputs; a rerun with
+// --skip-existing converts exactly the missing ones and says which it
+// skipped.
+TEST_F(CuttoolTest, AnInterruptedBatchResumes) {
+    const int kFiles = 240;
+    fs::create_directory(Path("out"));
+    std::string list;
+    for (int i = 0; i < kFiles; i++) {
+        std::string name = "p" + std::to_string(i) + ".cut";
+        WriteFile(name, FlatCut(2560, 400, i % 250));
+        list += name + "\n";
+    }
+    WriteFile("list", list);
+
+    std::vector<std::string> args = {
+        CUTTOOL_PATH, "decode",       "--output-dir", Path("out"), "--jobs",
+        "3",          "--files-from", Path("list"),   "--report",  Path("r1.json")};
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attr, 0);
+    std::string cwd = fs::current_path().string();
+    fs::current_path(dir_);
+    pid_t pid;
+    int spawned = posix_spawn(&pid, CUTTOOL_PATH, nullptr, &attr, argv.data(), environ);
+    fs::current_path(cwd);
+    posix_spawnattr_destroy(&attr);
+    ASSERT_EQ(spawned, 0);
+    // Stop the whole group once a few files are done.
+    for (int i = 0; i < 20000; i++) {
+        std::string r1 = ReadFile(Path("r1.json"));
+        if (std::count(r1.begin(), r1.end(), '\n') >= 5)
+            break;
+        usleep(500);
+    }
+    kill(-pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the batch finished before it could be stopped";
+    for (int i = 0; i < 5000 && kill(-pid, 0) == 0; i++)
+        usleep(1000);  // the workers end too
+
+    // Only whole outputs, no temporary file; each one reported is there.
+    std::set<std::string> done = EntriesOf(Path("out"));
+    EXPECT_GT(done.size(), 0u);
+    EXPECT_LT(done.size(), static_cast<size_t>(kFiles));
+    for (const std::string& name : done) {
+        ASSERT_EQ(name.rfind(".", 0), std::string::npos) << name;
+        QImage image(QString::fromStdString(Path("out/" + name)));
+        EXPECT_EQ(image.size(), QSize(2560, 400)) << name;
+    }
+    for (const QJsonObject& line : ReportLines(ReadFile(Path("r1.json")))) {
+        EXPECT_EQ(Text(line, "status"), "converted");
+        EXPECT_EQ(done.count(LastComponentOf(Text(line, "target"))), 1u);
+    }
+
+    Result r = Run({"decode", "--output-dir", "out", "--jobs", "3", "--files-from", "list",
+                    "--skip-existing", "--report", "r2.json"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::vector<QJsonObject> lines = ReportLines(ReadFile(Path("r2.json")));
+    ASSERT_EQ(lines.size(), static_cast<size_t>(kFiles));
+    std::set<std::string> sources;
+    for (const QJsonObject& line : lines) {
+        std::string target = LastComponentOf(Text(line, "target"));
+        sources.insert(Text(line, "source"));
+        EXPECT_EQ(Text(line, "status"), done.count(target) ? "skipped" : "converted") << target;
+    }
+    EXPECT_EQ(sources.size(), static_cast<size_t>(kFiles));
+    std::set<std::string> all = EntriesOf(Path("out"));
+    EXPECT_EQ(all.size(), static_cast<size_t>(kFiles));
+    for (int i : {0, kFiles / 2, kFiles - 1}) {
+        QImage image(QString::fromStdString(Path("out/p" + std::to_string(i) + ".png")));
+        ASSERT_EQ(image.size(), QSize(2560, 400));
+        EXPECT_EQ(GreyRows(image)[399], std::string(2560, static_cast<char>(i % 250)));
+    }
+}
+
+// --shard K/N over one list, by hand, as a Kubernetes Indexed Job or a
+// Slurm job array sets its variables, and over GNU parallel's "hosts":
+// every input is taken exactly once, by the shard of its position.
+TEST_F(CuttoolTest, ShardsCoverTheListExactlyOnce) {
+    const int kFiles = 23;
+    std::string list;
+    for (int i = 0; i < kFiles; i++) {
+        std::string name = "s" + std::to_string(i) + ".cut";
+        WriteFile(name, FlatCut(9, 2, i));
+        list += name + "\n";
+    }
+    WriteFile("list", list);
+    const std::string kRun = "cuttool decode --output-dir out --files-from list --report ";
+    struct {
+        const char* recipe;
+        int shards;
+        std::string line;  // the runs of every shard; each writes report-K.json
+    } cases[] = {
+        {"one shard", 1, kRun + "report-0.json --shard 0/1"},
+        {"by hand", 5, "for k in 0 1 2 3 4; do " + kRun + "report-$k.json --shard $k/5; done"},
+        {"Indexed Job", 4,
+         "for i in 0 1 2 3; do export JOB_COMPLETION_INDEX=$i; " + kRun +
+             "report-$JOB_COMPLETION_INDEX.json --shard $JOB_COMPLETION_INDEX/4; done"},
+        {"Slurm array", 3,
+         "for i in 1 2 3; do export SLURM_ARRAY_TASK_ID=$i SLURM_ARRAY_TASK_MIN=1 "
+         "SLURM_ARRAY_TASK_COUNT=3; k=$((SLURM_ARRAY_TASK_ID - SLURM_ARRAY_TASK_MIN)); " +
+             kRun + "report-$k.json --shard $k/$SLURM_ARRAY_TASK_COUNT; done"},
+        {"GNU parallel", 3,
+         "parallel --will-cite -S : -j 3 --halt never " + Quote(CUTTOOL_PATH) +
+             " decode --output-dir out --files-from list --report report-{}.json --shard {}/3 "
+             "::: 0 1 2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.recipe);
+        std::error_code ec;
+        fs::remove_all(Path("out"), ec);
+        fs::create_directory(Path("out"));
+        for (int k = 0; k < 5; k++)
+            fs::remove(Path("report-" + std::to_string(k) + ".json"), ec);
+        Result r = Shell(c.line);
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::map<std::string, int> shardOf;
+        for (int k = 0; k < c.shards; k++) {
+            for (const QJsonObject& line :
+                 ReportLines(ReadFile(Path("report-" + std::to_string(k) + ".json")))) {
+                std::string source = Text(line, "source");
+                EXPECT_EQ(shardOf.count(source), 0u) << source << " taken twice";
+                shardOf[source] = k;
+            }
+        }
+        EXPECT_EQ(shardOf.size(), static_cast<size_t>(kFiles));
+        for (int i = 0; i < kFiles; i++) {
+            std::string source = "s" + std::to_string(i) + ".cut";
+            ASSERT_EQ(shardOf.count(source), 1u) << source;
+            EXPECT_EQ(shardOf[source], i % c.shards) << source;
+        }
+        EXPECT_EQ(EntriesOf(Path("out")).size(), static_cast<size_t>(kFiles));
+    }
+}
