@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -186,6 +187,60 @@ TEST_F(CuttoolTiffTest, UsageErrors) {
     Result r = Cuttool("tiff --output-dir . x/a.cut a.cut");
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("two files would be written"), std::string::npos);
+}
+
+// The batch options: a NUL-separated list, a report with each picture's
+// size, and a rerun that leaves each existing output (by whatever case of
+// its name) as it is.
+TEST_F(CuttoolTiffTest, ListsReportsAndSkippedOutputs) {
+    std::filesystem::create_directory("out");
+    std::string list;
+    for (int i = 0; i < 6; ++i) {
+        std::string name = "f" + std::to_string(i) + ".cut";
+        WriteBytes(name, MakeCut(static_cast<int16_t>(20 + i), static_cast<int16_t>(2 + i),
+                                 MakePicture(20 + i, 2 + i, static_cast<unsigned>(i))));
+        list += name + '\0';
+    }
+    WriteBytes("list", std::vector<uint8_t>(list.begin(), list.end()));
+    Result r = Cuttool(
+        "tiff --mode B --output-dir out --files-from list -0 --jobs 2 "
+        "--report report.json");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<uint8_t> bytes = ReadBytes("report.json");
+    std::string report(bytes.begin(), bytes.end());
+    for (int i = 0; i < 6; ++i) {
+        std::string name = "f" + std::to_string(i);
+        ASSERT_EQ(Cuttool("tiff --mode B " + name + ".cut alone.tif").status, 0);
+        std::vector<uint8_t> alone = ReadBytes("alone.tif");
+        EXPECT_EQ(ReadBytes("out/" + name + ".TIF"), alone) << name;
+        std::string line =
+            "{\"source\":\"" + name + ".cut\",\"target\":\"out/" + name +
+            ".TIF\",\"status\":\"converted\",\"message\":\"\",\"width\":" + std::to_string(20 + i) +
+            ",\"height\":" + std::to_string(2 + i) + ",\"bytes\":" + std::to_string(alone.size()) +
+            ",\"milliseconds\":";
+        EXPECT_NE(report.find(line), std::string::npos) << report;
+    }
+
+    std::filesystem::remove("out/f1.TIF");
+    std::filesystem::remove("out/f2.TIF");
+    WriteBytes("out/f2.tif", {7, 7, 7});
+    r = Cuttool(
+        "tiff --mode B --output-dir out --files-from list -0 --skip-existing "
+        "--report report.json");
+    ASSERT_EQ(r.status, 0) << r.err;
+    bytes = ReadBytes("report.json");
+    report.assign(bytes.begin(), bytes.end());
+    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 6) << report;
+    EXPECT_NE(
+        report.find("\"source\":\"f1.cut\",\"target\":\"out/f1.TIF\",\"status\":\"converted\""),
+        std::string::npos)
+        << report;
+    EXPECT_NE(report.find("\"source\":\"f2.cut\",\"target\":\"out/f2.TIF\",\"status\":\"skipped\""),
+              std::string::npos)
+        << report;
+    EXPECT_TRUE(ReadTiff("out/f1.TIF").ok);
+    EXPECT_EQ(ReadBytes("out/f2.tif"), (std::vector<uint8_t>{7, 7, 7}));
+    EXPECT_FALSE(Exists("out/f2.TIF"));
 }
 
 }  // namespace
