@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QTimer>
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -360,6 +361,47 @@ TEST_F(ShellTest, AFailureRepaintsTheWindowWithoutItsStatus) {
     EXPECT_GT(afterGood, 0);
     EXPECT_EQ(afterBad, 0);
     EXPECT_EQ(afterMissing, 0);
+}
+
+// A UTF-8 name of the file system is the programs' 8-bit name: chosen in
+// the list, shown in the title and status, converted to the UTF-8 name of
+// the upper-cased target.
+TEST_F(ShellTest, ConvertsAFileNamedBeyondAscii) {
+    MakeCutFile(
+        "\xC3\x9Cn\xC3\xAF"
+        "code.cut",
+        12, 3, 5);  // Ünïcode.cut
+    std::vector<std::string> listed;
+    actions = {[&](HWND hDlg) {
+                   listed = zt::ListItems(hDlg, 2020);
+                   zt::DoubleClickListItem(hDlg, 2020,
+                                           "\xDCN\xCF"
+                                           "CODE.CUT");
+               },
+               Accept()};
+    std::string title;
+    Run({[&] {
+        zt::ChooseMenuItem(hwndMain, IDM_CONVERT);
+        title = Title();
+        Repaint();
+    }});
+    EXPECT_NE(std::find(listed.begin(), listed.end(),
+                        "\xDCN\xCF"
+                        "CODE.CUT"),
+              listed.end());
+    ASSERT_EQ(dialogs.size(), 2u);
+    EXPECT_EQ(dialogs[1].nameField,
+              "\xDCN\xCF"
+              "CODE.TIF");
+    EXPECT_EQ(title,
+              "Zendry TIFF File Utility - \xDCN\xCF"
+              "CODE.CUT");
+    EXPECT_TRUE(boxes.empty());
+    TiffImage t = ReadTiff(
+        "\xC3\x9CN\xC3\x8F"
+        "CODE.TIF");
+    ASSERT_TRUE(t.ok) << t.errors;
+    EXPECT_EQ(t.width, 12u);
 }
 
 // Modes: exactly one checked, each conversion under the mode chosen last,

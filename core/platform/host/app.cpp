@@ -3,11 +3,15 @@
 #include <QApplication>
 #include <QCursor>
 #include <QSessionManager>
+#include <dlfcn.h>
+
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "../gdi/surface.h"
+#include "../kernel/charset.h"
 #include "../platform.h"
 #include "dialogwidgets.h"
 #include "host.h"
@@ -32,16 +36,69 @@ HostState& H() {
     return h;
 }
 
+// Why the display cannot be reached; empty when it can (or when Qt is to
+// use something other than an X server).
+std::string& StartProblem() {
+    static std::string problem;
+    return problem;
+}
+
+// Qt ends the process when the X server it is pointed at does not answer,
+// so the connection is tried first, the way Qt's X11 plugin makes it.
+std::string XDisplayProblem() {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform != nullptr && platform[0] != '\0' && std::strncmp(platform, "xcb", 3) != 0)
+        return {};
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || display[0] == '\0')
+        return {};
+    using Connect = void* (*)(const char*, int*);
+    using HasError = int (*)(void*);
+    using Disconnect = void (*)(void*);
+    void* library = dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr)
+        return {};  // Qt's own plugin will say what is missing
+    auto connect = reinterpret_cast<Connect>(dlsym(library, "xcb_connect"));
+    auto hasError = reinterpret_cast<HasError>(dlsym(library, "xcb_connection_has_error"));
+    auto disconnect = reinterpret_cast<Disconnect>(dlsym(library, "xcb_disconnect"));
+    std::string problem;
+    if (connect != nullptr && hasError != nullptr && disconnect != nullptr) {
+        int screen = 0;
+        void* connection = connect(display, &screen);
+        const int error = connection != nullptr ? hasError(connection) : 1;
+        if (connection != nullptr)
+            disconnect(connection);
+        const std::string named = std::string("cannot open the display \"") + display + "\": ";
+        switch (error) {
+            case 0:
+                break;
+            case 5:  // XCB_CONN_CLOSED_PARSE_ERR
+                problem = named + "not a display name";
+                break;
+            case 6:  // XCB_CONN_CLOSED_INVALID_SCREEN
+                problem = named + "the server has no such screen";
+                break;
+            default:
+                problem = named + "no X server answers there, or it refused the connection";
+                break;
+        }
+    }
+    dlclose(library);
+    return problem;
+}
+
 bool EnvironmentSet(const char* name) {
     const char* v = std::getenv(name);
     return v != nullptr && v[0] != '\0';
 }
 
+// The arguments as the programs read them: in their character set, unless
+// names are the host's own bytes (see SetNamesAreHostBytes).
 void SetArguments(int argc, char** argv) {
     HostState& h = H();
     h.args.clear();
     for (int i = 0; i < argc && argv != nullptr && i < 32767; ++i) {
-        h.args.emplace_back(argv[i] ? argv[i] : "");
+        h.args.push_back(NameOfHostName(argv[i] ? argv[i] : ""));
     }
     if (h.args.empty())
         h.args.emplace_back("");
@@ -62,7 +119,14 @@ bool DisplayAvailable() {
 
 bool Start(int argc, char** argv, HostMode mode) {
     HostState& h = H();
+    // A console tool takes names from its shell and hands them back to the
+    // file system as they came; the windowed programs see every name in
+    // their own character set.
+    SetNamesAreHostBytes(mode == HostMode::Console);
     SetArguments(argc, argv);
+    // The emulated display is chosen now, so a ZENDRY_DISPLAY it does not
+    // know is reported at start-up.
+    (void)Display();
     if (mode == HostMode::Console) {
         h.mode = HostMode::Console;
         h.started = true;
@@ -71,7 +135,15 @@ bool Start(int argc, char** argv, HostMode mode) {
     if (!host::CanMakeWidgets()) {
         if (QCoreApplication::instance() != nullptr || !DisplayAvailable())
             return false;
-        h.qtArgs = h.args;
+        StartProblem() = XDisplayProblem();
+        if (!StartProblem().empty())
+            return false;
+        // Qt reads its own options from the arguments as the host gave them.
+        h.qtArgs.clear();
+        for (int i = 0; i < argc && argv != nullptr && i < 32767; ++i)
+            h.qtArgs.emplace_back(argv[i] ? argv[i] : "");
+        if (h.qtArgs.empty())
+            h.qtArgs.emplace_back("");
         h.qtArgv.clear();
         for (std::string& a : h.qtArgs)
             h.qtArgv.push_back(a.data());
@@ -99,6 +171,10 @@ HostMode Mode() {
 }
 
 namespace host {
+
+const std::string& StartFailure() {
+    return StartProblem();
+}
 
 bool Running() {
     return H().mode == HostMode::Windowed && CanMakeWidgets();

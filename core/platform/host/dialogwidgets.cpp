@@ -17,9 +17,8 @@
 #include <QValidator>
 #include <QWindow>
 
-#include <unordered_map>
-
 #include "../gdi/surface.h"
+#include "../kernel/charset.h"
 #include "../user/control.h"
 #include "../user/dialog.h"
 
@@ -30,32 +29,15 @@ QString ToQString(const std::string& text) {
     return TextFromAnsi(text.data(), static_cast<int>(text.size()));
 }
 
-// The platform's character for each Qt character it can show: the inverse
-// of TextFromAnsi, built from it.
-const std::unordered_map<char16_t, char>& AnsiOfCharacter() {
-    static const std::unordered_map<char16_t, char> table = [] {
-        std::unordered_map<char16_t, char> t;
-        for (int c = 1; c < 256; ++c) {
-            const char byte = static_cast<char>(c);
-            QString shown = TextFromAnsi(&byte, 1);
-            if (shown.size() == 1)
-                t.emplace(shown[0].unicode(), byte);
-        }
-        return t;
-    }();
-    return table;
-}
-
 // False when the text holds a character the platform cannot keep.
 bool ToAnsi(const QString& text, std::string* out) {
-    const auto& table = AnsiOfCharacter();
     out->clear();
     out->reserve(static_cast<size_t>(text.size()));
     for (QChar c : text) {
-        auto it = table.find(c.unicode());
-        if (it == table.end())
+        unsigned char ansi = 0;
+        if (c.unicode() == 0 || !UnicodeToAnsi(c.unicode(), &ansi))
             return false;
-        out->push_back(it->second);
+        out->push_back(static_cast<char>(ansi));
     }
     return true;
 }

@@ -19,6 +19,10 @@ namespace zplatform::host {
 // True when a QApplication runs, so widgets can be made.
 bool Running();
 
+// Why Start could not reach the display, in a few words; empty when it did
+// or failed for another reason.
+const std::string& StartFailure();
+
 // Makes the widget of a top-level window: a frame with the menu bar (and the
 // control-menu button) above a client area of place.size() pixels, at
 // place.topLeft() when `placed`, else where the window manager chooses.
