@@ -256,6 +256,14 @@ class StaticWidget : public QWidget {
 
 }  // namespace
 
+Qt::WindowFlags DialogWindowFlags(bool captioned) {
+    // Said in full, so the window manager offers only what a dialog allows:
+    // no minimise and no maximise (a minimised box would take its owner
+    // with it), only moving and closing.
+    return Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint |
+           (captioned ? Qt::WindowTitleHint : Qt::FramelessWindowHint);
+}
+
 bool CanMakeWidgets() {
     return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
 }
@@ -265,13 +273,9 @@ QWidget* MakeDialogWidget(HWND hDlg, QWidget* owner, const QRect& outer, int fra
     if (!CanMakeWidgets())
         return nullptr;
     auto* dialog = new DialogWidget(hDlg, frame);
-    Qt::WindowFlags flags = Qt::Dialog;
-    if (caption == nullptr) {
-        flags |= Qt::FramelessWindowHint;
-    } else {
+    if (caption != nullptr)
         dialog->setWindowTitle(TextFromAnsi(caption, -1));
-    }
-    dialog->setWindowFlags(flags);
+    dialog->setWindowFlags(DialogWindowFlags(caption != nullptr));
     dialog->setWindowModality(Qt::ApplicationModal);
     dialog->setFont(font);
     dialog->setFixedSize(outer.size());
