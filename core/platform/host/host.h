@@ -39,6 +39,9 @@ void ShowSurface(Window* w, const QRect& rect);
 void MenuChanged(HMENU hmenu);
 // The window's menu bar was replaced or made.
 void MenuBarChanged(Window* w);
+// The window's menu mode (user/menu.h) changed: the menu it names is open
+// with its item highlighted, or no menu is open once it has ended.
+void ShowMenuMode(Window* w);
 void FocusTopLevel(Window* w);
 // The size of any window's widget (a dialog's); an invalid size without one.
 QSize WidgetSize(const Window* w);
