@@ -50,6 +50,13 @@ static void ConvertCommand(void) {
         ProposeTargetName(targetFileName, sourceFileName);
         if (RunFileDialog(IDM_WRITE) == 0)
             return;
+        // Converting a file onto itself would destroy it, by whatever name.
+        if (IsSameFile(sourceFileName, targetFileName)) {
+            ShowError(IDS_SAME_FILE);
+            picWidth = 0;
+            picHeight = 0;
+            return;
+        }
         if (OpenFile(targetFileName, &openBuffer, OF_EXIST) == HFILE_ERROR)
             break;
         if (MessageBox(hwndMain, replacePrompt, replaceCaption, MB_YESNO | MB_ICONQUESTION) !=

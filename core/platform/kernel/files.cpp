@@ -19,6 +19,7 @@
 
 #include "../windows.h"
 #include "dosnames.h"
+#include "replacefile.h"
 
 namespace zplatform {
 namespace {
@@ -41,6 +42,9 @@ struct OpenedFile {
     std::vector<char> buffer;  // read-ahead bytes [bufferPos, bufferEnd) not yet delivered
     size_t bufferPos = 0;
     size_t bufferEnd = 0;
+    // Set for a handle from OpenFileBeside: fd writes its temporary file,
+    // which _lcommit renames over the name and anything else removes.
+    std::unique_ptr<ReplacedFile> replaced;
     ~OpenedFile() {
         if (fd >= 0)
             close(fd);
@@ -87,6 +91,15 @@ class FileTable {
     size_t Count() {
         std::lock_guard<std::mutex> lock(mutex_);
         return files_.size();
+    }
+    bool HoldsDescriptor(int fd) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (auto& [h, file] : files_) {
+            std::lock_guard<std::mutex> fileLock(file->mutex);
+            if (file->fd == fd)
+                return true;
+        }
+        return false;
     }
 
   private:
@@ -142,6 +155,21 @@ HFILE Fail(OFSTRUCT* of, WORD code) {
     return HFILE_ERROR;
 }
 
+// Fills the structure as every open does and resolves the name; false, with
+// the DOS error in the structure, when the name cannot be a path.
+bool ResolveForOpen(OFSTRUCT* of, const std::string& name, std::string* path) {
+    of->cBytes = static_cast<BYTE>(sizeof(OFSTRUCT));
+    of->fFixedDisk = 1;
+    of->nErrCode = 0;
+    if (!ResolveDosName(name.c_str(), path)) {
+        SetPathName(of, name);
+        of->nErrCode = name.empty() ? kFileNotFound : kPathNotFound;
+        return false;
+    }
+    SetPathName(of, DosFormOfHostPath(*path));
+    return true;
+}
+
 int OpenRetrying(const char* path, int flags, mode_t mode) {
     int fd;
     do {
@@ -189,6 +217,9 @@ void CloseAllFiles() {
 size_t OpenFileCount() {
     return Files().Count();
 }
+bool IsOpenFileDescriptor(int fd) {
+    return Files().HoldsDescriptor(fd);
+}
 
 }  // namespace zplatform
 
@@ -204,16 +235,9 @@ HFILE FAR PASCAL OpenFile(LPCSTR lpFileName, LPOFSTRUCT lpReOpenBuff, WORD wStyl
     } else if (lpFileName != nullptr) {
         name = lpFileName;
     }
-    of->cBytes = static_cast<BYTE>(sizeof(OFSTRUCT));
-    of->fFixedDisk = 1;
-    of->nErrCode = 0;
-
     std::string path;
-    if (!ResolveDosName(name.c_str(), &path)) {
-        SetPathName(of, name);
-        return Fail(of, name.empty() ? kFileNotFound : kPathNotFound);
-    }
-    SetPathName(of, DosFormOfHostPath(path));
+    if (!ResolveForOpen(of, name, &path))
+        return HFILE_ERROR;
 
     if (wStyle & OF_PARSE)
         return 0;
@@ -331,14 +355,31 @@ WORD FAR PASCAL _lwrite(HFILE hFile, LPCSTR lpBuffer, WORD wBytes) {
     return static_cast<WORD>(done);
 }
 
-HFILE FAR PASCAL _lclose(HFILE hFile) {
+namespace {
+
+// Closes a handle. A handle from OpenFileBeside has its content renamed over
+// its name when commit is set and the close succeeded, and removed otherwise.
+HFILE CloseFile(HFILE hFile, bool commit) {
     std::shared_ptr<OpenedFile> file = Files().Remove(hFile);
     if (!file)
         return HFILE_ERROR;
     std::lock_guard<std::mutex> lock(file->mutex);
     int fd = file->fd;
     file->fd = -1;
-    return close(fd) == 0 ? 0 : HFILE_ERROR;
+    bool closed = close(fd) == 0;
+    if (file->replaced) {
+        if (commit && closed)
+            closed = file->replaced->Commit() == 0;
+        else
+            file->replaced->Abort();  // nothing reaches the name
+    }
+    return closed ? 0 : HFILE_ERROR;
+}
+
+}  // namespace
+
+HFILE FAR PASCAL _lclose(HFILE hFile) {
+    return CloseFile(hFile, false);
 }
 
 LONG FAR PASCAL _llseek(HFILE hFile, LONG lOffset, int16_t iOrigin) {
@@ -360,4 +401,43 @@ LONG FAR PASCAL _llseek(HFILE hFile, LONG lOffset, int16_t iOrigin) {
     if (pos > 0x7FFFFFFF)
         return -1;
     return static_cast<LONG>(pos);
+}
+
+// ---------------------------------------------------------------------------
+// Files written whole or not at all
+// ---------------------------------------------------------------------------
+
+HFILE FAR PASCAL OpenFileBeside(LPCSTR lpFileName, LPOFSTRUCT lpReOpenBuff) {
+    OFSTRUCT scratch{};
+    OFSTRUCT* of = lpReOpenBuff ? lpReOpenBuff : &scratch;
+    std::string path;
+    if (!ResolveForOpen(of, lpFileName != nullptr ? lpFileName : "", &path))
+        return HFILE_ERROR;
+
+    auto replaced = std::make_unique<ReplacedFile>();
+    int err = replaced->Begin(path);
+    if (err != 0)
+        return Fail(of, err == EISDIR ? kAccessDenied : DosErrorFor(err, path));
+    auto file = std::make_shared<OpenedFile>();
+    file->fd = replaced->ReleaseDescriptor();
+    file->replaced = std::move(replaced);
+    HFILE h = Files().Add(std::move(file));
+    if (h < 0)
+        return Fail(of, kTooManyOpenFiles);
+    return h;
+}
+
+HFILE FAR PASCAL _lcommit(HFILE hFile) {
+    return CloseFile(hFile, true);
+}
+
+BOOL FAR PASCAL IsSameFile(LPCSTR lpName1, LPCSTR lpName2) {
+    std::string path1, path2;
+    if (lpName1 == nullptr || lpName2 == nullptr || !ResolveDosName(lpName1, &path1) ||
+        !ResolveDosName(lpName2, &path2))
+        return FALSE;
+    struct stat st1, st2;
+    if (stat(path1.c_str(), &st1) != 0 || stat(path2.c_str(), &st2) != 0)
+        return FALSE;
+    return st1.st_dev == st2.st_dev && st1.st_ino == st2.st_ino ? TRUE : FALSE;
 }
