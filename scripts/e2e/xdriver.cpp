@@ -485,6 +485,43 @@ bool ClickMenuRow(const std::string& popup, size_t row, size_t expectedRows, int
     return Click(popup, image.width() / 3, (rows[row].first + rows[row].second) / 2);
 }
 
+std::string WindowProperty(const std::string& id, const std::string& property) {
+    RunResult r = Run({"xprop", "-id", id, property}, 5000);
+    if (r.status != 0 || r.out.find("not found") != std::string::npos ||
+        r.out.find("no such atom") != std::string::npos)
+        return "";
+    while (!r.out.empty() && (r.out.back() == '\n' || r.out.back() == '\r'))
+        r.out.pop_back();
+    return r.out;
+}
+
+bool Iconic(const std::string& id) {
+    return WindowProperty(id, "WM_STATE").find("Iconic") != std::string::npos;
+}
+
+bool Minimize(const std::string& id) {
+    return Run({"xdotool", "windowminimize", id}, 5000).status == 0;
+}
+
+bool Activate(const std::string& id) {
+    return Run({"xdotool", "windowactivate", id}, 5000).status == 0;
+}
+
+WindowManager::WindowManager(const std::vector<std::string>& command) {
+    // A manager that ran before may have left its mark on the root window.
+    Run({"xprop", "-root", "-remove", "_NET_SUPPORTING_WM_CHECK"}, 5000);
+    process_ = std::make_unique<Process>(command);
+    ready_ = process_->started() &&
+             WaitUntil(
+                 [this] {
+                     if (!process_->Running())
+                         return false;
+                     RunResult r = Run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, 2000);
+                     return r.status == 0 && r.out.find("window id") != std::string::npos;
+                 },
+                 15000);
+}
+
 std::string MakeTempDir(const std::string& prefix) {
     const char* base = std::getenv("TMPDIR");
     std::string tmpl = std::string(base && *base ? base : "/tmp") + "/" + prefix + "XXXXXX";
