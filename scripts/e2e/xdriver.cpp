@@ -421,6 +421,20 @@ QRgb CommonColor(const QImage& image, int top, int bottom) {
     return best;
 }
 
+int MenuBarHeight(const QImage& shot) {
+    if (shot.isNull())
+        return 0;
+    const QRgb client = shot.pixel(shot.width() / 2, shot.height() - 2) | 0xFF000000u;
+    for (int y = 0; y < shot.height(); ++y) {
+        bool allClient = true;
+        for (int x = 0; x < shot.width() && allClient; x += 3)
+            allClient = (shot.pixel(x, y) | 0xFF000000u) == client;
+        if (allClient)
+            return y;
+    }
+    return 0;
+}
+
 std::vector<std::pair<int, int>> MenuBarEntries(const QImage& shot, int menuHeight) {
     QRgb bar = CommonColor(shot, 1, menuHeight - 2);
     return InkColumns(shot, 2, menuHeight - 3, bar, 5);

@@ -104,6 +104,11 @@ bool HaveTool(const std::string& name);
 // the last row); alpha is ignored.
 QRgb CommonColor(const QImage& image, int top = 0, int bottom = -1);
 
+// The height of the menu bar at the top of a screenshot of a window: the
+// band whose colour differs from the client area's (the colour near the
+// bottom); 0 when there is none.
+int MenuBarHeight(const QImage& shot);
+
 // Menus as the X server shows them. The entries of a menu bar `menuHeight`
 // pixels high (its top band of a screenshot of the window): column runs of
 // ink along its middle.

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "cutfiles.h"
 #include "xdriver.h"
 
 namespace {
@@ -35,24 +36,10 @@ const char kUnicodeTarget[] =
     "\xC3\x9CN\xC3\x8F"
     "CODE.TIF";
 
-// A small CUT file: a header, then per row a run of 37 pixels and a
-// literal of three.
+// A small CUT file.
 std::string SmallCut() {
-    const int width = 40, height = 12;
-    std::string b;
-    auto word = [&b](int v) {
-        b.push_back(static_cast<char>(v & 0xFF));
-        b.push_back(static_cast<char>((v >> 8) & 0xFF));
-    };
-    word(width);
-    word(height);
-    word(0);
-    for (int y = 0; y < height; ++y) {
-        std::string rec = {static_cast<char>(0x80 + 37), static_cast<char>(y % 2), 3, 1, 2, 3, 0};
-        word(static_cast<int>(rec.size()));
-        b += rec;
-    }
-    return b;
+    const std::vector<uint8_t> bytes = ztest::MakeCut(40, 12, ztest::MakePicture(40, 12, 3));
+    return std::string(bytes.begin(), bytes.end());
 }
 
 class DesktopE2E : public ::testing::Test {
@@ -100,22 +87,7 @@ class DesktopE2E : public ::testing::Test {
         return image;
     }
 
-    // The menu bar: the band at the top whose colour differs from the
-    // client area's.
-    int MenuBarHeight() {
-        QImage shot = Shot(window);
-        if (shot.isNull())
-            return 0;
-        QRgb client = shot.pixel(shot.width() / 2, shot.height() - 2) | 0xFF000000u;
-        for (int y = 0; y < shot.height(); ++y) {
-            bool allClient = true;
-            for (int x = 0; x < shot.width() && allClient; x += 3)
-                allClient = (shot.pixel(x, y) | 0xFF000000u) == client;
-            if (allClient)
-                return y;
-        }
-        return 0;
-    }
+    int MenuBarHeight() { return xdriver::MenuBarHeight(Shot(window)); }
 
     std::vector<std::string> Windows() { return xdriver::WaitForWindows(program->pid(), 1, 0); }
     std::vector<std::string> Others() {
