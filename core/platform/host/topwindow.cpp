@@ -348,6 +348,10 @@ class TopWindow : public QMainWindow {
     // ends the menu mode that opened it.
     void WatchPopup(QMenu* menu) {
         menu->installEventFilter(this);
+        QObject::connect(menu, &QMenu::hovered, menu, [this, menu](QAction* action) {
+            if (menu == modePopup_.data() && hwnd_ != 0)
+                HighlightMenuModeItem(hwnd_, static_cast<int>(menu->actions().indexOf(action)));
+        });
         QObject::connect(menu, &QMenu::aboutToHide, menu, [this, menu] {
             if (menu != modePopup_.data())
                 return;
