@@ -353,6 +353,18 @@ TEST_F(DesktopE2E, UnderAWindowManagerABoxIsADialogThatFollowsItsOwner) {
     EXPECT_NE(hintFlags & 1, 0u) << motif;
     EXPECT_EQ(functions & (0x08 | 0x10 | 0x01), 0u) << motif;
 
+    // Above its owner, before and after.
+    auto aboveOwner = [&] {
+        const std::string stacking =
+            xdriver::Run({"xprop", "-root", "_NET_CLIENT_LIST_STACKING"}).out;  // bottom first
+        char boxId[32];
+        std::snprintf(boxId, sizeof boxId, "0x%lx", std::stoul(box));
+        const size_t ownerAt = stacking.find(std::string(owner) + ","),
+                     boxAt = stacking.find(boxId);
+        return ownerAt != std::string::npos && boxAt != std::string::npos && boxAt > ownerAt;
+    };
+    EXPECT_TRUE(xdriver::WaitUntil(aboveOwner, kEventMs)) << "the box is not above its owner";
+
     ASSERT_TRUE(xdriver::Minimize(window));
     EXPECT_TRUE(xdriver::WaitUntil([&] { return xdriver::Iconic(box); }, kEventMs))
         << "the box did not follow its owner's minimise";
@@ -360,6 +372,7 @@ TEST_F(DesktopE2E, UnderAWindowManagerABoxIsADialogThatFollowsItsOwner) {
     EXPECT_TRUE(xdriver::WaitUntil(
         [&] { return !xdriver::Iconic(window) && !xdriver::Iconic(box); }, kEventMs))
         << "the box did not come back with its owner";
+    EXPECT_TRUE(xdriver::WaitUntil(aboveOwner, kEventMs)) << "the box came back below its owner";
     // Still the question: Yes converts.
     ASSERT_TRUE(xdriver::Key(box, "Return"));
     ASSERT_TRUE(xdriver::WaitUntil([&] { return xdriver::ReadFile(dir + "/PIC.TIF").size() > 100; },
