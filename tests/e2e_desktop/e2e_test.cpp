@@ -139,6 +139,16 @@ class DesktopE2E : public ::testing::Test {
         return NewWindow(before);
     }
 
+    // Convert... with `name` typed into the open dialog: the write dialog
+    // that follows (empty when a step failed); *open is the open dialog.
+    std::string OpenWriteDialog(const char* name, std::string* open) {
+        *open = OpenConvertDialog();
+        if (open->empty() || !xdriver::Key(*open, "ctrl+a") || !xdriver::TypeText(*open, name) ||
+            !xdriver::Key(*open, "Return"))
+            return "";
+        return NewWindow({window, *open});
+    }
+
     std::string dir, window;
     std::unique_ptr<xdriver::WindowManager> wm;
     std::unique_ptr<xdriver::Process> program;
@@ -227,12 +237,8 @@ TEST_F(DesktopE2E, TheDirectoryLineStaysInsideItsRectangle) {
     ASSERT_EQ(xdriver::Run({"mkdir", "-p", deep}).status, 0);
     ASSERT_TRUE(xdriver::WriteFile(deep + "/pic.cut", SmallCut()));
     Start(TIFF_EXE, kTiffTitle, {}, deep);
-    std::string open = OpenConvertDialog();
-    ASSERT_FALSE(open.empty()) << "the open dialog did not appear";
-    ASSERT_TRUE(xdriver::Key(open, "ctrl+a"));
-    ASSERT_TRUE(xdriver::TypeText(open, "pic"));
-    ASSERT_TRUE(xdriver::Key(open, "Return"));
-    std::string write = NewWindow({window, open});
+    std::string open;
+    std::string write = OpenWriteDialog("pic", &open);
     ASSERT_FALSE(write.empty()) << "the write dialog did not appear";
     QImage shot;
     ASSERT_TRUE(xdriver::WaitUntil(
@@ -263,12 +269,8 @@ TEST_F(DesktopE2E, TheStatusIsBlankAfterAFailure) {
     ASSERT_TRUE(xdriver::WriteFile(dir + "/GARBAGE.CUT", "GAR"));
     Start(TIFF_EXE, kTiffTitle);
     auto convert = [&](const char* name) {
-        std::string open = OpenConvertDialog();
-        ASSERT_FALSE(open.empty()) << "the open dialog did not appear";
-        ASSERT_TRUE(xdriver::Key(open, "ctrl+a"));
-        ASSERT_TRUE(xdriver::TypeText(open, name));
-        ASSERT_TRUE(xdriver::Key(open, "Return"));
-        std::string write = NewWindow({window, open});
+        std::string open;
+        std::string write = OpenWriteDialog(name, &open);
         ASSERT_FALSE(write.empty()) << "the write dialog did not appear";
         ASSERT_TRUE(xdriver::Key(write, "Return"));
     };
@@ -307,17 +309,15 @@ TEST_F(DesktopE2E, UnderAWindowManagerABoxIsADialogThatFollowsItsOwner) {
     ASSERT_TRUE(xdriver::WriteFile(dir + "/pic.cut", SmallCut()));
     ASSERT_TRUE(xdriver::WriteFile(dir + "/PIC.TIF", "old"));
     Start(TIFF_EXE, kTiffTitle);
-    std::string open = OpenConvertDialog();
-    ASSERT_FALSE(open.empty()) << "the open dialog did not appear";
-    // The dialog too is a dialog of the main window.
-    EXPECT_NE(
-        xdriver::WindowProperty(open, "_NET_WM_WINDOW_TYPE").find("= _NET_WM_WINDOW_TYPE_DIALOG"),
-        std::string::npos);
-    ASSERT_TRUE(xdriver::Key(open, "ctrl+a"));
-    ASSERT_TRUE(xdriver::TypeText(open, "pic"));
-    ASSERT_TRUE(xdriver::Key(open, "Return"));
-    std::string write = NewWindow({window, open});
+    std::string open;
+    std::string write = OpenWriteDialog("pic", &open);
     ASSERT_FALSE(write.empty()) << "the write dialog did not appear";
+    // The dialogs too are dialogs of the main window.
+    EXPECT_NE(
+        xdriver::WindowProperty(write, "_NET_WM_WINDOW_TYPE").find("= _NET_WM_WINDOW_TYPE_DIALOG"),
+        std::string::npos);
+    EXPECT_NE(xdriver::WindowProperty(write, "_NET_WM_STATE").find("_NET_WM_STATE_MODAL"),
+              std::string::npos);
     ASSERT_TRUE(xdriver::Key(write, "Return"));
     std::string box = NewWindow({window, open, write}, "Warning");
     ASSERT_FALSE(box.empty()) << "the replace question did not appear";
