@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <string>
 
 #include "dialogtest.h"
@@ -105,6 +106,19 @@ TEST_F(DialogTest, WidgetsDriveTheControlsAsAPersonWould) {
             return TRUE;
         }
         check(dialog->widget->isVisible(), "the dialog is shown");
+        // To the window manager: a modal dialog of the owner's window, with
+        // no minimise or maximise.
+        const Qt::WindowFlags flags = dialog->widget->windowFlags();
+        check((flags & Qt::WindowType_Mask) == Qt::Dialog, "a dialog window");
+        check(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)) &&
+                  (flags & Qt::CustomizeWindowHint),
+              "no minimise or maximise");
+        check(dialog->widget->windowModality() != Qt::NonModal, "modal");
+        zplatform::Window* ownerWindow = zplatform::FindWindow(owner);
+        check(dialog->widget->windowHandle() != nullptr && ownerWindow != nullptr &&
+                  dialog->widget->windowHandle()->transientParent() ==
+                      ownerWindow->widget->windowHandle(),
+              "transient for the owner");
 
         events.clear();
         QTest::keyClicks(edit, "ab");
