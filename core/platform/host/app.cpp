@@ -5,9 +5,11 @@
 #include <QSessionManager>
 #include <dlfcn.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -74,9 +76,21 @@ class XProbe {
     std::string Problem(const char* display) {
         if (connect_ == nullptr || hasError_ == nullptr || disconnect_ == nullptr)
             return {};
-        int screen = 0;
-        connection_ = connect_(display, &screen);
-        const int error = connection_ != nullptr ? hasError_(connection_) : 1;
+        // A server that has just lost its last client resets and refuses
+        // connections for a moment: a refusal is tried again for a second.
+        int error = 1;
+        for (int attempt = 0; attempt < kAttempts; ++attempt) {
+            if (attempt > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            int screen = 0;
+            connection_ = connect_(display, &screen);
+            error = connection_ != nullptr ? hasError_(connection_) : 1;
+            if (error != 1)
+                break;  // connected, or an answer no retry changes
+            if (connection_ != nullptr)
+                disconnect_(connection_);
+            connection_ = nullptr;
+        }
         const std::string named = std::string("cannot open the display \"") + display + "\": ";
         switch (error) {
             case 0:
@@ -91,6 +105,8 @@ class XProbe {
     }
 
   private:
+    static constexpr int kAttempts = 10;
+
     void* library_;
     Connect connect_ = nullptr;
     HasError hasError_ = nullptr;
