@@ -41,6 +41,7 @@ static void ConvertCommand(void) {
         ShowError(IDS_FILE_NOT_FOUND);
         picWidth = 0;
         picHeight = 0;
+        InvalidateMain();
         return;
     }
     SetTitle(sourceFileName);
@@ -66,7 +67,10 @@ static void ConvertCommand(void) {
             break;
         }
     }
-    ConvertFile(sourceFileName, targetFileName);
+    // A failure leaves no size to show: the status goes at the next paint,
+    // also when the window was painted during the dialogs with the old size.
+    if (!ConvertFile(sourceFileName, targetFileName))
+        InvalidateMain();
 }
 
 void DoCommand(WORD commandId) {

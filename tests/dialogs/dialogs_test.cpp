@@ -2,11 +2,14 @@
 // results, notifications, bounds and stale handles.
 #include <QFontMetrics>
 #include <QWidget>
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "dialogtest.h"
 #include "gdi/surface.h"
 #include "user/control.h"
+#include "user/dialog.h"
 #include "user/window.h"
 
 using namespace dialogtest;
@@ -286,6 +289,112 @@ TEST_F(DialogTest, ListBoxNotifiesClicksAndDoubleClicks) {
         EXPECT_TRUE(CommandsFrom(kSortedList).empty());
         zt::PressEscape(hDlg);
     });
+}
+
+// The keys move the selection and the list scrolls so that it stays in
+// view: the arrows by one item, Page Up and Down by a view, Home and End to
+// the ends, a letter to the next item that starts with it.
+TEST_F(DialogTest, ListBoxKeysMoveTheSelectionAndKeepItInView) {
+    Run("TestDialog", [](HWND hDlg) {
+        HWND list = GetDlgItem(hDlg, kSortedList);
+        std::vector<std::string> names;
+        for (int i = 0; i < 30; ++i)
+            names.push_back("item" + std::to_string(100 + i));
+        names.push_back("zeta");
+        for (const std::string& n : names)
+            zplatform::SendTextMessage(list, LB_ADDSTRING, 0, n.c_str());
+        zplatform::Window* w = zplatform::FindWindow(list);
+        zplatform::Control* c = zplatform::ControlOf(w);
+        ASSERT_NE(c, nullptr);
+        const int rows = zplatform::ListBoxVisibleRows(w);
+        ASSERT_GT(rows, 2);
+        ASSERT_LT(rows, 20);
+        const int last = static_cast<int>(names.size()) - 1;
+        const int page = rows - 1;
+        const struct {
+            WORD key;
+            int selection;
+            int top;
+        } steps[] = {
+            {VK_DOWN, 0, 0},  // nothing selected: the first item
+            {VK_END, last, last - rows + 1},
+            {VK_HOME, 0, 0},
+            {VK_NEXT, page, 0},
+            {VK_NEXT, 2 * page, 2 * page - rows + 1},
+            {VK_UP, 2 * page - 1, 2 * page - rows + 1},
+            {VK_PRIOR, page - 1, page - 1},
+            {VK_RIGHT, page, page - 1},
+            {VK_LEFT, page - 1, page - 1},
+            {'Z', last, last - rows + 1},
+            {'I', 0, 0},
+            {'I', 1, 0},
+        };
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.key);
+            events.clear();
+            zt::PressKey(list, step.key);
+            EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), step.selection);
+            EXPECT_EQ(c->topIndex, step.top);
+            ASSERT_EQ(CommandsFrom(kSortedList).size(), 1u);
+            EXPECT_EQ(HIWORD(CommandsFrom(kSortedList)[0].lParam), LBN_SELCHANGE);
+        }
+        // At an end the key moves nothing and says nothing.
+        zt::PressKey(list, VK_HOME);
+        events.clear();
+        zt::PressKey(list, VK_HOME);
+        zt::PressKey(list, VK_UP);
+        EXPECT_EQ(CommandsFrom(kSortedList).size(), 0u);
+        // The selection set by message is brought into view too.
+        SendMessage(list, LB_SETCURSEL, 20, 0);
+        EXPECT_EQ(c->topIndex, 20 - rows + 1);
+        zt::PressEscape(hDlg);
+    });
+}
+
+// A static draws inside its own rectangle: a text wider than the control
+// is broken between words, and a line that would not fit whole below the
+// first is not drawn; a right-aligned text shows its end.
+TEST_F(DialogTest, StaticTextStaysInsideItsRectangle) {
+    const char* path = "C:\\home\\some user\\pictures\\of a long directory";
+    const QFontMetrics fm(zplatform::DialogFont());
+    // Where the ink of a static's widget is: its lowest row and its first
+    // and last columns.
+    auto inkOf = [](HWND hDlg, int16_t id, int* lowest, int* left, int* right, int* height) {
+        zplatform::Window* w = zplatform::FindWindow(GetDlgItem(hDlg, id));
+        ASSERT_TRUE(w != nullptr && w->widget != nullptr);
+        const QImage shot = w->widget->grab().toImage();
+        *height = shot.height();
+        *lowest = *right = -1;
+        *left = shot.width();
+        const QRgb background = shot.pixel(0, shot.height() - 1);
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                if (shot.pixel(x, y) != background) {
+                    *lowest = std::max(*lowest, y);
+                    *left = std::min(*left, x);
+                    *right = std::max(*right, x);
+                }
+            }
+        }
+    };
+    int lowest, left, right, height;
+    Run("DirDialog", [&](HWND hDlg) {
+        SetDlgItemText(hDlg, kDirText, path);  // left-aligned, a line and a half high
+        inkOf(hDlg, kDirText, &lowest, &left, &right, &height);
+        zt::PressEscape(hDlg);
+    });
+    ASSERT_GT(height, fm.height() + fm.height() / 3);  // room for part of a second line
+    EXPECT_GE(lowest, 0);
+    EXPECT_LT(lowest, fm.height());
+    EXPECT_LE(left, 2);
+    Run("TestDialog", [&](HWND hDlg) {
+        SetDlgItemText(hDlg, kRight, path);
+        inkOf(hDlg, kRight, &lowest, &left, &right, &height);
+        zt::PressEscape(hDlg);
+    });
+    EXPECT_GE(lowest, 0);
+    EXPECT_LT(lowest, fm.height());
+    EXPECT_GE(right, 0);
 }
 
 TEST_F(DialogTest, EnterTakesTheDefaultButtonEscapeIsCancelDisabledButtonsStaySilent) {

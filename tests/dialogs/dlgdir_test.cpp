@@ -241,3 +241,47 @@ TEST_F(DirListTest, LongNamesAndFullBuffersNeverOverrun) {
             ASSERT_EQ(c, 'G');
     });
 }
+
+// The file system's UTF-8 names appear in the programs' 8-bit set; a name
+// the set cannot hold shows '?' for what it lacks and opens nothing.
+TEST_F(DirListTest, NamesBeyondAsciiAreListedInTheProgramsCharacterSet) {
+    fs::remove_all(root_ / "sub");
+    fs::remove_all(root_ / "Mixed");
+    Touch(root_ /
+          "\xC3\x9Cn\xC3\xAF"
+          "code.cut");                              // Ünïcode.cut
+    Touch(root_ / "\xE6\x97\xA5\xE6\x9C\xAC.cut");  // two CJK characters
+    Touch(root_ / "caf\xE9.cut");                   // a Latin-1 byte, not UTF-8
+    fs::create_directory(root_ / "Bilder-\xC3\x84");
+    InDialog([&](HWND hDlg) {
+        char path[128] = "*.CUT";
+        EXPECT_NE(DlgDirList(hDlg, path, kFileList, kDirText, kFileDialogKinds), 0);
+        EXPECT_EQ(
+            zt::ListItems(hDlg, kFileList),
+            Texts({"??.CUT", "CAF?.CUT", "OTHER.CUT", "PHOTO.CUT", "[-C-]", "[..]", "[BILDER-\xC4]",
+                   "\xDCN\xCF"
+                   "CODE.CUT"}));
+        ASSERT_TRUE(zt::SelectListItem(hDlg, kFileList,
+                                       "\xDCN\xCF"
+                                       "CODE.CUT"));
+        char name[128] = "";
+        EXPECT_FALSE(DlgDirSelect(hDlg, name, kFileList));
+        EXPECT_STREQ(name,
+                     "\xDCN\xCF"
+                     "CODE.CUT");
+        OFSTRUCT of;
+        EXPECT_NE(OpenFile(name, &of, OF_EXIST), HFILE_ERROR);
+        // What stands for the CJK name reads as a pattern: it lists, it
+        // does not open.
+        EXPECT_EQ(OpenFile("??.CUT", &of, OF_EXIST), HFILE_ERROR);
+        std::strcpy(path, "??.CUT");
+        EXPECT_NE(DlgDirList(hDlg, path, kFileList, kDirText, 0), 0);
+        EXPECT_EQ(zt::ListItems(hDlg, kFileList), Texts({"??.CUT"}));
+
+        std::strcpy(path, "BILDER-\xE4\\*.CUT");
+        EXPECT_NE(DlgDirList(hDlg, path, kFileList, kDirText, kFileDialogKinds), 0);
+        EXPECT_EQ(fs::current_path(), root_ / "Bilder-\xC3\x84");
+        EXPECT_EQ(zt::ControlText(hDlg, kDirText),
+                  zplatform::DosFormOfHostPath(root_.string()) + "\\Bilder-\xC4");
+    });
+}

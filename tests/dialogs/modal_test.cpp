@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
+#include <string>
 
 #include "dialogtest.h"
 #include "user/control.h"
@@ -104,6 +106,19 @@ TEST_F(DialogTest, WidgetsDriveTheControlsAsAPersonWould) {
             return TRUE;
         }
         check(dialog->widget->isVisible(), "the dialog is shown");
+        // To the window manager: a modal dialog of the owner's window, with
+        // no minimise or maximise.
+        const Qt::WindowFlags flags = dialog->widget->windowFlags();
+        check((flags & Qt::WindowType_Mask) == Qt::Dialog, "a dialog window");
+        check(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)) &&
+                  (flags & Qt::CustomizeWindowHint),
+              "no minimise or maximise");
+        check(dialog->widget->windowModality() != Qt::NonModal, "modal");
+        zplatform::Window* ownerWindow = zplatform::FindWindow(owner);
+        check(dialog->widget->windowHandle() != nullptr && ownerWindow != nullptr &&
+                  dialog->widget->windowHandle()->transientParent() ==
+                      ownerWindow->widget->windowHandle(),
+              "transient for the owner");
 
         events.clear();
         QTest::keyClicks(edit, "ab");
@@ -148,6 +163,19 @@ TEST_F(DialogTest, WidgetsDriveTheControlsAsAPersonWould) {
         check(notes.size() == 1 && HIWORD(notes[0].lParam) == LBN_SELCHANGE,
               "the keyboard moves the selection with SELCHANGE");
         check(SendDlgItemMessage(hDlg, kSortedList, LB_GETCURSEL, 0, 0) == 3, "moved down one");
+        // Home and End show the item they select.
+        for (int i = 0; i < 40; ++i)
+            zplatform::SendTextMessage(GetDlgItem(hDlg, kSortedList), LB_ADDSTRING, 0,
+                                       ("more" + std::to_string(100 + i)).c_str());
+        for (Qt::Key key : {Qt::Key_End, Qt::Key_Home, Qt::Key_End, Qt::Key_PageUp}) {
+            QTest::keyClick(list, key);
+            QListWidgetItem* current = list->currentItem();
+            check(current != nullptr &&
+                      list->viewport()->rect().contains(list->visualItemRect(current)),
+                  "the key's selection is in view");
+        }
+        check(list->currentRow() == SendDlgItemMessage(hDlg, kSortedList, LB_GETCURSEL, 0, 0),
+              "the widget shows the list box's selection");
 
         events.clear();
         EnableWindow(GetDlgItem(hDlg, kOther), FALSE);

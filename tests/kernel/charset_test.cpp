@@ -4,6 +4,7 @@
 #include <set>
 #include <utility>
 
+#include "kernel/charset.h"
 #include "windows.h"
 #include <gtest/gtest.h>
 
@@ -95,6 +96,79 @@ TEST(CharsetTest, StringRoutines) {
     EXPECT_EQ(lstrcmpi("\xC9T\xC9", "\xE9t\xE9"), 0);
     EXPECT_LT(lstrcmpi("abc", "ABD"), 0);
     EXPECT_EQ(lstrcmpi(nullptr, ""), 0);
+}
+
+// Every character of the 8-bit set has one Unicode character and comes
+// back from it; 0x80 to 0x9F hold the typographic ones.
+TEST(CharsetTest, EveryCharacterRoundTripsThroughUnicode) {
+    std::set<char32_t> seen;
+    for (int c = 0; c < 256; ++c) {
+        const char32_t u = zplatform::AnsiToUnicode(static_cast<unsigned char>(c));
+        EXPECT_TRUE(seen.insert(u).second) << c;
+        unsigned char back = 0;
+        ASSERT_TRUE(zplatform::UnicodeToAnsi(u, &back)) << c;
+        EXPECT_EQ(back, c);
+        if (c < 0x80 || c >= 0xA0) {
+            EXPECT_EQ(u, static_cast<char32_t>(c));
+        }
+    }
+    EXPECT_EQ(zplatform::AnsiToUnicode(0x80), U'\u20AC');  // euro sign
+    EXPECT_EQ(zplatform::AnsiToUnicode(0x9F), U'\u0178');  // capital Y with diaeresis
+    unsigned char c = 0;
+    EXPECT_FALSE(zplatform::UnicodeToAnsi(U'\u65E5', &c));
+    EXPECT_FALSE(zplatform::UnicodeToAnsi(0x80, &c));  // a C1 code the set has put elsewhere
+    EXPECT_FALSE(zplatform::UnicodeToAnsi(U'\U0001F600', &c));
+}
+
+TEST(CharsetTest, NamesConvertBetweenUtf8AndTheEightBitSet) {
+    const struct {
+        const char* utf8;
+        const char* ansi;
+        bool whole;
+    } cases[] = {
+        {"photo.cut", "photo.cut", true},
+        {"\xC3\x9Cn\xC3\xAF"
+         "code.cut",
+         "\xDCn\xEF"
+         "code.cut",
+         true},                                             // Ünïcode.cut
+        {"\xE2\x82\xAC\xC5\x93", "\x80\x9C", true},         // euro sign, oe
+        {"\xE6\x97\xA5\xE6\x9C\xAC.cut", "??.cut", false},  // two CJK characters
+        {"\xF0\x9F\x98\x80x", "?x", false},                 // beyond 16 bits
+        {"caf\xE9.cut", "caf?.cut", false},                 // Latin-1 bytes, not UTF-8
+        {"\xC3", "?", false},                               // cut short
+        {"\xC0\xAF", "??", false},                          // overlong '/'
+        {"\xED\xA0\x80", "???", false},                     // a surrogate
+        {"", "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.utf8);
+        std::string ansi = "junk";
+        EXPECT_EQ(zplatform::AnsiFromUtf8(c.utf8, &ansi), c.whole);
+        EXPECT_EQ(ansi, c.ansi);
+        if (c.whole) {
+            EXPECT_EQ(zplatform::Utf8FromAnsi(ansi), c.utf8);
+        }
+    }
+    // Upper-cased in the 8-bit set, then back: the capitals in UTF-8.
+    char name[] =
+        "\xDCn\xEF"
+        "code.cut";
+    AnsiUpper(name);
+    EXPECT_EQ(zplatform::Utf8FromAnsi(name),
+              "\xC3\x9CN\xC3\x8F"
+              "CODE.CUT");
+}
+
+TEST(CharsetTest, HostNamesAreConvertedUnlessTheyAreTheHostsBytes) {
+    const std::string utf8 = "\xC3\x9C.cut";
+    EXPECT_FALSE(zplatform::NamesAreHostBytes());
+    EXPECT_EQ(zplatform::NameOfHostName(utf8), "\xDC.cut");
+    EXPECT_EQ(zplatform::HostNameOf("\xDC.cut"), utf8);
+    zplatform::SetNamesAreHostBytes(true);
+    EXPECT_EQ(zplatform::NameOfHostName(utf8), utf8);
+    EXPECT_EQ(zplatform::HostNameOf(utf8), utf8);
+    zplatform::SetNamesAreHostBytes(false);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The current directory in DOS form, changing it, and wildcard patterns.
 #include "kernel/dosnames.h"
 
+#include "kernel/charset.h"
+
 #include "tempdir.h"
 
 namespace {
@@ -34,6 +36,63 @@ TEST_F(DosNamesTest, CurrentDirectoryIsShownAndChangedInDosForm) {
     EXPECT_EQ(zplatform::DosCurrentDirectory(), "C:\\");
     EXPECT_TRUE(zplatform::SetDosCurrentDirectory(".."));  // the root has no parent
     EXPECT_EQ(fs::current_path(), fs::path("/"));
+}
+
+// Names are in the 8-bit set, the file system's in UTF-8: a name resolves
+// to the entry that shows as it, a new one is created in UTF-8, and an entry
+// the set cannot name is never the one a name resolves to.
+TEST_F(DosNamesTest, NamesBeyondAsciiResolveThroughUtf8) {
+    const std::string unicode =
+        "\xC3\x9Cn\xC3\xAF"
+        "code.cut";                                          // Ünïcode.cut
+    const std::string cjk = "\xE6\x97\xA5\xE6\x9C\xAC.cut";  // two CJK characters
+    WriteFile(unicode, "u");
+    WriteFile(cjk, "c");
+    WriteFile("__.cut", "_");
+    fs::create_directory("Bilder-\xC3\x84");  // Bilder-Ä
+    std::string path;
+    ASSERT_TRUE(
+        zplatform::ResolveDosName("\xDCN\xCF"
+                                  "CODE.CUT",
+                                  &path));
+    EXPECT_EQ(path, (dir_ / unicode).string());
+    ASSERT_TRUE(zplatform::ResolveDosName("\xDCNICODE.TIF", &path));
+    EXPECT_EQ(path, (dir_ / "\xC3\x9CNICODE.TIF").string());  // new: created as named, in UTF-8
+    ASSERT_TRUE(zplatform::ResolveDosName("BILDER-\xE4\\\xC0.TIF", &path));
+    EXPECT_EQ(path, (dir_ / "Bilder-\xC3\x84" / "\xC3\x80.TIF").string());
+
+    // The CJK entry shows as ??.CUT, which is a pattern, not a name; and no
+    // other name reaches it.
+    EXPECT_FALSE(zplatform::ResolveDosName("??.CUT", &path));
+    ASSERT_TRUE(zplatform::ResolveDosName("__.CUT", &path));
+    EXPECT_EQ(path, (dir_ / "__.cut").string());
+
+    EXPECT_TRUE(zplatform::SetDosCurrentDirectory("bilder-\xC4"));
+    EXPECT_EQ(fs::current_path(), dir_ / "Bilder-\xC3\x84");
+    EXPECT_EQ(zplatform::DosCurrentDirectory(),
+              zplatform::DosFormOfHostPath(dir_.string()) + "\\Bilder-\xC4");
+    fs::current_path(dir_);
+    fs::create_directory(cjk + ".d");
+    fs::current_path(cjk + ".d");
+    EXPECT_EQ(zplatform::DosCurrentDirectory(),
+              zplatform::DosFormOfHostPath(dir_.string()) + "\\??.cut.d");
+    // Relative names still resolve in a directory the set cannot name.
+    ASSERT_TRUE(zplatform::ResolveDosName("NEW.TIF", &path));
+    EXPECT_EQ(path, (dir_ / (cjk + ".d") / "NEW.TIF").string());
+}
+
+// A command-line tool hands names over as its shell gave them.
+TEST_F(DosNamesTest, HostBytesPassThroughUnchanged) {
+    const std::string unicode =
+        "\xC3\x9Cn\xC3\xAF"
+        "code.cut";
+    WriteFile(unicode, "u");
+    zplatform::SetNamesAreHostBytes(true);
+    std::string path;
+    const bool resolved = zplatform::ResolveDosName(unicode.c_str(), &path);
+    zplatform::SetNamesAreHostBytes(false);
+    ASSERT_TRUE(resolved);
+    EXPECT_EQ(path, (dir_ / unicode).string());
 }
 
 TEST(DosPatternTest, WildcardsMatchWithoutRegardToCase) {

@@ -1,13 +1,18 @@
 // Menus from the resource tables, their states, the system menu, choosing
 // items, accelerators and keys.
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolButton>
 #include <QWidget>
 
 #include "platformtest.h"
+#include "user/menu.h"
+#include "user/queue.h"
 #include "user/window.h"
+#include "user/wm.h"
 
 using namespace platformtest;
 namespace zt = zplatform::testing;
@@ -303,4 +308,171 @@ TEST_F(PlatformTest, ChangeMenuInsertsChangesAndDeletesAndTheBarFollows) {
     QMenu* qmode = qobject_cast<QMenu*>(ActionOf(BarOf(h), kModeA)->parent());
     ASSERT_EQ(qmode->actions().size(), 6);
     EXPECT_TRUE(qmode->actions()[5]->isSeparator());
+}
+
+namespace {
+
+// Alt held with a key, as the desktop delivers it: the keys go down and up
+// as system keys.
+void PressAltKey(HWND h, WORD vk, const QString& text) {
+    zplatform::KeyInfo alt;
+    alt.alt = true;
+    zplatform::KeyInfo typed = alt;
+    typed.text = text;
+    zplatform::PostKeyMessage(h, WM_SYSKEYDOWN, VK_MENU, alt);
+    zplatform::PostKeyMessage(h, WM_SYSKEYDOWN, vk, typed);
+    zplatform::PostKeyMessage(h, WM_SYSKEYUP, vk, alt);
+    zplatform::PostKeyMessage(h, WM_SYSKEYUP, VK_MENU, zplatform::KeyInfo{});
+    zt::PumpMessages();
+}
+
+// The menu mode as a position and an item, for comparing.
+std::pair<int, int> Open(HWND h) {
+    const zplatform::MenuMode mode = zplatform::MenuModeOf(h);
+    return mode.active ? std::pair<int, int>{mode.position, mode.item}
+                       : std::pair<int, int>{-99, -99};
+}
+const std::pair<int, int> kClosed{-99, -99};
+
+}  // namespace
+
+// Alt opens the menu bar at its first menu; the arrows move through the
+// menus (the control menu left of the first) and their items (past
+// separators, round the ends); Enter chooses; a greyed item is not chosen.
+TEST_F(PlatformTest, TheMenuBarIsWorkedFromTheKeyboard) {
+    RegisterTestClass();
+    HWND h = MakeMainWindow();
+    LoadAccelerators(instance, "MainAcc");  // binds F10 itself: Alt opens the menus here
+    events.clear();
+    zt::PressKey(h, VK_MENU);
+    EXPECT_EQ(Open(h), (std::pair<int, int>{0, 0}));
+    ASSERT_EQ(Messages({WM_INITMENU, WM_INITMENUPOPUP}),
+              (std::vector<WORD>{WM_INITMENU, WM_INITMENUPOPUP}));
+    EXPECT_EQ(EventsOf(WM_INITMENU)[0].wParam, GetMenu(h));
+    EXPECT_EQ(EventsOf(WM_INITMENUPOPUP)[0].wParam, GetSubMenu(GetMenu(h), 0));
+
+    const struct {
+        WORD key;
+        std::pair<int, int> open;
+    } steps[] = {
+        {VK_DOWN, {0, 1}},   {VK_DOWN, {0, 0}},  {VK_UP, {0, 1}},    {VK_RIGHT, {1, 0}},
+        {VK_RIGHT, {2, 0}},  {VK_UP, {2, 4}},    {VK_UP, {2, 3}},    {VK_UP, {2, 1}},
+        {VK_RIGHT, {-1, 0}}, {VK_RIGHT, {0, 0}}, {VK_LEFT, {-1, 0}}, {VK_LEFT, {2, 0}},
+        {'X', {2, 0}},       {VK_F2, {2, 0}},  // no accelerator while the menus are open
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.key);
+        zt::PressKey(h, step.key);
+        EXPECT_EQ(Open(h), step.open);
+    }
+    EXPECT_TRUE(EventsOf(WM_COMMAND).empty());
+    EXPECT_TRUE(EventsOf(WM_KEYDOWN).empty());  // the menus took every key
+    EXPECT_TRUE(EventsOf(WM_CHAR).empty());
+
+    // Color (greyed) is not chosen; Monochrome is.
+    zt::PressKey(h, VK_UP);
+    EXPECT_EQ(Open(h), (std::pair<int, int>{2, 4}));
+    zt::PressKey(h, VK_RETURN);
+    EXPECT_EQ(Open(h), (std::pair<int, int>{2, 4}));
+    EXPECT_TRUE(EventsOf(WM_COMMAND).empty());
+    zt::PressKey(h, VK_UP);
+    zt::PressKey(h, VK_RETURN);
+    EXPECT_EQ(Open(h), kClosed);
+    ASSERT_EQ(EventsOf(WM_COMMAND).size(), 1u);
+    EXPECT_EQ(EventsOf(WM_COMMAND)[0].wParam, kMono);
+    EXPECT_EQ(EventsOf(WM_COMMAND)[0].lParam, 0);
+
+    // Once closed, the keys are the window's again.
+    events.clear();
+    zt::PressKey(h, VK_DOWN);
+    EXPECT_EQ(EventsOf(WM_KEYDOWN).size(), 1u);
+    zt::PressKey(h, VK_F2);
+    ASSERT_EQ(EventsOf(WM_COMMAND).size(), 1u);
+    EXPECT_EQ(EventsOf(WM_COMMAND)[0].wParam, kCopy);
+}
+
+// Alt pressed and released alone opens the menu bar, and closes it again;
+// Escape and F10 close it without a command; Alt with another key (Alt+F4)
+// opens nothing.
+TEST_F(PlatformTest, AltAloneEscapeAndF10OpenAndCloseTheMenus) {
+    RegisterTestClass();
+    HWND h = MakeMainWindow();
+    zt::PressKey(h, VK_MENU);
+    EXPECT_EQ(Open(h), (std::pair<int, int>{0, 0}));
+    zt::PressKey(h, VK_MENU);
+    EXPECT_EQ(Open(h), kClosed);
+    zt::PressKey(h, VK_MENU);
+    zt::PressKey(h, VK_ESCAPE);
+    EXPECT_EQ(Open(h), kClosed);
+    zt::PressKey(h, VK_F10);
+    EXPECT_EQ(Open(h), (std::pair<int, int>{0, 0}));
+    zt::PressKey(h, VK_RIGHT);
+    zt::PressKey(h, VK_F10);
+    EXPECT_EQ(Open(h), kClosed);
+    EXPECT_TRUE(EventsOf(WM_COMMAND).empty());
+
+    // Alt+X: no mnemonic, nothing opens.
+    events.clear();
+    PressAltKey(h, 'X', QStringLiteral("x"));
+    EXPECT_EQ(Open(h), kClosed);
+    ASSERT_EQ(EventsOf(WM_SYSCHAR).size(), 1u);
+    EXPECT_TRUE(IsWindow(h));
+}
+
+// Alt+Space opens the control menu; its items are chosen as WM_SYSCOMMAND.
+TEST_F(PlatformTest, AltSpaceOpensTheControlMenu) {
+    RegisterTestClass();
+    HWND h = MakeMainWindow();
+    HMENU system = GetSystemMenu(h, FALSE);
+    ChangeMenu(system, 0, nullptr, 999, MF_APPEND | MF_SEPARATOR);
+    ChangeMenu(system, 0, "About...", 200, MF_APPEND);
+    events.clear();
+    PressAltKey(h, VK_SPACE, QStringLiteral(" "));
+    EXPECT_EQ(Open(h), (std::pair<int, int>{-1, 0}));
+    ASSERT_EQ(EventsOf(WM_INITMENU).size(), 1u);
+    EXPECT_EQ(EventsOf(WM_INITMENU)[0].wParam, system);
+    zt::PressKey(h, VK_DOWN);  // past the separator
+    EXPECT_EQ(Open(h), (std::pair<int, int>{-1, 2}));
+    zt::PressKey(h, VK_RETURN);
+    EXPECT_EQ(Open(h), kClosed);
+    std::vector<WORD> commands;
+    for (const Event& e : EventsOf(WM_SYSCOMMAND))
+        commands.push_back(e.wParam);
+    EXPECT_EQ(commands, (std::vector<WORD>{zplatform::SC_KEYMENU, 200}));
+    EXPECT_TRUE(EventsOf(WM_COMMAND).empty());
+
+    // Close, its first item, closes the window.
+    PressAltKey(h, VK_SPACE, QStringLiteral(" "));
+    zt::PressKey(h, VK_RETURN);
+    EXPECT_FALSE(IsWindow(h));
+}
+
+// On the screen: the open menu is the Qt menu under its title, its item
+// highlighted, and a key pressed in it reaches the menu mode.
+TEST_F(PlatformTest, TheOpenMenuShowsOnTheScreenAndTakesTheKeys) {
+    RegisterTestClass();
+    HWND h = MakeMainWindow();
+    zt::PressKey(h, VK_F10);
+    QMenu* file = qobject_cast<QMenu*>(ActionOf(BarOf(h), kNew)->parent());
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(file->isVisible());
+    EXPECT_EQ(file->activeAction(), ActionOf(BarOf(h), kNew));
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(file, &down);
+    zt::PumpMessages();
+    EXPECT_EQ(Open(h), (std::pair<int, int>{0, 1}));
+    EXPECT_EQ(file->activeAction(), ActionOf(BarOf(h), kOpen));
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QApplication::sendEvent(file, &right);
+    zt::PumpMessages();
+    EXPECT_FALSE(file->isVisible());
+    QMenu* edit = qobject_cast<QMenu*>(ActionOf(BarOf(h), kCopy)->parent());
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(edit->isVisible());
+    // The pointer on an item highlights it for the keys too.
+    emit edit->hovered(ActionOf(BarOf(h), kPaste));
+    EXPECT_EQ(Open(h), (std::pair<int, int>{1, 1}));
+    // Closed by the desktop (a click elsewhere): the menu mode ends with it.
+    edit->hide();
+    EXPECT_EQ(Open(h), kClosed);
 }

@@ -27,6 +27,6 @@ int16_t PASCAL WinMain(HANDLE hInstance, HANDLE hPrevInstance, LPSTR lpCmdLine, 
                 lpCmdLine, __argc);
     for (int i = 1; i < __argc; ++i)
         std::printf(" argv%d=[%s]", i, __argv[i]);
-    std::printf("\n");
+    std::printf(" colors=%d\n", GetDeviceCaps(0, NUMCOLORS));
     return 7;
 }

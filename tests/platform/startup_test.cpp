@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -14,9 +15,13 @@ struct ProbeRun {
     int status = -1;
 };
 
-ProbeRun RunProbe(const std::string& environment, const std::string& arguments) {
-    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
-                                environment + " '" STARTUP_PROBE "' " + arguments;
+// What the probe writes on standard output, or with `errors` on standard
+// error (its standard output then goes nowhere).
+ProbeRun RunProbe(const std::string& environment, const std::string& arguments,
+                  bool errors = false) {
+    const std::string command =
+        "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u ZENDRY_DISPLAY " + environment +
+        " '" STARTUP_PROBE "' " + arguments + (errors ? " 2>&1 >/dev/null" : "");
     ProbeRun run;
     FILE* p = popen(command.c_str(), "r");
     if (p == nullptr)
@@ -48,6 +53,52 @@ TEST(StartUp, WinMainGetsTheInstanceCommandLineAndArguments) {
     const ProbeRun run = RunProbe("QT_QPA_PLATFORM=offscreen", "pic 'c:\\pics\\a.b'");
     EXPECT_EQ(run.output,
               "instance=probe prev=0 show=1 cmdline=[pic c:\\pics\\a.b] argc=3 argv1=[pic] "
-              "argv2=[c:\\pics\\a.b]\n");
+              "argv2=[c:\\pics\\a.b] colors=16\n");
     EXPECT_EQ(run.status, 7);
+}
+
+// The arguments come in the programs' 8-bit set: what it lacks shows as '?'.
+TEST(StartUp, ArgumentsArriveInTheProgramsCharacterSet) {
+    const ProbeRun run = RunProbe("QT_QPA_PLATFORM=offscreen",
+                                  "'\xC3\x9Cn\xC3\xAF"
+                                  "code.cut' '\xE6\x97\xA5.cut'");
+    EXPECT_EQ(run.output,
+              "instance=probe prev=0 show=1 cmdline=[\xDCn\xEF"
+              "code.cut ?.cut] argc=3 argv1=[\xDCn\xEF"
+              "code.cut] argv2=[?.cut] colors=16\n");
+}
+
+// A display that does not answer, or a name that is none: one line saying
+// why, and status 1 (no abort, no core).
+TEST(StartUp, AnUnreachableOrMalformedDisplayEndsWithOneLineAndStatusOne) {
+    for (const char* display : {":9917", "unix:9918", "not a display"}) {
+        SCOPED_TRACE(display);
+        const ProbeRun run =
+            RunProbe(std::string("DISPLAY='") + display + "'", "", /*errors=*/true);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.output.find("startup_probe: cannot open the display \"" +
+                                  std::string(display) + "\": "),
+                  0u)
+            << run.output;
+        EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
+    }
+}
+
+// An unknown ZENDRY_DISPLAY is said once, naming the values taken; the
+// display is then the default one.
+TEST(StartUp, AnUnknownEmulatedDisplayIsReportedAndEgaUsed) {
+    const ProbeRun errors = RunProbe("QT_QPA_PLATFORM=offscreen ZENDRY_DISPLAY=cga", "", true);
+    EXPECT_NE(errors.output.find(
+                  "startup_probe: ZENDRY_DISPLAY=cga is not one of ega, mono, vga256; using ega\n"),
+              std::string::npos)
+        << errors.output;
+    EXPECT_EQ(errors.output.find("ZENDRY_DISPLAY", errors.output.find("ZENDRY_DISPLAY") + 1),
+              std::string::npos);
+    const ProbeRun run = RunProbe("QT_QPA_PLATFORM=offscreen ZENDRY_DISPLAY=cga", "");
+    EXPECT_NE(run.output.find(" colors=16\n"), std::string::npos) << run.output;
+    for (const char* known : {"ega", "MONO", "vga256", "''"}) {
+        const ProbeRun quiet =
+            RunProbe(std::string("QT_QPA_PLATFORM=offscreen ZENDRY_DISPLAY=") + known, "", true);
+        EXPECT_EQ(quiet.output.find("ZENDRY_DISPLAY"), std::string::npos) << known;
+    }
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QTimer>
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -353,6 +354,96 @@ TEST_F(ShellTest, FailedConversionShowsItsErrorAndNoStatus) {
     EXPECT_TRUE(texts.empty());
     EXPECT_EQ(picWidth, 0);
     EXPECT_EQ(picHeight, 0);
+}
+
+// The window is painted again once a failure has been handled, with no
+// status: also when it was painted during the dialogs (a modal loop
+// delivers paints) while the earlier conversion's size was still set.
+TEST_F(ShellTest, AFailureRepaintsTheWindowWithoutItsStatus) {
+    MakeCutFile("big.cut", 300, 40, 1);
+    WriteBytes("GARBAGE.CUT", {0x47, 0x41, 0x52});  // shorter than a header
+    MakeCutFile("good.cut", 20, 2, 2);
+    auto paintThenAccept = [](HWND hDlg) {
+        zt::PumpMessages();
+        zt::ClickButton(hDlg, IDOK);
+    };
+    auto inkedRows = [] {
+        const QImage* image = zt::WindowImage(hwndMain);
+        const QRgb blank = image->pixel(image->width() - 1, image->height() - 1);
+        int rows = 0;
+        for (int y = 0; y < 2 * textMetrics.tmHeight && y < image->height(); ++y) {
+            for (int x = 0; x < image->width(); ++x) {
+                if (image->pixel(x, y) != blank) {
+                    ++rows;
+                    break;
+                }
+            }
+        }
+        return rows;
+    };
+    int afterGood = -1, afterBad = -1, afterMissing = -1;
+    actions = {Type("big"),  paintThenAccept, Type("garbage"), paintThenAccept,
+               Type("good"), paintThenAccept, Type("missing")};
+    Run({[&] {
+             zt::ChooseMenuItem(hwndMain, IDM_CONVERT);
+             afterGood = inkedRows();
+         },
+         [&] {
+             zt::ChooseMenuItem(hwndMain, IDM_CONVERT);
+             afterBad = inkedRows();
+         },
+         [&] { zt::ChooseMenuItem(hwndMain, IDM_CONVERT); },
+         [&] {
+             zt::ChooseMenuItem(hwndMain, IDM_CONVERT);
+             afterMissing = inkedRows();
+         }});
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, "Not A Valid Cut File");
+    EXPECT_EQ(boxes[1].text, "File Not Found");
+    EXPECT_GT(afterGood, 0);
+    EXPECT_EQ(afterBad, 0);
+    EXPECT_EQ(afterMissing, 0);
+}
+
+// A UTF-8 name of the file system is the programs' 8-bit name: chosen in
+// the list, shown in the title and status, converted to the UTF-8 name of
+// the upper-cased target.
+TEST_F(ShellTest, ConvertsAFileNamedBeyondAscii) {
+    MakeCutFile(
+        "\xC3\x9Cn\xC3\xAF"
+        "code.cut",
+        12, 3, 5);  // Ünïcode.cut
+    std::vector<std::string> listed;
+    actions = {[&](HWND hDlg) {
+                   listed = zt::ListItems(hDlg, 2020);
+                   zt::DoubleClickListItem(hDlg, 2020,
+                                           "\xDCN\xCF"
+                                           "CODE.CUT");
+               },
+               Accept()};
+    std::string title;
+    Run({[&] {
+        zt::ChooseMenuItem(hwndMain, IDM_CONVERT);
+        title = Title();
+        Repaint();
+    }});
+    EXPECT_NE(std::find(listed.begin(), listed.end(),
+                        "\xDCN\xCF"
+                        "CODE.CUT"),
+              listed.end());
+    ASSERT_EQ(dialogs.size(), 2u);
+    EXPECT_EQ(dialogs[1].nameField,
+              "\xDCN\xCF"
+              "CODE.TIF");
+    EXPECT_EQ(title,
+              "Zendry TIFF File Utility - \xDCN\xCF"
+              "CODE.CUT");
+    EXPECT_TRUE(boxes.empty());
+    TiffImage t = ReadTiff(
+        "\xC3\x9CN\xC3\x8F"
+        "CODE.TIF");
+    ASSERT_TRUE(t.ok) << t.errors;
+    EXPECT_EQ(t.width, 12u);
 }
 
 // Modes: exactly one checked, each conversion under the mode chosen last,

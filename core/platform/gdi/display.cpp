@@ -6,10 +6,14 @@
 #include <QScreen>
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <strings.h>
 
+#include "../kernel/charset.h"
 #include "gdiobjects.h"
 #include "surface.h"
 
@@ -49,15 +53,28 @@ int Luminance(QRgb c) {
 
 }  // namespace
 
+// An unknown ZENDRY_DISPLAY is said once (each time it changes), in one line
+// naming the values taken; the display is then the default.
+static void WarnUnknownDisplay(const char* name) {
+    static std::string warned;
+    if (warned == name)
+        return;
+    warned = name;
+    std::fprintf(stderr, "%s: ZENDRY_DISPLAY=%s is not one of ega, mono, vga256; using ega\n",
+                 program_invocation_short_name, name);
+    std::fflush(stderr);
+}
+
 const DisplayFormat& Display() {
     static const DisplayFormat vga256{1, 8, 256, GreyPalette().data()};
     const char* name = std::getenv("ZENDRY_DISPLAY");
-    if (name == nullptr)
+    if (name == nullptr || name[0] == '\0' || strcasecmp(name, "ega") == 0)
         return kEga;
     if (strcasecmp(name, "mono") == 0)
         return kMono;
     if (strcasecmp(name, "vga256") == 0)
         return vga256;
+    WarnUnknownDisplay(name);
     return kEga;
 }
 
@@ -109,22 +126,14 @@ const QFont& SystemFont() {
 }
 
 QString TextFromAnsi(const char* text, int count) {
-    // 0x80 to 0x9F as the platform's Western character set has them; the
-    // rest is Latin-1.
-    static constexpr char16_t kHigh[32] = {
-        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-    };
     if (text == nullptr)
         return QString();
     size_t n = count < 0 ? std::strlen(text) : static_cast<size_t>(count);
     QString out;
     out.reserve(static_cast<qsizetype>(n));
-    for (size_t i = 0; i < n; ++i) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        out.append(c >= 0x80 && c < 0xA0 ? QChar(kHigh[c - 0x80]) : QChar(c));
-    }
+    for (size_t i = 0; i < n; ++i)
+        out.append(
+            QChar(static_cast<char16_t>(AnsiToUnicode(static_cast<unsigned char>(text[i])))));
     return out;
 }
 

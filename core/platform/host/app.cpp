@@ -3,11 +3,18 @@
 #include <QApplication>
 #include <QCursor>
 #include <QSessionManager>
+#include <dlfcn.h>
+
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "../gdi/surface.h"
+#include "../kernel/charset.h"
 #include "../platform.h"
 #include "dialogwidgets.h"
 #include "host.h"
@@ -32,16 +39,107 @@ HostState& H() {
     return h;
 }
 
+// Why the display cannot be reached; empty when it can (or when Qt is to
+// use something other than an X server).
+std::string& StartProblem() {
+    static std::string problem;
+    return problem;
+}
+
+// A connection to the X server made before Qt makes its own. It is held
+// until Qt's is up: an X server resets when its last client goes, and for a
+// moment then refuses whoever comes next.
+class XProbe {
+  public:
+    using Connect = void* (*)(const char*, int*);
+    using HasError = int (*)(void*);
+    using Disconnect = void (*)(void*);
+
+    XProbe() : library_(dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL)) {
+        if (library_ == nullptr)
+            return;
+        connect_ = reinterpret_cast<Connect>(dlsym(library_, "xcb_connect"));
+        hasError_ = reinterpret_cast<HasError>(dlsym(library_, "xcb_connection_has_error"));
+        disconnect_ = reinterpret_cast<Disconnect>(dlsym(library_, "xcb_disconnect"));
+    }
+    ~XProbe() {
+        if (connection_ != nullptr)
+            disconnect_(connection_);
+        if (library_ != nullptr)
+            dlclose(library_);
+    }
+    XProbe(const XProbe&) = delete;
+    XProbe& operator=(const XProbe&) = delete;
+
+    // Why the display cannot be reached; empty when it can, or when there is
+    // no library to ask (Qt's own plugin then says what is missing).
+    std::string Problem(const char* display) {
+        if (connect_ == nullptr || hasError_ == nullptr || disconnect_ == nullptr)
+            return {};
+        // A server that has just lost its last client resets and refuses
+        // connections for a moment: a refusal is tried again for a second.
+        int error = 1;
+        for (int attempt = 0; attempt < kAttempts; ++attempt) {
+            if (attempt > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            int screen = 0;
+            connection_ = connect_(display, &screen);
+            error = connection_ != nullptr ? hasError_(connection_) : 1;
+            if (error != 1)
+                break;  // connected, or an answer no retry changes
+            if (connection_ != nullptr)
+                disconnect_(connection_);
+            connection_ = nullptr;
+        }
+        const std::string named = std::string("cannot open the display \"") + display + "\": ";
+        switch (error) {
+            case 0:
+                return {};
+            case 5:  // XCB_CONN_CLOSED_PARSE_ERR
+                return named + "not a display name";
+            case 6:  // XCB_CONN_CLOSED_INVALID_SCREEN
+                return named + "the server has no such screen";
+            default:
+                return named + "no X server answers there, or it refused the connection";
+        }
+    }
+
+  private:
+    static constexpr int kAttempts = 10;
+
+    void* library_;
+    Connect connect_ = nullptr;
+    HasError hasError_ = nullptr;
+    Disconnect disconnect_ = nullptr;
+    void* connection_ = nullptr;
+};
+
+// Qt ends the process when the X server it is pointed at does not answer,
+// so the connection is tried first, the way Qt's X11 plugin makes it; the
+// probe that made it is kept in *probe.
+std::string XDisplayProblem(std::unique_ptr<XProbe>* probe) {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform != nullptr && platform[0] != '\0' && std::strncmp(platform, "xcb", 3) != 0)
+        return {};
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || display[0] == '\0')
+        return {};
+    *probe = std::make_unique<XProbe>();
+    return (*probe)->Problem(display);
+}
+
 bool EnvironmentSet(const char* name) {
     const char* v = std::getenv(name);
     return v != nullptr && v[0] != '\0';
 }
 
+// The arguments as the programs read them: in their character set, unless
+// names are the host's own bytes (see SetNamesAreHostBytes).
 void SetArguments(int argc, char** argv) {
     HostState& h = H();
     h.args.clear();
     for (int i = 0; i < argc && argv != nullptr && i < 32767; ++i) {
-        h.args.emplace_back(argv[i] ? argv[i] : "");
+        h.args.push_back(NameOfHostName(argv[i] ? argv[i] : ""));
     }
     if (h.args.empty())
         h.args.emplace_back("");
@@ -62,7 +160,14 @@ bool DisplayAvailable() {
 
 bool Start(int argc, char** argv, HostMode mode) {
     HostState& h = H();
+    // A console tool takes names from its shell and hands them back to the
+    // file system as they came; the windowed programs see every name in
+    // their own character set.
+    SetNamesAreHostBytes(mode == HostMode::Console);
     SetArguments(argc, argv);
+    // The emulated display is chosen now, so a ZENDRY_DISPLAY it does not
+    // know is reported at start-up.
+    (void)Display();
     if (mode == HostMode::Console) {
         h.mode = HostMode::Console;
         h.started = true;
@@ -71,7 +176,16 @@ bool Start(int argc, char** argv, HostMode mode) {
     if (!host::CanMakeWidgets()) {
         if (QCoreApplication::instance() != nullptr || !DisplayAvailable())
             return false;
-        h.qtArgs = h.args;
+        std::unique_ptr<XProbe> probe;
+        StartProblem() = XDisplayProblem(&probe);
+        if (!StartProblem().empty())
+            return false;
+        // Qt reads its own options from the arguments as the host gave them.
+        h.qtArgs.clear();
+        for (int i = 0; i < argc && argv != nullptr && i < 32767; ++i)
+            h.qtArgs.emplace_back(argv[i] ? argv[i] : "");
+        if (h.qtArgs.empty())
+            h.qtArgs.emplace_back("");
         h.qtArgv.clear();
         for (std::string& a : h.qtArgs)
             h.qtArgv.push_back(a.data());
@@ -99,6 +213,10 @@ HostMode Mode() {
 }
 
 namespace host {
+
+const std::string& StartFailure() {
+    return StartProblem();
+}
 
 bool Running() {
     return H().mode == HostMode::Windowed && CanMakeWidgets();

@@ -7,21 +7,21 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QValidator>
 #include <QWindow>
 
-#include <unordered_map>
-
 #include "../gdi/surface.h"
+#include "../kernel/charset.h"
 #include "../user/control.h"
 #include "../user/dialog.h"
+#include "keys.h"
 
 namespace zplatform::host {
 namespace {
@@ -30,34 +30,27 @@ QString ToQString(const std::string& text) {
     return TextFromAnsi(text.data(), static_cast<int>(text.size()));
 }
 
-// The platform's character for each Qt character it can show: the inverse
-// of TextFromAnsi, built from it.
-const std::unordered_map<char16_t, char>& AnsiOfCharacter() {
-    static const std::unordered_map<char16_t, char> table = [] {
-        std::unordered_map<char16_t, char> t;
-        for (int c = 1; c < 256; ++c) {
-            const char byte = static_cast<char>(c);
-            QString shown = TextFromAnsi(&byte, 1);
-            if (shown.size() == 1)
-                t.emplace(shown[0].unicode(), byte);
-        }
-        return t;
-    }();
-    return table;
-}
-
 // False when the text holds a character the platform cannot keep.
 bool ToAnsi(const QString& text, std::string* out) {
-    const auto& table = AnsiOfCharacter();
     out->clear();
     out->reserve(static_cast<size_t>(text.size()));
     for (QChar c : text) {
-        auto it = table.find(c.unicode());
-        if (it == table.end())
+        unsigned char ansi = 0;
+        if (c.unicode() == 0 || !UnicodeToAnsi(c.unicode(), &ansi))
             return false;
-        out->push_back(it->second);
+        out->push_back(static_cast<char>(ansi));
     }
     return true;
+}
+
+// Raised while the list box state is being shown, so the widget's own
+// scrolling is not reported back as the user's.
+bool showingList = false;
+
+QListWidgetItem* MakeListItem(const Control* c, const ListItem& item) {
+    auto* shown = new QListWidgetItem(ToQString(item.text));
+    shown->setSizeHint(QSize(0, ListItemHeight(c)));
+    return shown;
 }
 
 class DialogWidget : public QDialog {
@@ -161,9 +154,25 @@ class ListWidget : public QListWidget {
         QListWidget::mouseMoveEvent(event);
         Moved();
     }
+    // The list box itself moves the selection and keeps it in view; Enter,
+    // Escape and Tab go on to the dialog.
     void keyPressEvent(QKeyEvent* event) override {
-        QListWidget::keyPressEvent(event);
-        Moved();
+        const WORD vk =
+            VirtualKeyFromQt(event->key(), (event->modifiers() & Qt::KeypadModifier) != 0);
+        if (vk != 0 && ListBoxKey(hwnd_, vk)) {
+            event->accept();
+            return;
+        }
+        const QString text = event->text();
+        unsigned char c = 0;
+        if (text.size() == 1 && text[0].unicode() >= 0x20 && text[0].unicode() != 0x7F &&
+            (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) == 0 &&
+            UnicodeToAnsi(text[0].unicode(), &c)) {
+            ListBoxChar(hwnd_, static_cast<char>(c));
+            event->accept();
+            return;
+        }
+        event->ignore();
     }
 
   private:
@@ -185,18 +194,75 @@ class ListWidget : public QListWidget {
     HWND hwnd_;
 };
 
-Qt::Alignment StaticAlignment(DWORD style) {
-    switch (style & 0x0F) {
-        case SS_CENTER:
-            return Qt::AlignHCenter | Qt::AlignTop;
-        case SS_RIGHT:
-            return Qt::AlignRight | Qt::AlignTop;
-        default:
-            return Qt::AlignLeft | Qt::AlignTop;
+// A static text as the platform draws one: the lines broken between words
+// where a word would pass the right edge (a word wider than the control is
+// not broken), each line aligned, only whole lines below the first, and
+// nothing outside the control's rectangle.
+class StaticWidget : public QWidget {
+  public:
+    StaticWidget(const QString& text, DWORD style, QWidget* parent)
+        : QWidget(parent), text_(text), style_(style) {}
+    void SetText(const QString& text) {
+        if (text != text_) {
+            text_ = text;
+            update();
+        }
     }
-}
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setClipRect(rect());
+        painter.setFont(font());
+        painter.setPen(palette().color(QPalette::WindowText));
+        const QFontMetrics fm(font());
+        int y = 0;
+        for (const QString& line : Lines(fm)) {
+            if (y > 0 && y + fm.height() > height())
+                break;
+            const int w = fm.horizontalAdvance(line);
+            int x = 0;
+            if ((style_ & 0x0F) == SS_CENTER)
+                x = (width() - w) / 2;
+            else if ((style_ & 0x0F) == SS_RIGHT)
+                x = width() - w;
+            painter.drawText(x, y + fm.ascent(), line);
+            y += fm.height();
+        }
+    }
+
+  private:
+    QStringList Lines(const QFontMetrics& fm) const {
+        QStringList lines;
+        for (const QString& paragraph : text_.split(QLatin1Char('\n'))) {
+            QString line;
+            for (const QString& word : paragraph.split(QLatin1Char(' '))) {
+                const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+                if (!line.isEmpty() && fm.horizontalAdvance(longer) > width()) {
+                    lines.append(line);
+                    line = word;
+                } else {
+                    line = longer;
+                }
+            }
+            lines.append(line);
+        }
+        return lines;
+    }
+
+    QString text_;
+    DWORD style_;
+};
 
 }  // namespace
+
+Qt::WindowFlags DialogWindowFlags(bool captioned) {
+    // Said in full, so the window manager offers only what a dialog allows:
+    // no minimise and no maximise (a minimised box would take its owner
+    // with it), only moving and closing.
+    return Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint |
+           (captioned ? Qt::WindowTitleHint : Qt::FramelessWindowHint);
+}
 
 bool CanMakeWidgets() {
     return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
@@ -207,13 +273,9 @@ QWidget* MakeDialogWidget(HWND hDlg, QWidget* owner, const QRect& outer, int fra
     if (!CanMakeWidgets())
         return nullptr;
     auto* dialog = new DialogWidget(hDlg, frame);
-    Qt::WindowFlags flags = Qt::Dialog;
-    if (caption == nullptr) {
-        flags |= Qt::FramelessWindowHint;
-    } else {
+    if (caption != nullptr)
         dialog->setWindowTitle(TextFromAnsi(caption, -1));
-    }
-    dialog->setWindowFlags(flags);
+    dialog->setWindowFlags(DialogWindowFlags(caption != nullptr));
     dialog->setWindowModality(Qt::ApplicationModal);
     dialog->setFont(font);
     dialog->setFixedSize(outer.size());
@@ -267,6 +329,18 @@ QWidget* MakeControlWidget(Window* control, QWidget* dialog, const QRect& rect) 
         case ControlKind::ListBox: {
             auto* list = new ListWidget(hwnd, dialog);
             list->setSelectionMode(QAbstractItemView::SingleSelection);
+            // One item a line of the dialog font, scrolled an item at a
+            // time, inside a one-pixel frame: the rows the list box counts.
+            list->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+            list->setUniformItemSizes(true);
+            list->setSpacing(0);
+            list->setFrameStyle(QFrame::Box | QFrame::Plain);
+            list->setLineWidth(kListBoxFrame);
+            QObject::connect(list->verticalScrollBar(), &QScrollBar::valueChanged, list,
+                             [hwnd](int value) {
+                                 if (!showingList)
+                                     ListBoxScrolled(hwnd, value);
+                             });
             list->setVerticalScrollBarPolicy((style & WS_VSCROLL) ? Qt::ScrollBarAsNeeded
                                                                   : Qt::ScrollBarAlwaysOff);
             list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -284,14 +358,9 @@ QWidget* MakeControlWidget(Window* control, QWidget* dialog, const QRect& rect) 
             widget = button;
             break;
         }
-        case ControlKind::Static: {
-            auto* label = new QLabel(ToQString(control->text), dialog);
-            label->setTextFormat(Qt::PlainText);
-            label->setAlignment(StaticAlignment(style));
-            label->setWordWrap(true);
-            widget = label;
+        case ControlKind::Static:
+            widget = new StaticWidget(ToQString(control->text), style, dialog);
             break;
-        }
     }
     widget->setGeometry(rect);
     if (c->kind == ControlKind::Static) {
@@ -313,8 +382,8 @@ void ShowControlText(Window* control) {
             edit->setText(text);
     } else if (auto* button = qobject_cast<QPushButton*>(control->widget)) {
         button->setText(text);
-    } else if (auto* label = qobject_cast<QLabel*>(control->widget)) {
-        label->setText(text);
+    } else if (auto* label = dynamic_cast<StaticWidget*>(control->widget)) {
+        label->SetText(text);
     }
 }
 
@@ -325,11 +394,8 @@ void ShowListItems(Window* control) {
         return;
     QSignalBlocker block(list);
     list->clear();
-    QStringList texts;
-    texts.reserve(static_cast<qsizetype>(c->items.size()));
     for (const ListItem& item : c->items)
-        texts.append(ToQString(item.text));
-    list->addItems(texts);
+        list->addItem(MakeListItem(c, item));
     ShowListSelection(control);
 }
 
@@ -339,7 +405,7 @@ void ShowListInsert(Window* control, int index) {
     if (list == nullptr || index < 0 || index >= static_cast<int>(c->items.size()))
         return;
     QSignalBlocker block(list);
-    list->insertItem(index, ToQString(c->items[index].text));
+    list->insertItem(index, MakeListItem(c, c->items[index]));
     ShowListSelection(control);
 }
 
@@ -349,12 +415,18 @@ void ShowListSelection(Window* control) {
     if (list == nullptr)
         return;
     QSignalBlocker block(list);
+    showingList = true;
     if (c->selection < 0) {
         list->clearSelection();
         list->setCurrentRow(-1);
     } else if (list->currentRow() != c->selection) {
         list->setCurrentRow(c->selection);
     }
+    if (c->topIndex >= 0 && c->topIndex < list->count()) {
+        list->scrollToItem(list->item(c->topIndex), QAbstractItemView::PositionAtTop);
+        list->verticalScrollBar()->setValue(c->topIndex);
+    }
+    showingList = false;
 }
 
 void ShowEnabled(Window* w) {

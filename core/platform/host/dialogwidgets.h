@@ -19,6 +19,11 @@ namespace zplatform::host {
 // True when widgets can be made (a QApplication runs).
 bool CanMakeWidgets();
 
+// The window flags of every dialog and message box: a dialog to the window
+// manager, with a close button but no minimise or maximise; with a title
+// bar when it has a caption, else without any frame of the window manager.
+Qt::WindowFlags DialogWindowFlags(bool captioned);
+
 // A top-level dialog window, not yet shown. `outer` is its place on the
 // screen, frame included; `frame` the width of the dialog frame drawn
 // inside it when the dialog has no caption (the window manager's frame is

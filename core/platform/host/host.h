@@ -19,6 +19,10 @@ namespace zplatform::host {
 // True when a QApplication runs, so widgets can be made.
 bool Running();
 
+// Why Start could not reach the display, in a few words; empty when it did
+// or failed for another reason.
+const std::string& StartFailure();
+
 // Makes the widget of a top-level window: a frame with the menu bar (and the
 // control-menu button) above a client area of place.size() pixels, at
 // place.topLeft() when `placed`, else where the window manager chooses.
@@ -35,6 +39,9 @@ void ShowSurface(Window* w, const QRect& rect);
 void MenuChanged(HMENU hmenu);
 // The window's menu bar was replaced or made.
 void MenuBarChanged(Window* w);
+// The window's menu mode (user/menu.h) changed: the menu it names is open
+// with its item highlighted, or no menu is open once it has ended.
+void ShowMenuMode(Window* w);
 void FocusTopLevel(Window* w);
 // The size of any window's widget (a dialog's); an invalid size without one.
 QSize WidgetSize(const Window* w);

@@ -5,10 +5,12 @@
 #include <signal.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "../platform.h"
+#include "host.h"
 
 int main(int argc, char** argv) {
     zplatform::AnswerInfoOptions(argc, argv);
@@ -23,7 +25,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!zplatform::Start(argc, argv, zplatform::HostMode::Windowed)) {
-        std::fprintf(stderr, "%s: cannot reach the display\n", argc > 0 ? argv[0] : "program");
+        const char* program = argc > 0 && argv[0] != nullptr ? argv[0] : "program";
+        if (const char* slash = std::strrchr(program, '/'))
+            program = slash + 1;
+        const std::string& why = zplatform::host::StartFailure();
+        std::fprintf(stderr, "%s: %s\n", program,
+                     why.empty() ? "cannot reach the display" : why.c_str());
         return 1;
     }
     HANDLE hInstance = zplatform::RegisterModule(&programResources);
@@ -31,12 +38,12 @@ int main(int argc, char** argv) {
         return 1;
 
     // The command line: the arguments after the program's name, joined by
-    // single spaces.
+    // single spaces, as the programs read them (in their character set).
     std::string line;
-    for (int i = 1; i < argc; ++i) {
+    for (int i = 1; i < __argc; ++i) {
         if (i > 1)
             line += ' ';
-        line += argv[i] ? argv[i] : "";
+        line += __argv[i];
     }
     std::vector<char> cmdLine(line.begin(), line.end());
     cmdLine.push_back('\0');

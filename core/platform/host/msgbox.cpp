@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <map>
 
+#include "dialogwidgets.h"
 #include "host.h"
 
 namespace zplatform::host {
@@ -87,6 +88,7 @@ ShownMessageBox* ShowMessageBox(const MessageBoxRequest& request) {
     shown->boxObject = box;
     shown->escape = request.escapeButton;
     shown->fallback = request.defaultButton;
+    box->setWindowFlags(DialogWindowFlags(true));
     box->setWindowTitle(ShownText(request.caption));
     box->setText(ShownText(request.text));
     box->setTextFormat(Qt::PlainText);
@@ -110,10 +112,10 @@ ShownMessageBox* ShowMessageBox(const MessageBoxRequest& request) {
         if (id == request.escapeButton)
             box->setEscapeButton(b);
     }
-    if (request.escapeButton == 0) {
-        box->setWindowFlag(Qt::WindowCloseButtonHint, false);
+    // The window manager's close button stays (without it, it would offer
+    // minimising), but on a box that Escape cannot answer it does nothing.
+    if (request.escapeButton == 0)
         box->installEventFilter(shown);
-    }
     QObject::connect(box, &QMessageBox::finished, shown, [shown](int) {
         if (shown->answer != 0 || shown->box == nullptr)
             return;

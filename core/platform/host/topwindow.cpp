@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPaintEvent>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QToolButton>
@@ -80,6 +81,10 @@ class ClientArea : public QWidget {
     void keyReleaseEvent(QKeyEvent* e) override { Key(e, false); }
     bool focusNextPrevChild(bool) override { return false; }
 
+  public:
+    // A key pressed while a menu of the window has the keyboard.
+    void KeyFromMenu(QKeyEvent* e, bool down) { Key(e, down); }
+
   private:
     void Key(QKeyEvent* e, bool down) {
         if (hwnd_ == 0)
@@ -98,13 +103,25 @@ class ClientArea : public QWidget {
         info.alt = (e->modifiers() & Qt::AltModifier) != 0;
         if (down)
             info.text = e->text();
-        const bool sys = info.alt && !info.control;
+        // F10 and Alt itself are system keys, as Alt+key is.
+        const bool sys = (info.alt && !info.control) || vk == VK_F10 || vk == VK_MENU;
         const WORD msg = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
         PostKeyMessage(hwnd_, msg, vk, info);
         e->accept();
     }
 
     HWND hwnd_;
+};
+
+// The application's style, but with no Alt navigation of the menu bar.
+class NoAltNavigationStyle : public QProxyStyle {
+  public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* data) const override {
+        if (hint == QStyle::SH_MenuBar_AltKeyNavigation)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, data);
+    }
 };
 
 class TopWindow : public QMainWindow {
@@ -131,6 +148,12 @@ class TopWindow : public QMainWindow {
             return;
         }
         QMenuBar* bar = menuBar();
+        if (barStyle_ == nullptr) {
+            // Alt belongs to the window's own menu mode, not to Qt's.
+            barStyle_ = new NoAltNavigationStyle;
+            barStyle_->setParent(bar);
+            bar->setStyle(barStyle_);
+        }
         bar->setNativeMenuBar(false);
         bar->show();
         if (MenuOf(w->systemMenu) != nullptr) {
@@ -144,6 +167,7 @@ class TopWindow : public QMainWindow {
                 systemButton_->setStyleSheet(
                     QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
                 systemMenu_ = new QMenu(systemButton_);
+                WatchPopup(systemMenu_);
                 systemButton_->setMenu(systemMenu_);
                 QObject::connect(systemMenu_, &QMenu::aboutToShow, systemMenu_,
                                  [this] { MenuOpening(true, systemMenu_, 0, false); });
@@ -158,7 +182,58 @@ class TopWindow : public QMainWindow {
         SyncLevel(bar, menu, false, true);
     }
 
+    // Shows the window's menu mode: the menu it names open below its title,
+    // its item highlighted; none once it has ended.
+    void ShowMenuMode() {
+        const MenuMode mode = MenuModeOf(hwnd_);
+        QMenu* wanted = nullptr;
+        QPoint at;
+        if (mode.active) {
+            SyncMenus();
+            QMenuBar* bar = findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
+            if (mode.position < 0 && systemMenu_ != nullptr) {
+                wanted = systemMenu_;
+                at = systemButton_->mapToGlobal(QPoint(0, systemButton_->height()));
+            } else if (bar != nullptr && mode.position >= 0 &&
+                       mode.position < static_cast<int>(bar->actions().size())) {
+                QAction* title = bar->actions()[mode.position];
+                wanted = title->menu();
+                at = bar->mapToGlobal(bar->actionGeometry(title).bottomLeft());
+            }
+        }
+        if (modePopup_ != nullptr && modePopup_.data() != wanted) {
+            QMenu* old = modePopup_.data();
+            modePopup_ = nullptr;
+            old->hide();
+        }
+        if (wanted == nullptr)
+            return;
+        if (modePopup_.data() != wanted) {
+            modePopup_ = wanted;
+            wanted->popup(at);
+        }
+        const QList<QAction*> items = wanted->actions();
+        wanted->setActiveAction(mode.item >= 0 && mode.item < items.size() ? items[mode.item]
+                                                                           : nullptr);
+    }
+
   protected:
+    // While the menu mode has a menu open, its keys are the menu mode's: they
+    // reach it as key messages, as the window's own keys do.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (modePopup_ == nullptr || watched != modePopup_.data())
+            return QMainWindow::eventFilter(watched, event);
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+            client_->KeyFromMenu(static_cast<QKeyEvent*>(event), event->type() == QEvent::KeyPress);
+            return true;
+        }
+        if (event->type() == QEvent::ShortcutOverride) {
+            event->accept();
+            return true;
+        }
+        return QMainWindow::eventFilter(watched, event);
+    }
+
     void closeEvent(QCloseEvent* e) override {
         // The program decides: it gets WM_CLOSE and may keep the window.
         e->ignore();
@@ -222,6 +297,8 @@ class TopWindow : public QMainWindow {
                                  [this, a, system] { Chosen(a, system); });
             }
             container->addAction(a);
+            if (QMenu* sub = a->menu())
+                WatchPopup(sub);
         }
         for (size_t i = 0; i < count; ++i) {
             const MenuItem& item = m->items[i];
@@ -245,6 +322,9 @@ class TopWindow : public QMainWindow {
         if (w == nullptr)
             return;
         const HWND h = hwnd_;
+        // The menu mode opening a menu has sent its messages already.
+        if (menu != nullptr && menu == modePopup_.data())
+            return;
         if (topLevel)
             SendMessage(h, WM_INITMENU, system ? w->systemMenu : w->menu, 0);
         if (popup != 0 && FindWindow(h) != nullptr)
@@ -264,10 +344,30 @@ class TopWindow : public QMainWindow {
         SyncMenus();
     }
 
+    // A menu that closes on its own (a click elsewhere, a choice by mouse)
+    // ends the menu mode that opened it.
+    void WatchPopup(QMenu* menu) {
+        menu->installEventFilter(this);
+        QObject::connect(menu, &QMenu::hovered, menu, [this, menu](QAction* action) {
+            if (menu == modePopup_.data() && hwnd_ != 0)
+                HighlightMenuModeItem(hwnd_, static_cast<int>(menu->actions().indexOf(action)));
+        });
+        QObject::connect(menu, &QMenu::aboutToHide, menu, [this, menu] {
+            if (menu != modePopup_.data())
+                return;
+            modePopup_ = nullptr;
+            InHandler in;
+            if (hwnd_ != 0)
+                LeaveMenuMode(hwnd_);
+        });
+    }
+
     HWND hwnd_;
     ClientArea* client_;
     QToolButton* systemButton_ = nullptr;
     QMenu* systemMenu_ = nullptr;
+    QPointer<QMenu> modePopup_;  // the menu the menu mode has open
+    QStyle* barStyle_ = nullptr;
 };
 
 TopWindow* TopOf(const Window* w) {
@@ -386,6 +486,11 @@ void MenuChanged(HMENU hmenu) {
 void MenuBarChanged(Window* w) {
     if (TopWindow* top = TopOf(w))
         top->SyncMenus();
+}
+
+void ShowMenuMode(Window* w) {
+    if (TopWindow* top = TopOf(w))
+        top->ShowMenuMode();
 }
 
 QSize WidgetSize(const Window* w) {

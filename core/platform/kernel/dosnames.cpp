@@ -54,7 +54,7 @@ bool ParseDosName(const char* name, ParsedName* out) {
         pos = end + 1;
         if (component.empty() || component == ".")
             continue;
-        if (component.size() > NAME_MAX)
+        if (HostNameOf(component).size() > NAME_MAX)
             return false;
         if (component == "..") {
             if (!parsed.components.empty())
@@ -81,16 +81,24 @@ std::string Join(const std::string& dir, const std::string& name) {
     return dir + "/" + name;
 }
 
-// The entry of dir whose name equals name without regard to case; the
-// first in byte order when several do. Empty when there is none.
+// The entry of dir (its host name) whose name in the platform's set equals
+// name without regard to case; the first in byte order when several do.
+// Empty when there is none. An entry whose name the set cannot hold matches
+// nothing.
 std::string FindEntryNoCase(const std::string& dir, const std::string& name) {
     std::unique_ptr<DIR, int (*)(DIR*)> d(opendir(dir.c_str()), closedir);
     if (!d)
         return {};
     std::string best;
+    std::string shown;
     while (struct dirent* entry = readdir(d.get())) {
         const char* entryName = entry->d_name;
-        if (AnsiCompareNoCase(entryName, name.c_str()) != 0)
+        if (NamesAreHostBytes()) {
+            shown = entryName;
+        } else if (!AnsiFromUtf8(entryName, &shown)) {
+            continue;
+        }
+        if (AnsiCompareNoCase(shown.c_str(), name.c_str()) != 0)
             continue;
         if (best.empty() || std::strcmp(entryName, best.c_str()) < 0)
             best = entryName;
@@ -149,7 +157,7 @@ bool ResolveDosName(const char* name, std::string* hostPath) {
     }
     bool matching = true;  // false once a component names nothing: the rest is kept as given
     for (const std::string& component : parsed.components) {
-        std::string exact = Join(path, component);
+        std::string exact = Join(path, HostNameOf(component));
         if (matching && !EntryExists(exact)) {
             std::string found = FindEntryNoCase(path, component);
             if (found.empty()) {
@@ -169,7 +177,7 @@ bool ResolveDosName(const char* name, std::string* hostPath) {
 
 std::string DosFormOfHostPath(const std::string& hostPath) {
     std::string dos = "C:";
-    for (char c : hostPath)
+    for (char c : NameOfHostName(hostPath))
         dos += (c == '/') ? '\\' : c;
     if (dos.size() == 2)
         dos += '\\';

@@ -5,7 +5,11 @@
 //    the file system; a relative name resolves against the current directory;
 //  - each component matches an existing entry without regard to case (an
 //    exact match first), so PHOTO.CUT opens photo.cut; a component that does
-//    not exist is kept as given (a new file is created with that name).
+//    not exist is kept as given (a new file is created with that name);
+//  - names are in the platform's 8-bit set and the host's in UTF-8 (see
+//    HostNameOf in charset.h): an entry whose name the set cannot hold is
+//    shown with '?' for what it lacks, and no name of the programs ever
+//    resolves to it.
 #ifndef ZENDRY_PLATFORM_KERNEL_DOSNAMES_H
 #define ZENDRY_PLATFORM_KERNEL_DOSNAMES_H
 
@@ -26,7 +30,8 @@ bool DosNameParses(const char* name);
 // separators, e.g. "C:\home\user\pics" ("C:\" at the root).
 std::string DosCurrentDirectory();
 
-// An absolute host path in DOS form ("/home/x" gives "C:\home\x").
+// An absolute host path in DOS form ("/home/x" gives "C:\home\x"), in the
+// platform's set.
 std::string DosFormOfHostPath(const std::string& hostPath);
 
 // Makes a directory, given as a DOS name, current. False when it is not one.

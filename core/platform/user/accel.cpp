@@ -99,7 +99,8 @@ int16_t FAR PASCAL TranslateAccelerator(HWND hWnd, HANDLE hAccTable, LPMSG lpMsg
         return 0;
     AcceleratorTable* table = A().tables.Find(hAccTable);
     Window* w = FindWindow(hWnd);
-    if (table == nullptr || w == nullptr)
+    // The keys of a window in menu mode work the menus.
+    if (table == nullptr || w == nullptr || MenuModeOf(hWnd).active)
         return 0;
     const WORD m = lpMsg->message;
     if (m != WM_KEYDOWN && m != WM_SYSKEYDOWN && m != WM_CHAR && m != WM_SYSCHAR)

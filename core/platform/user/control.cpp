@@ -155,6 +155,12 @@ LONG ListBoxHandler(Window* w, WORD msg, WORD wParam, LONG lParam) {
                 return LB_ERR;
             return static_cast<LONG>(CopyBounded(a->buffer, a->capacity, c->items[index].text));
         }
+        case WM_KEYDOWN:
+            ListBoxKey(w->hwnd, wParam);
+            return 0;
+        case WM_CHAR:
+            ListBoxChar(w->hwnd, static_cast<char>(wParam));
+            return 0;
         case LB_FINDSTRING:
         case LB_SELECTSTRING: {
             const TextArgument* a = TextArgumentOf(lParam);
@@ -411,6 +417,7 @@ void ListBoxReset(HWND control) {
         return;
     c->items.clear();
     c->selection = -1;
+    c->topIndex = 0;
     host::ShowListItems(w);
 }
 
@@ -440,6 +447,33 @@ int ListBoxFind(Window* w, int start, const char* prefix) {
     return LB_ERR;
 }
 
+int ListItemHeight(const Control* c) {
+    return c != nullptr ? std::max(1, QFontMetrics(c->font).height()) : 1;
+}
+
+int ListBoxVisibleRows(Window* w) {
+    Control* c = ControlOf(w, ControlKind::ListBox);
+    if (c == nullptr)
+        return 1;
+    const int frame = HasStyle(w, WS_BORDER) ? kListBoxFrame : 0;
+    return std::max(1, (c->height - 2 * frame) / ListItemHeight(c));
+}
+
+// The first item in view, moved as little as needed to show `index`, and
+// never leaving empty rows below the last item.
+static void ScrollIntoView(Window* w, Control* c, int index) {
+    const int rows = ListBoxVisibleRows(w);
+    const int count = static_cast<int>(c->items.size());
+    int top = c->topIndex;
+    if (index >= 0 && index < count) {
+        if (index < top)
+            top = index;
+        else if (index >= top + rows)
+            top = index - rows + 1;
+    }
+    c->topIndex = std::clamp(top, 0, std::max(0, count - rows));
+}
+
 int ListBoxSetSelection(HWND control, int index) {
     Window* w = nullptr;
     Control* c = LiveControl(control, ControlKind::ListBox, &w);
@@ -447,8 +481,80 @@ int ListBoxSetSelection(HWND control, int index) {
         return LB_ERR;
     bool valid = index >= 0 && index < static_cast<int>(c->items.size());
     c->selection = valid ? index : -1;
+    ScrollIntoView(w, c, c->selection);
     host::ShowListSelection(w);
     return valid ? index : LB_ERR;
+}
+
+// The selection moved by the keyboard to `index` (kept inside the list):
+// shown, and LBN_SELCHANGE when it changed.
+static void KeyboardSelect(HWND control, Window* w, Control* c, int index) {
+    const int count = static_cast<int>(c->items.size());
+    index = std::clamp(index, 0, count - 1);
+    if (index != c->selection) {
+        ListBoxSelectionMoved(control, index);
+        return;
+    }
+    ScrollIntoView(w, c, index);
+    host::ShowListSelection(w);
+}
+
+bool ListBoxKey(HWND control, WORD virtualKey) {
+    Window* w = nullptr;
+    Control* c = LiveControl(control, ControlKind::ListBox, &w);
+    if (c == nullptr)
+        return false;
+    const int count = static_cast<int>(c->items.size());
+    const int page = std::max(1, ListBoxVisibleRows(w) - 1);
+    const int from = c->selection;
+    int to;
+    switch (virtualKey) {
+        case VK_UP:
+        case VK_LEFT:
+            to = from < 0 ? 0 : from - 1;
+            break;
+        case VK_DOWN:
+        case VK_RIGHT:
+            to = from + 1;
+            break;
+        case VK_PRIOR:
+            to = from < 0 ? 0 : from - page;
+            break;
+        case VK_NEXT:
+            to = from < 0 ? page : from + page;
+            break;
+        case VK_HOME:
+            to = 0;
+            break;
+        case VK_END:
+            to = count - 1;
+            break;
+        default:
+            return false;
+    }
+    if (count > 0 && Workable(w))
+        KeyboardSelect(control, w, c, to);
+    return true;
+}
+
+void ListBoxChar(HWND control, char ch) {
+    Window* w = nullptr;
+    Control* c = LiveControl(control, ControlKind::ListBox, &w);
+    if (c == nullptr || !Workable(w) || static_cast<unsigned char>(ch) < 0x20)
+        return;
+    const char prefix[2] = {ch, '\0'};
+    const int found = ListBoxFind(w, c->selection, prefix);
+    if (found != LB_ERR)
+        KeyboardSelect(control, w, c, found);
+}
+
+void ListBoxScrolled(HWND control, int top) {
+    Window* w = nullptr;
+    Control* c = LiveControl(control, ControlKind::ListBox, &w);
+    if (c == nullptr)
+        return;
+    const int count = static_cast<int>(c->items.size());
+    c->topIndex = std::clamp(top, 0, std::max(0, count - ListBoxVisibleRows(w)));
 }
 
 void ListBoxClick(HWND control, int index) {

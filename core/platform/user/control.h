@@ -51,7 +51,15 @@ struct Control : ControlState {
     // List boxes.
     std::vector<ListItem> items;
     int selection = -1;  // the current selection, -1 for none
+    int topIndex = 0;    // the first item in view
 };
+
+// The frame of a list box with WS_BORDER, pixels on each side.
+constexpr int kListBoxFrame = 1;
+// The height of one list item: a line of the dialog font.
+int ListItemHeight(const Control* c);
+// How many items a list box shows whole (at least one).
+int ListBoxVisibleRows(Window* w);
 
 // The control state of a window; nullptr when the window is not a control
 // (or not of the kind asked for).
@@ -104,6 +112,17 @@ void ListBoxSelectionMoved(HWND control, int index);
 // A double-click on an item: the click's selection (when not already the
 // selection), then LBN_DBLCLK.
 void ListBoxDoubleClick(HWND control, int index);
+// A key pressed in a list box (WM_KEYDOWN): the arrows move the selection
+// by one item, Page Up and Page Down by a view, Home and End to the first
+// and last item; LBN_SELCHANGE when it moved. True when the key is one of
+// these.
+bool ListBoxKey(HWND control, WORD virtualKey);
+// A character typed in a list box (WM_CHAR): the next item, after the
+// selection and round, that starts with it becomes the selection.
+void ListBoxChar(HWND control, char c);
+// The list was scrolled (its scroll bar or the wheel): `top` is the first
+// item in view.
+void ListBoxScrolled(HWND control, int top);
 
 // ---- buttons -----------------------------------------------------------------
 // A click on a push button: nothing when it (or its dialog) is disabled,

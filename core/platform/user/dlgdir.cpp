@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -39,17 +40,19 @@ std::string Upper(const std::string& text) {
     return out;
 }
 
-// A name the programs can give back to open the entry: one component that
-// fits their buffers and parses as a name.
-bool Listable(const char* name) {
-    size_t length = std::strlen(name);
-    if (length == 0 || length > kLongestListedName)
+// A name that fits the programs' buffers and reads as one component: one
+// they can give back to open the entry, or one holding the stand-in for
+// characters their set lacks, which is shown but opens nothing.
+bool Listable(const std::string& name) {
+    if (name.empty() || name.size() > kLongestListedName)
         return false;
-    if (std::strchr(name, '\\') != nullptr)
+    if (name.find('\\') != std::string::npos)
         return false;
-    if (length >= 2 && name[1] == ':')
+    if (name.size() >= 2 && name[1] == ':')
         return false;  // would read as a drive
-    return DosNameParses(name);
+    std::string parsed = name;
+    std::replace(parsed.begin(), parsed.end(), kUnrepresentable, '_');
+    return DosNameParses(parsed.c_str());
 }
 
 bool NamesDirectory(const std::string& dosName) {
@@ -73,15 +76,18 @@ std::vector<ListItem> ListCurrentDirectory(const std::string& pattern, WORD attr
         struct dirent* entry = readdir(dir.get());
         if (entry == nullptr)
             break;
-        const char* name = entry->d_name;
-        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+        const char* hostName = entry->d_name;
+        if (std::strcmp(hostName, ".") == 0 || std::strcmp(hostName, "..") == 0)
             continue;
-        if (name[0] == '.' && !hidden)
+        if (hostName[0] == '.' && !hidden)
             continue;
+        // As the programs see it: in their character set, with '?' for what
+        // the set lacks (such a name lists, but opens nothing).
+        const std::string name = NameOfHostName(hostName);
         if (!Listable(name))
             continue;
         struct stat st;
-        if (stat(name, &st) != 0)
+        if (stat(hostName, &st) != 0)
             continue;
         if (S_ISDIR(st.st_mode)) {
             if (directories) {
@@ -93,7 +99,7 @@ std::vector<ListItem> ListCurrentDirectory(const std::string& pattern, WORD attr
                 items.push_back({item, kListItemDirectory});
             }
         } else if (S_ISREG(st.st_mode)) {
-            if (files && DosPatternMatches(pattern.c_str(), name))
+            if (files && DosPatternMatches(pattern.c_str(), name.c_str()))
                 items.push_back({Upper(name), kListItemFile});
         }
     }

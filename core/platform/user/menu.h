@@ -43,6 +43,31 @@ bool MenuContains(HMENU root, HMENU hmenu);
 // Forgets every menu (Reset).
 void ResetMenus();
 
+// ---- menus from the keyboard (menuloop.cpp) ---------------------------------
+// A window's menu mode: which menu is open (-1 the control menu, else the
+// position in the menu bar) and which of its items is highlighted (-1 none).
+struct MenuMode {
+    bool active = false;
+    int position = 0;
+    int item = -1;
+};
+MenuMode MenuModeOf(HWND hwnd);
+// SC_KEYMENU: WM_INITMENU, then the first menu of the bar (the control menu
+// with `system`, or when there is no bar) opens with its first item
+// highlighted. Nothing for a window without menus.
+void EnterMenuMode(HWND hwnd, bool system);
+// Closes the menus without choosing anything.
+void LeaveMenuMode(HWND hwnd);
+// The pointer rests on an item of the open menu: it is the highlighted one.
+void HighlightMenuModeItem(HWND hwnd, int item);
+// Every key and character message passes here before it is dispatched:
+// true when the window is in menu mode and the menus took it.
+bool MenuModeMessage(const MSG* msg);
+// Whether the last key pressed was Alt, with nothing after it: its release
+// opens the menu bar.
+bool AltPressedAlone();
+void ResetMenuModes();
+
 }  // namespace zplatform
 
 #endif  // ZENDRY_PLATFORM_USER_MENU_H

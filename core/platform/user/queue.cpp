@@ -5,6 +5,7 @@
 #include <deque>
 
 #include "../host/host.h"
+#include "menu.h"
 #include "window.h"
 #include "wm.h"
 
@@ -258,6 +259,8 @@ LONG FAR PASCAL DispatchMessage(const MSG* lpMsg) {
         DeliverPaint(lpMsg->hwnd);
         return 0;
     }
+    if (MenuModeMessage(lpMsg))
+        return 0;
     return CallWindow(w, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
 }
 

@@ -13,6 +13,7 @@ void Reset() {
     ResetWindows();
     ResetQueue();
     ResetMenus();
+    ResetMenuModes();
     ResetAccelerators();
     ResetCursors();
     ResetMessageBoxes();

@@ -123,8 +123,10 @@ void PressKey(HWND hwnd, WORD virtualKey) {
         return;
     KeyInfo info;
     info.text = TypedText(virtualKey);
-    PostKeyMessage(hwnd, WM_KEYDOWN, virtualKey, info);
-    PostKeyMessage(hwnd, WM_KEYUP, virtualKey, KeyInfo{});
+    // F10 and Alt pressed alone arrive as system keys.
+    const bool system = virtualKey == VK_F10 || virtualKey == VK_MENU;
+    PostKeyMessage(hwnd, system ? WM_SYSKEYDOWN : WM_KEYDOWN, virtualKey, info);
+    PostKeyMessage(hwnd, system ? WM_SYSKEYUP : WM_KEYUP, virtualKey, KeyInfo{});
     PumpMessages();
 }
 

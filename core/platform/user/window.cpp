@@ -373,6 +373,7 @@ BOOL FAR PASCAL DestroyWindow(HWND hWnd) {
     if (w == nullptr)
         return TRUE;
     ReleaseWindowDCs(hWnd);
+    LeaveMenuMode(hWnd);
     if (host::IsTopLevelWidget(w))
         host::DestroyTopLevel(w);
     DestroyMenuTree(w->menu);
@@ -490,14 +491,33 @@ LONG FAR PASCAL DefWindowProc(HWND hWnd, WORD wMsg, WORD wParam, LONG lParam) {
                 case SC_RESTORE:
                     ShowWindow(hWnd, SW_RESTORE);
                     break;
+                case SC_KEYMENU:
+                    EnterMenuMode(hWnd, lParam == ' ');
+                    break;
                 default:
                     break;
             }
             return 0;
         case WM_SYSKEYDOWN:
-            // Alt+F4 closes the window as its system menu's Close does.
+            // Alt+F4 closes the window as its system menu's Close does; F10
+            // opens the menu bar.
             if (wParam == VK_F4 && w->systemMenu != 0)
                 SendMessage(hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+            else if (wParam == VK_F10)
+                SendMessage(hWnd, WM_SYSCOMMAND, SC_KEYMENU, 0);
+            return 0;
+        case WM_SYSKEYUP:
+            // Alt pressed and released alone opens the menu bar.
+            if (wParam == VK_MENU && AltPressedAlone())
+                SendMessage(hWnd, WM_SYSCOMMAND, SC_KEYMENU, 0);
+            return 0;
+        case WM_SYSCHAR:
+            // Alt+Space opens the control menu. The menus have no mnemonics,
+            // so any other Alt+character finds nothing.
+            if (wParam == ' ')
+                SendMessage(hWnd, WM_SYSCOMMAND, SC_KEYMENU, ' ');
+            else if (w->menu != 0 || w->systemMenu != 0)
+                MessageBeep(0);
             return 0;
         case WM_QUERYENDSESSION:
             return 1;

@@ -14,6 +14,10 @@
 
 namespace zplatform {
 
+// The system command of the menus opened from the keyboard (lParam ' ' for
+// the control menu).
+inline constexpr WORD SC_KEYMENU = 0xF100;
+
 // ---- windows (window.cpp) -----------------------------------------------------
 // The client area of a top-level window has changed size (the host reports
 // it): the backing image follows, the exposed part (all of it for a class
