@@ -24,9 +24,6 @@
 
 namespace cuttool {
 
-const std::vector<std::string> kBatchValued = {"--files-from", "--jobs", "--shard", "--report"};
-const std::vector<std::string> kBatchFlags = {"--skip-existing", "-0"};
-
 namespace {
 
 // Two output names that can name one file: the same without regard to case.
@@ -399,8 +396,14 @@ std::string LastComponent(const std::string& name) {
     return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
-int ReadBatchOptions(const Invocation& call, const Arguments& args, bool outputDir,
-                     BatchSettings* settings, std::vector<std::string>* inputs, bool* listed) {
+bool ParseBatchArguments(const Invocation& call, std::vector<std::string> valued, Arguments* args) {
+    valued.insert(valued.end(), {"--output-dir", "--files-from", "--jobs", "--shard", "--report"});
+    return ParseArguments(call, valued, {"--skip-existing", "-0"}, args);
+}
+
+int ReadBatchInputs(const Invocation& call, const Arguments& args, BatchInputs* in) {
+    BatchSettings* settings = &in->settings;
+    in->outputDir = args.Option("--output-dir");
     settings->jobs = DefaultJobs();
     if (const std::string* j = args.Option("--jobs")) {
         long n;
@@ -421,16 +424,17 @@ int ReadBatchOptions(const Invocation& call, const Arguments& args, bool outputD
     if (const std::string* r = args.Option("--report"))
         settings->report = *r;
 
-    *inputs = args.operands;
+    in->names = args.operands;
     const std::string* list = args.Option("--files-from");
-    *listed = list != nullptr;
+    in->listed = list != nullptr;
     if (args.Option("-0") != nullptr && list == nullptr)
         return UsageError(call, "-0 goes with --files-from");
-    if (list != nullptr && !outputDir)
+    if (list != nullptr && in->outputDir == nullptr)
         return UsageError(call, "--files-from needs --output-dir");
     if (list != nullptr) {
         std::string problem;
-        if (!ReadNameList(*list, args.Option("-0") != nullptr ? '\0' : '\n', inputs, &problem)) {
+        if (!ReadNameList(*list, args.Option("-0") != nullptr ? '\0' : '\n', &in->names,
+                          &problem)) {
             Complain(*list, problem);
             return kExitFailed;
         }
@@ -438,10 +442,15 @@ int ReadBatchOptions(const Invocation& call, const Arguments& args, bool outputD
     return kExitOk;
 }
 
-bool OutputDirItems(const Invocation& call, const std::vector<std::string>& inputs,
-                    const std::string& dir,
+bool OutputDirItems(const Invocation& call, const BatchInputs& in,
                     const std::function<std::string(const std::string&)>& outputName,
                     std::vector<BatchItem>* items) {
+    const std::vector<std::string>& inputs = in.names;
+    const std::string& dir = *in.outputDir;
+    if (inputs.empty() && !in.listed) {
+        UsageError(call, "no CUT file given");
+        return false;
+    }
     std::unordered_set<std::string> targets;
     items->reserve(inputs.size());
     for (const std::string& source : inputs) {
@@ -469,6 +478,19 @@ int RunBatch(const Invocation& call, const std::vector<BatchItem>& items,
 
     int reportFd = -1;
     if (!settings.report.empty()) {
+        // A report that exists is created anew: never over an input or an
+        // output of the run.
+        if (FileSize(settings.report) >= 0) {
+            for (size_t index : chosen) {
+                std::string same = SameFileProblem(items[index].source, settings.report);
+                if (same.empty())
+                    same = SameFileProblem(settings.report, items[index].target);
+                if (!same.empty()) {
+                    Complain(settings.report, same);
+                    return kExitFailed;
+                }
+            }
+        }
         FlushStandardOutput();
         std::string problem;
         reportFd = OpenReport(settings.report, &problem);

@@ -37,11 +37,7 @@ struct BatchOutcome {
 
 using BatchConvert = std::function<BatchOutcome(const BatchItem&)>;
 
-// The options of every batch command, to add to the command's own in
-// ParseArguments, and the help text that describes them (a literal, to end
-// the command's own).
-extern const std::vector<std::string> kBatchValued;
-extern const std::vector<std::string> kBatchFlags;
+// The help text of the batch options, a literal to end a command's own.
 #define CUTTOOL_BATCH_HELP                                                          \
     "\n"                                                                            \
     "Batch options:\n"                                                              \
@@ -67,20 +63,30 @@ struct BatchSettings {
     long shardCount = 1;        //   i % shardCount == shardIndex
 };
 
-// Reads the batch options and the inputs in the order given: the operands,
-// then the names of --files-from (which needs --output-dir: outputDir
-// tells whether it was given). On a wrong option reports the usage error
-// and returns kExitUsage; on a list that cannot be read, kExitFailed;
-// otherwise kExitOk. *listed tells whether --files-from was given.
-int ReadBatchOptions(const Invocation& call, const Arguments& args, bool outputDir,
-                     BatchSettings* settings, std::vector<std::string>* inputs, bool* listed);
+// Parses a batch command's arguments: its own valued options, --output-dir
+// and the batch options. On an unknown option or a missing value, reports
+// the usage error and returns false.
+bool ParseBatchArguments(const Invocation& call, std::vector<std::string> valued, Arguments* args);
 
-// The items of an --output-dir run: each input into dir under the name
-// outputName gives for it (a last component, "" when there is none). A
-// usage error, reported, when an input has no output name or two would be
-// written under one name (without regard to case).
-bool OutputDirItems(const Invocation& call, const std::vector<std::string>& inputs,
-                    const std::string& dir,
+// What a batch command line asks for, beside the command's own options.
+struct BatchInputs {
+    BatchSettings settings;
+    std::vector<std::string> names;          // the operands, then the names of --files-from
+    const std::string* outputDir = nullptr;  // --output-dir, or nullptr
+    bool listed = false;                     // --files-from was given
+};
+
+// Reads the batch options of args and the names. On a wrong option (a list
+// without --output-dir among them) reports the usage error and returns
+// kExitUsage; on a list that cannot be read, kExitFailed; otherwise kExitOk.
+int ReadBatchInputs(const Invocation& call, const Arguments& args, BatchInputs* in);
+
+// The items of an --output-dir run: each name into the directory under the
+// name outputName gives for it (a last component, "" when there is none).
+// A usage error, reported, when no CUT file is given (an empty list is
+// nothing to do), an input has no output name or two would be written under
+// one name (without regard to case).
+bool OutputDirItems(const Invocation& call, const BatchInputs& in,
                     const std::function<std::string(const std::string&)>& outputName,
                     std::vector<BatchItem>* items);
 

@@ -100,9 +100,7 @@ std::string ImageName(const std::string& source, const char* format) {
 
 int decodeCommand(const Invocation& call) {
     Arguments args;
-    std::vector<std::string> valued = kBatchValued;
-    valued.insert(valued.end(), {"--format", "--output-dir"});
-    if (!ParseArguments(call, valued, kBatchFlags, &args))
+    if (!ParseBatchArguments(call, {"--format"}, &args))
         return kExitUsage;
     const char* format = nullptr;
     if (const std::string* f = args.Option("--format")) {
@@ -111,36 +109,31 @@ int decodeCommand(const Invocation& call) {
         else
             return UsageError(call, "--format must be png or pgm");
     }
-    BatchSettings settings;
-    std::vector<std::string> inputs;
-    bool listed = false;
-    int status = ReadBatchOptions(call, args, args.Option("--output-dir") != nullptr, &settings,
-                                  &inputs, &listed);
+    BatchInputs in;
+    int status = ReadBatchInputs(call, args, &in);
     if (status != kExitOk)
         return status;
 
     std::vector<BatchItem> items;
-    if (const std::string* outputDir = args.Option("--output-dir")) {
-        if (inputs.empty() && !listed)
-            return UsageError(call, "no CUT file given");
+    if (in.outputDir != nullptr) {
         if (format == nullptr)
             format = "png";
         auto name = [format](const std::string& source) { return ImageName(source, format); };
-        if (!OutputDirItems(call, inputs, *outputDir, name, &items))
+        if (!OutputDirItems(call, in, name, &items))
             return kExitUsage;
     } else {
-        if (inputs.size() != 2)
+        if (in.names.size() != 2)
             return UsageError(call, "needs IN.CUT and OUT");
-        const std::string& out = inputs[1];
+        const std::string& out = in.names[1];
         if (format == nullptr && HasExtension(out, ".png"))
             format = "png";
         else if (format == nullptr && HasExtension(out, ".pgm"))
             format = "pgm";
         if (format == nullptr)
             return UsageError(call, "OUT must end in .png or .pgm (or give --format)");
-        items.push_back({inputs[0], out});
+        items.push_back({in.names[0], out});
     }
-    return RunBatch(call, items, settings, [format](const BatchItem& item) {
+    return RunBatch(call, items, in.settings, [format](const BatchItem& item) {
         return DecodeOne(item.source, item.target, format);
     });
 }

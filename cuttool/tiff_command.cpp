@@ -115,9 +115,7 @@ BatchOutcome Convert(const BatchItem& item) {
 
 int tiffCommand(const Invocation& call) {
     Arguments args;
-    std::vector<std::string> valued = kBatchValued;
-    valued.insert(valued.end(), {"--mode", "--output-dir"});
-    if (!ParseArguments(call, valued, kBatchFlags, &args))
+    if (!ParseBatchArguments(call, {"--mode"}, &args))
         return kExitUsage;
 
     int16_t mode = IDM_MODEA;
@@ -131,11 +129,8 @@ int tiffCommand(const Invocation& call) {
         else
             return UsageError(call, "--mode takes A, B or C, not '" + *m + "'");
     }
-    BatchSettings settings;
-    std::vector<std::string> inputs;
-    bool listed = false;
-    int status = ReadBatchOptions(call, args, args.Option("--output-dir") != nullptr, &settings,
-                                  &inputs, &listed);
+    BatchInputs in;
+    int status = ReadBatchInputs(call, args, &in);
     if (status != kExitOk)
         return status;
 
@@ -146,24 +141,21 @@ int tiffCommand(const Invocation& call) {
     lpfnErrorReport = ReportError;
 
     std::vector<BatchItem> items;
-    const std::string* outputDir = args.Option("--output-dir");
-    if (outputDir != nullptr) {
-        if (inputs.empty() && !listed)
-            return UsageError(call, "no CUT file given");
+    if (in.outputDir != nullptr) {
         auto name = [](const std::string& source) { return LastComponent(ProposedTarget(source)); };
-        if (!OutputDirItems(call, inputs, *outputDir, name, &items))
+        if (!OutputDirItems(call, in, name, &items))
             return kExitUsage;
     } else {
-        if (inputs.empty() || inputs.size() > 2)
+        if (in.names.empty() || in.names.size() > 2)
             return UsageError(call, "give IN.CUT and at most one OUT.TIF (or --output-dir)");
-        const std::string& source = inputs[0];
-        std::string target = inputs.size() == 2 ? inputs[1] : ProposedTarget(source);
+        const std::string& source = in.names[0];
+        std::string target = in.names.size() == 2 ? in.names[1] : ProposedTarget(source);
         if (target.empty())
             return UsageError(call,
                               "no output name can be proposed for '" + source + "': give OUT.TIF");
         items.push_back({source, target});
     }
-    return RunBatch(call, items, settings, Convert);
+    return RunBatch(call, items, in.settings, Convert);
 }
 
 }  // namespace cuttool

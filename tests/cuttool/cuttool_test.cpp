@@ -927,6 +927,20 @@ TEST_F(CuttoolTest, ListsAndTheReport) {
     EXPECT_NE(report.find("\"source\":\"new\\u000aline.cut\""), std::string::npos) << report;
     EXPECT_TRUE(fs::exists(Path("out/\xc3\xa9t\xc3\xa9.png")));
 
+    // A report over an input or an output of the run is refused before it
+    // is created anew.
+    std::string input = ReadFile(Path("a.cut"));
+    for (const char* report : {"A.CUT", "out/a.png"}) {
+        SCOPED_TRACE(report);
+        std::string before = ReadFile(Path(report));
+        r = Run({"decode", "--output-dir", "out", "--report", report, "a.cut"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err,
+                  std::string("cuttool: ") + report + ": Source And Target Are The Same File\n");
+        EXPECT_EQ(ReadFile(Path(report)), before);
+    }
+    EXPECT_EQ(ReadFile(Path("a.cut")), input);
+
     // An empty list is nothing to do; a report that cannot be written
     // stops the run before it converts anything.
     WriteFile("empty", "");

@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Times the batch commands on an archive of COUNT pictures of 2560 x 1024
+# (300 unless set):
+#   - `cuttool decode --output-dir` making PNG from the CUT files, against
+#     netpbm's `pnmtopng` and ImageMagick's `convert` making PNG from the same
+#     pictures as PGM, one file after another and spread with `xargs -P`;
+#   - the speed-up of `cuttool decode` and `cuttool tiff` from 1 job to one
+#     per core.
+# Every run starts from an empty output directory (hyperfine --prepare).
+#
+#   bench/batch/run.sh [BUILD_DIR]      (default: build)
+#
+# Needs hyperfine, netpbm, ImageMagick and python3 (Debian packages
+# hyperfine, netpbm, imagemagick, python3). CORES sets "all cores" (nproc);
+# RUNS the runs of each command (3), WARMUP the runs before them (1).
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+build=${1:-build}
+cuttool=$(cd "$build" && pwd)/cuttool/cuttool
+[ -x "$cuttool" ] || { echo "no cuttool at $cuttool: build first" >&2; exit 1; }
+for tool in hyperfine pnmtopng convert python3; do
+    command -v "$tool" >/dev/null || {
+        echo "missing $tool: sudo apt-get install hyperfine netpbm imagemagick python3" >&2
+        exit 1
+    }
+done
+count=${COUNT:-300}
+cores=${CORES:-$(nproc)}
+runs=${RUNS:-3}
+warmup=${WARMUP:-1}
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+echo "making $count pictures of 2560 x 1024 in $work"
+python3 "$here/../tiff/make_picture.py" 2560 1024 pic.pgm
+"$cuttool" encode pic.pgm PIC.CUT
+mkdir cut pgm
+for i in $(seq -w 1 "$count"); do
+    cp PIC.CUT "cut/P$i.CUT"
+    cp pic.pgm "pgm/P$i.pgm"
+done
+ls cut | sed "s|^|cut/|" > list-cut
+du -sh cut pgm
+# hyperfine runs each command through sh -c unless -N: the loops need it.
+cat > pnm-loop.sh <<'EOF'
+for f in pgm/*.pgm; do b=${f##*/}; pnmtopng "$f" > "out/${b%.pgm}.png"; done
+EOF
+cat > convert-loop.sh <<'EOF'
+for f in pgm/*.pgm; do b=${f##*/}; convert "$f" "out/${b%.pgm}.png"; done
+EOF
+one_pnm='b=${1##*/}; pnmtopng "$1" > "out/${b%.pgm}.png"'
+one_convert='b=${1##*/}; convert "$1" "out/${b%.pgm}.png"'
+
+fresh="rm -rf out && mkdir out"
+echo
+echo "PNG from the archive, one file after another and on $cores cores:"
+hyperfine --warmup "$warmup" --runs "$runs" --prepare "$fresh" --export-markdown decode.md \
+    --command-name "cuttool decode --jobs 1" \
+    "$cuttool decode --output-dir out --jobs 1 --files-from list-cut" \
+    --command-name "pnmtopng, one after another" "sh pnm-loop.sh" \
+    --command-name "convert, one after another" "sh convert-loop.sh" \
+    --command-name "cuttool decode --jobs $cores" \
+    "$cuttool decode --output-dir out --jobs $cores --files-from list-cut" \
+    --command-name "pnmtopng, xargs -P $cores" \
+    "ls pgm/*.pgm | xargs -P $cores -n 1 sh -c '$one_pnm' _" \
+    --command-name "convert, xargs -P $cores" \
+    "ls pgm/*.pgm | xargs -P $cores -n 1 sh -c '$one_convert' _"
+
+echo
+echo "speed-up from 1 job to $cores:"
+hyperfine --warmup "$warmup" --runs "$runs" --prepare "$fresh" --export-markdown speedup.md \
+    --command-name "cuttool tiff --jobs 1" \
+    "$cuttool tiff --output-dir out --jobs 1 --files-from list-cut" \
+    --command-name "cuttool tiff --jobs $cores" \
+    "$cuttool tiff --output-dir out --jobs $cores --files-from list-cut"
+
+echo
+echo "output sizes of one picture:"
+rm -rf out && mkdir out
+"$cuttool" decode --output-dir out cut/P$(seq -w 1 "$count" | head -1).CUT
+pnmtopng pic.pgm > pnm.png
+convert pic.pgm convert.png
+ls -l out/*.png pnm.png convert.png | awk '{print "  " $5 "  " $NF}'
+cat decode.md speedup.md
