@@ -135,11 +135,14 @@ struct Finished {
     double milliseconds = 0;
 };
 
-// The size of the regular file a name resolves to, or -1.
+// The size of the regular file an output name resolves to, or -1 (also
+// for standard output and the other descriptors written as they are open,
+// which are never done before they are written).
 long long FileSize(const std::string& name) {
     std::string path;
     struct stat st;
-    if (!HostPath(OutputName(name), &path) || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (!HostPath(OutputName(name), &path) || zplatform::InheritedDescriptorOf(path) >= 0 ||
+        stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return -1;
     return static_cast<long long>(st.st_size);
 }

@@ -241,6 +241,11 @@ TEST_F(CuttoolTiffTest, ListsReportsAndSkippedOutputs) {
     EXPECT_TRUE(ReadTiff("out/f1.TIF").ok);
     EXPECT_EQ(ReadBytes("out/f2.tif"), (std::vector<uint8_t>{7, 7, 7}));
     EXPECT_FALSE(Exists("out/f2.TIF"));
+
+    // Standard output is written whatever it is redirected to.
+    r = Cuttool("tiff --mode B --skip-existing f1.cut - > piped.tif");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadBytes("piped.tif"), ReadBytes("out/f1.TIF"));
 }
 
 }  // namespace
