@@ -1,5 +1,5 @@
 // cuttool decode: a CUT file as an 8-bit grey-level image of its pixel
-// values as they are.
+// values as they are; many files into a directory through the batch runner.
 #include <QImage>
 
 #include <string>

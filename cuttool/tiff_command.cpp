@@ -95,6 +95,7 @@ std::string ProposedTarget(const std::string& source) {
     return HasExtension(target, targetExt) ? target : "";
 }
 
+// One input of a batch: the conversion and, once done, the picture's size.
 BatchOutcome Convert(const BatchItem& item) {
     BatchOutcome outcome;
     std::string name;

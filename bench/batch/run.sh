@@ -5,7 +5,7 @@
 #     netpbm's `pnmtopng` and ImageMagick's `convert` making PNG from the same
 #     pictures as PGM, one file after another and spread with `xargs -P`;
 #   - the speed-up of `cuttool decode` and `cuttool tiff` from 1 job to one
-#     per core.
+#     per core (1, 2, 4, 8 and CORES jobs).
 # Every run starts from an empty output directory (hyperfine --prepare).
 #
 #   bench/batch/run.sh [BUILD_DIR]      (default: build)
@@ -71,11 +71,13 @@ hyperfine --warmup "$warmup" --runs "$runs" --prepare "$fresh" --export-markdown
 
 echo
 echo "speed-up from 1 job to $cores:"
+steps=1
+for n in 2 4 8; do [ "$n" -lt "$cores" ] && steps="$steps,$n"; done
+[ "$cores" -gt 1 ] && steps="$steps,$cores"
 hyperfine --warmup "$warmup" --runs "$runs" --prepare "$fresh" --export-markdown speedup.md \
-    --command-name "cuttool tiff --jobs 1" \
-    "$cuttool tiff --output-dir out --jobs 1 --files-from list-cut" \
-    --command-name "cuttool tiff --jobs $cores" \
-    "$cuttool tiff --output-dir out --jobs $cores --files-from list-cut"
+    --parameter-list jobs "$steps" --parameter-list command tiff,decode \
+    --command-name "cuttool {command} --jobs {jobs}" \
+    "$cuttool {command} --output-dir out --jobs {jobs} --files-from list-cut"
 
 echo
 echo "output sizes of one picture:"
