@@ -119,9 +119,11 @@ TEST_F(ReplaceFileTest, AFullDiskKeepsTheOldFileByteForByte) {
     ASSERT_GE(h, 0);
     {
         FileSizeLimit limit(1000);
-        std::string big(2000, 'n');
-        WORD put = _lwrite(h, big.data(), static_cast<WORD>(big.size()));
-        EXPECT_EQ(put, 1000u);  // a short write, and the process lives on
+        // More than a write-behind block: the call hands a block to the file.
+        std::string big(65535, 'n');
+        ASSERT_EQ(_lwrite(h, big.data(), 65535), 65535u);
+        WORD put = _lwrite(h, big.data(), 65535);
+        EXPECT_LT(put, 65535u);  // a short write, and the process lives on
     }
     EXPECT_EQ(_lclose(h), 0);
     EXPECT_EQ(ReadFile("full.tif"), old);
