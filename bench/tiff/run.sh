@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times `cuttool tiff` on 2560 x 32767 CUT files of three kinds of picture
 # (runs of 1 to 8 pixels, a photograph-like field, a nearly blank page)
-# against libtiff's `tiffcp -c none` rewriting the same bilevel TIFF, netpbm's
+# against libtiff's `tiffcp -c none` rewriting the bilevel TIFF that
+# `cuttool tiff` writes (one strip a row), netpbm's
 # `pamtotiff -none` making it from a PBM, and `dd` copying the CUT file, in one
 # hyperfine run per picture; then the peak memory of `cuttool tiff` at two
 # heights, to show that it does not grow with the picture.
@@ -39,7 +40,7 @@ for kind in ${KINDS:-runs photo blank}; do
     KIND=$kind python3 "$here/make_picture.py" "$width" 1024 small.pgm
     "$cuttool" encode pic.pgm PIC.CUT
     "$cuttool" encode small.pgm SMALL.CUT
-    pamtotiff -none pic.pbm > bilevel.tif
+    "$cuttool" tiff PIC.CUT bilevel.tif
     ls -l PIC.CUT bilevel.tif
 
     hyperfine -N --warmup 3 --runs "$runs" --export-json "$kind.json" \
