@@ -351,8 +351,12 @@ static void EncodeCore(void) {
                 goto closing;
         } else if (state == PACKET_START) {
             if (p == q) {
+                // A run begins: all of it, up to a full packet, in one sweep.
                 state = PACKET_RUN;
-                count = 2;
+                run = in;
+                stop = Distance(in, last) < CUT_PACKET_MAX - 2 ? last : in + (CUT_PACKET_MAX - 2);
+                in = RunEnd(in, stop, q);
+                count = (int16_t)(2 + (in - run));
             } else {
                 *out++ = p;
                 count = 2;
