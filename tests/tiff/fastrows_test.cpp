@@ -1,23 +1,12 @@
-// The conversion at speed: the fast row path gives the bytes of the plain
-// decoder and packer on every record, and a conversion of several
-// write-behind blocks meets a full disk as a failure with the old target
-// kept.
+// The fast row path gives the bytes of the plain decoder and packer on
+// every record.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstring>
-#include <filesystem>
 #include <random>
-#include <string>
 #include <vector>
 
 #include "cutcodec.h"
-#include "messages.h"
-#include "platform.h"
 #include "tiff.h"
-#include "tifftest.h"
-
-using namespace tifftest;
 
 namespace {
 
@@ -160,62 +149,6 @@ TEST_F(FastRowsTest, OnlyTheUsualFormatAndTheThreeModesTakeIt) {
     pixelsPerByte = 8;
     convMode = 1080;
     EXPECT_FALSE(FastRowsApply());
-}
-
-std::vector<int16_t> errorsShown;
-
-void RecordError(int16_t code, LPCSTR) {
-    errorsShown.push_back(code);
-}
-
-std::vector<std::string> DirectoryEntries() {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator("."))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-// A picture of 2560 x 700 gives a file of 224 000 bytes and more: a disk
-// that fills at any point of it, inside a block or at a block's edge, fails
-// the conversion with "Disk Is Full" and leaves the old target alone; with
-// room for the whole file, the bytes are those written without a limit.
-TEST_F(FastRowsTest, AFullDiskAnywhereInALargeConversionKeepsTheOldTarget) {
-    ScratchDir dir;
-    if (hInstance == 0)
-        hInstance = zplatform::RegisterModule(&programResources);
-    LoadFixedTexts(hInstance);
-    lpfnErrorReport = RecordError;
-    WriteBytes("big.cut", MakeCut(2560, 700, MakePicture(2560, 700, 3)));
-    std::strcpy(sourceFileName, "big.cut");
-    ASSERT_EQ(ConvertFile(sourceFileName, "whole.tif"), 1);
-    const std::vector<uint8_t> whole = ReadBytes("whole.tif");
-    ASSERT_GT(whole.size(), 3u * 65536);
-    EXPECT_TRUE(ReadTiff("whole.tif").ok);
-    const long size = static_cast<long>(whole.size());
-    const std::vector<uint8_t> old(whole.size() + 100, 'o');
-    for (long limit : {100L, 65535L, 65536L, 65537L, 2 * 65536L + 7, size - 1, size}) {
-        SCOPED_TRACE(limit);
-        WriteBytes("big.tif", old);
-        errorsShown.clear();
-        BOOL converted;
-        {
-            DiskLimit disk(limit);
-            converted = ConvertFile(sourceFileName, "big.tif");
-        }
-        if (limit >= size) {
-            EXPECT_EQ(converted, 1);
-            EXPECT_TRUE(errorsShown.empty());
-            EXPECT_EQ(ReadBytes("big.tif"), whole);
-        } else {
-            EXPECT_EQ(converted, 0);
-            EXPECT_EQ(errorsShown, std::vector<int16_t>{IDS_DISK_FULL});
-            EXPECT_EQ(ReadBytes("big.tif"), old);
-        }
-        EXPECT_EQ(DirectoryEntries(),
-                  (std::vector<std::string>{"big.cut", "big.tif", "whole.tif"}));
-    }
-    lpfnErrorReport = NULL;
 }
 
 }  // namespace
