@@ -19,6 +19,7 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "cpu_count.h"
 #include "kernel/replacefile.h"
 #include "output_file.h"
 
@@ -72,12 +73,6 @@ bool ReadNameList(const std::string& name, char separator, std::vector<std::stri
     if (!pending.empty())
         names->push_back(pending);
     return true;
-}
-
-// The cores this process may run on.
-size_t DefaultJobs() {
-    long cores = sysconf(_SC_NPROCESSORS_ONLN);
-    return cores > 1 ? static_cast<size_t>(cores) : 1;
 }
 
 // The progress line, drawn on standard error when it is a terminal.
@@ -407,7 +402,8 @@ bool ParseBatchArguments(const Invocation& call, std::vector<std::string> valued
 int ReadBatchInputs(const Invocation& call, const Arguments& args, BatchInputs* in) {
     BatchSettings* settings = &in->settings;
     in->outputDir = args.Option("--output-dir");
-    settings->jobs = DefaultJobs();
+    // One worker for each CPU the process may use, unless told.
+    settings->jobs = static_cast<size_t>(UsableCpus());
     if (const std::string* j = args.Option("--jobs")) {
         long n;
         if (!ParseNumber(*j, 1, 4096, &n))

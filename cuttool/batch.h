@@ -44,7 +44,8 @@ using BatchConvert = std::function<BatchOutcome(const BatchItem&)>;
     "  --files-from FILE  convert the names in FILE too, one a line, after the\n"   \
     "                     operands (- for standard input; needs --output-dir)\n"    \
     "  -0                 the names in FILE are separated by NUL characters\n"      \
-    "  --jobs N           convert in at most N processes (default: the cores)\n"    \
+    "  --jobs N           convert in at most N processes (default: one for each\n"  \
+    "                     CPU the process may use, within its cgroup's quota)\n"    \
     "  --skip-existing    leave out each input whose output file exists: an\n"      \
     "                     output is complete or absent, so a rerun after an\n"      \
     "                     interruption converts only what is missing\n"             \
