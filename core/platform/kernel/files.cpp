@@ -19,6 +19,7 @@
 
 #include "../windows.h"
 #include "dosnames.h"
+#include "faults.h"
 
 namespace zplatform {
 namespace {
@@ -207,6 +208,8 @@ HFILE FAR PASCAL OpenFile(LPCSTR lpFileName, LPOFSTRUCT lpReOpenBuff, WORD wStyl
     of->cBytes = static_cast<BYTE>(sizeof(OFSTRUCT));
     of->fFixedDisk = 1;
     of->nErrCode = 0;
+    if (FaultHere(FaultPoint::OpenFile))
+        return Fail(of, kAccessDenied);
 
     std::string path;
     if (!ResolveDosName(name.c_str(), &path)) {
@@ -278,6 +281,8 @@ std::shared_ptr<OpenedFile> TransferFile(HFILE hFile, const void* lpBuffer, WORD
 }  // namespace
 
 WORD FAR PASCAL _lread(HFILE hFile, LPSTR lpBuffer, WORD wBytes) {
+    if (FaultHere(FaultPoint::LRead))
+        return static_cast<WORD>(-1);
     WORD early = 0;
     std::shared_ptr<OpenedFile> file = TransferFile(hFile, lpBuffer, wBytes, &early);
     if (!file)
@@ -306,6 +311,8 @@ WORD FAR PASCAL _lread(HFILE hFile, LPSTR lpBuffer, WORD wBytes) {
 }
 
 WORD FAR PASCAL _lwrite(HFILE hFile, LPCSTR lpBuffer, WORD wBytes) {
+    if (FaultHere(FaultPoint::LWrite))
+        return static_cast<WORD>(-1);
     WORD early = 0;
     std::shared_ptr<OpenedFile> file = TransferFile(hFile, lpBuffer, wBytes, &early);
     if (!file)
@@ -332,13 +339,14 @@ WORD FAR PASCAL _lwrite(HFILE hFile, LPCSTR lpBuffer, WORD wBytes) {
 }
 
 HFILE FAR PASCAL _lclose(HFILE hFile) {
+    const bool fault = FaultHere(FaultPoint::LClose);  // the file is closed all the same
     std::shared_ptr<OpenedFile> file = Files().Remove(hFile);
     if (!file)
         return HFILE_ERROR;
     std::lock_guard<std::mutex> lock(file->mutex);
     int fd = file->fd;
     file->fd = -1;
-    return close(fd) == 0 ? 0 : HFILE_ERROR;
+    return close(fd) == 0 && !fault ? 0 : HFILE_ERROR;
 }
 
 LONG FAR PASCAL _llseek(HFILE hFile, LONG lOffset, int16_t iOrigin) {

@@ -1,5 +1,6 @@
 #include "kernel.h"
 
+#include "faults.h"
 #include "files.h"
 #include "globalmem.h"
 #include "instances.h"
@@ -16,6 +17,7 @@ void ResetKernel() {
     FreeAllGlobalBlocks();
     FreeAllLocalBlocks();
     ResetInstances();
+    testing::ClearFaults();
 }
 
 }  // namespace zplatform

@@ -20,6 +20,7 @@
 
 #include "../gdi/gdiobjects.h"
 #include "../gdi/surface.h"
+#include "../kernel/faults.h"
 #include "../windows.h"
 
 namespace zplatform {
@@ -219,6 +220,8 @@ void ResetClipboard() {
 using namespace zplatform;
 
 BOOL FAR PASCAL OpenClipboard(HWND hWnd) {
+    if (FaultHere(FaultPoint::OpenClipboard))
+        return FALSE;
     ClipboardState& s = State();
     if (SystemClipboard() == nullptr || s.open)
         return FALSE;
@@ -250,6 +253,8 @@ BOOL FAR PASCAL EmptyClipboard(void) {
 }
 
 HANDLE FAR PASCAL SetClipboardData(WORD wFormat, HANDLE hMem) {
+    if (FaultHere(FaultPoint::SetClipboardData))
+        return 0;
     ClipboardState& s = State();
     QClipboard* cb = SystemClipboard();
     if (!s.open || cb == nullptr || wFormat != CF_BITMAP)
@@ -271,6 +276,8 @@ HANDLE FAR PASCAL SetClipboardData(WORD wFormat, HANDLE hMem) {
 }
 
 HANDLE FAR PASCAL GetClipboardData(WORD wFormat) {
+    if (FaultHere(FaultPoint::GetClipboardData))
+        return 0;
     ClipboardState& s = State();
     QClipboard* cb = SystemClipboard();
     if (!s.open || cb == nullptr || wFormat != CF_BITMAP)
