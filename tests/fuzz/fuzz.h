@@ -1,0 +1,62 @@
+// The fuzz targets: one body for each reader of outside input, compiled
+// into every build. The replay test runs each body on its committed corpus
+// (corpus/NAME/) and on the inputs of past findings (regressions/NAME/);
+// with clang and -DZENDRY_FUZZ=ON each body is also a libFuzzer program,
+// fuzz_NAME, that scripts/fuzz.sh runs. A body returns 0, and aborts when a
+// property it checks does not hold; the sanitizers watch every access.
+#ifndef ZENDRY_TESTS_FUZZ_FUZZ_H
+#define ZENDRY_TESTS_FUZZ_FUZZ_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// CUT files through the reading steps, the codec and `cuttool info`.
+int FuzzCutFile(const uint8_t* data, size_t size);
+// A CUT file converted to TIFF under a mode (the first byte).
+int FuzzConvert(const uint8_t* data, size_t size);
+// Another program's image bytes pasted under a display and a type.
+int FuzzPaste(const uint8_t* data, size_t size);
+// DOS-style names parsed, resolved and matched.
+int FuzzDosNames(const uint8_t* data, size_t size);
+// `cuttool encode` of PNG or PGM bytes.
+int FuzzEncode(const uint8_t* data, size_t size);
+
+namespace zfuzz {
+
+struct Target {
+    const char* name;  // the folder of its inputs and the program's fuzz_NAME
+    int (*body)(const uint8_t* data, size_t size);
+};
+// Every target, ended by a row with name nullptr.
+extern const Target kTargets[];
+const Target* FindTarget(const std::string& name);
+
+// Aborts when the condition does not hold: a finding.
+void Check(bool condition);
+
+// This process's scratch directory (made at first use, on /dev/shm when
+// there is one, removed at exit) and a file in it holding the bytes.
+const std::string& ScratchDirectory();
+std::string WriteScratchFile(const char* name, const uint8_t* data, size_t size);
+
+// Starts the platform without a display, once.
+void StartPlatform();
+
+// While it lives, what the process writes to a standard stream goes
+// nowhere (the tools' messages would drown the fuzzer's own).
+class Silenced {
+  public:
+    explicit Silenced(int fd);
+    ~Silenced();
+    Silenced(const Silenced&) = delete;
+    Silenced& operator=(const Silenced&) = delete;
+
+  private:
+    int fd_;
+    int saved_;
+};
+
+}  // namespace zfuzz
+
+#endif  // ZENDRY_TESTS_FUZZ_FUZZ_H

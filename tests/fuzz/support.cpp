@@ -1,0 +1,88 @@
+// What the fuzz bodies share: the target table, the check, the scratch
+// directory and the platform's start.
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "fuzz.h"
+#include "platform.h"
+
+namespace zfuzz {
+
+const Target kTargets[] = {
+    {"cutfile", FuzzCutFile},   {"convert", FuzzConvert}, {"paste", FuzzPaste},
+    {"dosnames", FuzzDosNames}, {"encode", FuzzEncode},   {nullptr, nullptr},
+};
+
+const Target* FindTarget(const std::string& name) {
+    for (const Target* t = kTargets; t->name != nullptr; ++t)
+        if (name == t->name)
+            return t;
+    return nullptr;
+}
+
+void Check(bool condition) {
+    if (!condition)
+        std::abort();
+}
+
+const std::string& ScratchDirectory() {
+    static const std::string dir = [] {
+        namespace fs = std::filesystem;
+        std::error_code ec;
+        fs::path base =
+            access("/dev/shm", W_OK) == 0 ? fs::path("/dev/shm") : fs::temp_directory_path(ec);
+        std::string pattern = (base / "zfuzz-XXXXXX").string();
+        Check(mkdtemp(pattern.data()) != nullptr);
+        static std::string made = pattern;
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(made, ignored);
+        });
+        return pattern;
+    }();
+    return dir;
+}
+
+std::string WriteScratchFile(const char* name, const uint8_t* data, size_t size) {
+    std::string path = ScratchDirectory() + "/" + name;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    Check(f != nullptr);
+    if (size > 0)
+        Check(std::fwrite(data, 1, size, f) == size);
+    Check(std::fclose(f) == 0);
+    return path;
+}
+
+void StartPlatform() {
+    static const bool started = [] {
+        static char program[] = "fuzz";
+        static char* argv[] = {program, nullptr};
+        return zplatform::Start(1, argv, zplatform::HostMode::Console);
+    }();
+    Check(started);
+}
+
+Silenced::Silenced(int fd) : fd_(fd), saved_(dup(fd)) {
+    std::fflush(nullptr);
+    int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null >= 0) {
+        dup2(null, fd_);
+        close(null);
+    }
+}
+
+Silenced::~Silenced() {
+    std::fflush(nullptr);
+    if (saved_ >= 0) {
+        dup2(saved_, fd_);
+        close(saved_);
+    }
+}
+
+}  // namespace zfuzz
