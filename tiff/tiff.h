@@ -6,24 +6,15 @@
 #include "windows.h"
 
 #include "appstate.h"
+#include "cmdids.h"
+#include "cutfile.h"
 #include "msgnums.h"
-
-// Menu commands.
-#define IDM_CONVERT 1000
-#define IDM_WRITE 1010  // the write dialog of Convert (not a menu item)
-#define IDM_MODEA 1050
-#define IDM_MODEB 1060
-#define IDM_MODEC 1070
-#define IDM_ABOUT 200  // system menu
-#define IDM_SEPARATOR 999
-
-#define IDD_ABOUT 500  // the About box template
 
 #define MODEPOPUP 1  // position of the Conversion Mode popup
 
 // Buffers of one conversion.
-#define RECORD_SIZE 2560  // a row's run-length record; then the packed row
-#define ROW_SIZE 2560     // a decoded row, one byte per pixel
+#define RECORD_SIZE CUT_RECORD_MAX  // a row's run-length record; then the packed row
+#define ROW_SIZE CUT_ROW_MAX        // a decoded row, one byte per pixel
 
 // ---- shell ----------------------------------------------------------------
 extern HANDLE hWaitCursor;

@@ -127,6 +127,11 @@ HFILE FAR PASCAL _lclose(HFILE hFile);
 LONG FAR PASCAL _llseek(HFILE hFile, LONG lOffset, int16_t iOrigin);
 #define HFILE_ERROR ((HFILE) - 1)
 
+// Makes a directory current, given as a DOS-style name (resolved as
+// OpenFile resolves names), as the C run-time's chdir does. FALSE when the
+// name is not a directory.
+BOOL FAR PASCAL SetCurrentDirectory(LPCSTR lpPathName);
+
 // ---------------------------------------------------------------------------
 // Kernel: memory
 // ---------------------------------------------------------------------------
@@ -737,5 +742,33 @@ DWORD FAR PASCAL MoveTo(HDC hDC, int16_t x, int16_t y);
 BOOL FAR PASCAL LineTo(HDC hDC, int16_t x, int16_t y);
 
 #define PS_SOLID 0
+
+// ---------------------------------------------------------------------------
+// Files written whole or not at all: this platform's own services
+// ---------------------------------------------------------------------------
+
+// Opens lpFileName for writing so that the name keeps what it holds until the
+// file is committed. The name is a DOS-style name resolved as OpenFile
+// resolves it, and lpReOpenBuff is filled as OpenFile fills it. A regular
+// file, or a name that does not exist yet, is written to a new hidden
+// temporary file in the same directory (for a symbolic link: beside the file
+// the link finally names; the link stays a link). A name that exists and is
+// not a regular file (a device, a pipe) is opened directly for writing, never
+// truncated (append stays append; /dev/stdout, /dev/fd/N, /proc/self/fd/N use
+// the inherited descriptor). A directory, or a name that cannot be written:
+// HFILE_ERROR with the DOS error in nErrCode.
+HFILE FAR PASCAL OpenFileBeside(LPCSTR lpFileName, LPOFSTRUCT lpReOpenBuff);
+// Closes a handle from OpenFileBeside and renames the temporary file over the
+// name; the replaced file's permission bits are kept (a new file gets 0666
+// less the umask). 0, or HFILE_ERROR when closing or renaming failed: the
+// temporary file is then removed and the name keeps what it held. On any
+// other handle the same as _lclose.
+HFILE FAR PASCAL _lcommit(HFILE hFile);
+// (_lclose on a handle from OpenFileBeside removes the temporary file:
+// nothing reaches the name.)
+// TRUE when both names (DOS-style, resolved as OpenFile does) exist and are
+// the same file, by whatever name: another spelling, a hard link, a symbolic
+// link (the files are compared, not the names).
+BOOL FAR PASCAL IsSameFile(LPCSTR lpName1, LPCSTR lpName2);
 
 #endif  // ZENDRY_PLATFORM_WINDOWS_H

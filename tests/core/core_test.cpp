@@ -12,6 +12,7 @@
 
 #include "appstate.h"
 #include "filedlg.h"
+#include "filedlgres.h"
 #include "messages.h"
 #include "platform.h"
 #include "prompts.h"
@@ -54,27 +55,13 @@ const StringResource kLongTitleStrings[] = {
     {300, "A program title of forty-seven characters, long"},
 };
 
-#define CONTROL (WS_CHILD | WS_VISIBLE | WS_GROUP)
-const DialogItemResource kOpenItems[] = {
-    {"EDIT", "", 2000, CONTROL | WS_BORDER | WS_TABSTOP | ES_LEFT, 46, 2, 100, 12},
-    {"LISTBOX", "", 2020, CONTROL | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_SORT, 4,
-     20, 70, 58},
-    {"BUTTON", "Open", 1, CONTROL | WS_TABSTOP | BS_DEFPUSHBUTTON, 87, 40, 50, 14},
-    {"BUTTON", "Cancel", 2, CONTROL | WS_TABSTOP | BS_PUSHBUTTON, 87, 58, 50, 14},
-    {"STATIC", "", 2010, CONTROL | SS_LEFT, 78, 20, 60, 12},
-    {"STATIC", "Filename:", -1, CONTROL | SS_RIGHT, 2, 3, 40, 12},
-};
-const DialogItemResource kSaveItems[] = {
-    {"EDIT", "", 2000, CONTROL | WS_BORDER | WS_TABSTOP | ES_LEFT, 12, 15, 104, 12},
-    {"STATIC", "Save file as:", -1, CONTROL | SS_LEFT, 12, 3, 60, 12},
-    {"STATIC", "", 2010, CONTROL | SS_RIGHT, 80, 3, 72, 12},
-    {"BUTTON", "Save", 1, CONTROL | WS_TABSTOP | BS_DEFPUSHBUTTON, 120, 14, 35, 14},
-    {"BUTTON", "Cancel", 2, CONTROL | WS_TABSTOP | BS_PUSHBUTTON, 120, 32, 35, 14},
-};
+// The programs' own dialog templates.
+const DialogItemResource kOpenItems[] = {FILEOPEN_ITEMS("Filename:", 3)};
+const DialogItemResource kSaveItems[] = {NAMEENTRY_ITEMS("Save file as:", "Save")};
 const DialogResource kDialogs[] = {
-    {"FILEOPEN", 0, WS_POPUP | WS_VISIBLE | WS_DLGFRAME, 10, 10, 150, 86, nullptr, kOpenItems, 6},
-    {"FILESAVEAS", 0, WS_POPUP | WS_VISIBLE | WS_DLGFRAME, 25, 25, 166, 47, nullptr, kSaveItems, 5},
-    {"FILEWRITE", 0, WS_POPUP | WS_VISIBLE | WS_DLGFRAME, 25, 25, 166, 47, nullptr, kSaveItems, 5},
+    FILEOPEN_DIALOG(kOpenItems),
+    NAMEENTRY_DIALOG("FILESAVEAS", kSaveItems),
+    NAMEENTRY_DIALOG("FILEWRITE", kSaveItems),
 };
 
 const ResourceModule kModule = {{"CORETEST", "core test", "no display\n", 2048, 8192, nullptr, 0},

@@ -20,6 +20,7 @@
 #include "../windows.h"
 #include "dosnames.h"
 #include "faults.h"
+#include "replacefile.h"
 
 namespace zplatform {
 namespace {
@@ -42,6 +43,9 @@ struct OpenedFile {
     std::vector<char> buffer;  // read-ahead bytes [bufferPos, bufferEnd) not yet delivered
     size_t bufferPos = 0;
     size_t bufferEnd = 0;
+    // Set for a handle from OpenFileBeside: fd writes its temporary file,
+    // which _lcommit renames over the name and anything else removes.
+    std::unique_ptr<ReplacedFile> replaced;
     ~OpenedFile() {
         if (fd >= 0)
             close(fd);
@@ -88,6 +92,15 @@ class FileTable {
     size_t Count() {
         std::lock_guard<std::mutex> lock(mutex_);
         return files_.size();
+    }
+    bool HoldsDescriptor(int fd) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (auto& [h, file] : files_) {
+            std::lock_guard<std::mutex> fileLock(file->mutex);
+            if (file->fd == fd)
+                return true;
+        }
+        return false;
     }
 
   private:
@@ -189,6 +202,9 @@ void CloseAllFiles() {
 }
 size_t OpenFileCount() {
     return Files().Count();
+}
+bool IsOpenFileDescriptor(int fd) {
+    return Files().HoldsDescriptor(fd);
 }
 
 }  // namespace zplatform
@@ -346,7 +362,10 @@ HFILE FAR PASCAL _lclose(HFILE hFile) {
     std::lock_guard<std::mutex> lock(file->mutex);
     int fd = file->fd;
     file->fd = -1;
-    return close(fd) == 0 && !fault ? 0 : HFILE_ERROR;
+    int closed = close(fd);
+    if (file->replaced)
+        file->replaced->Abort();  // nothing reaches the name
+    return closed == 0 && !fault ? 0 : HFILE_ERROR;
 }
 
 LONG FAR PASCAL _llseek(HFILE hFile, LONG lOffset, int16_t iOrigin) {
@@ -368,4 +387,63 @@ LONG FAR PASCAL _llseek(HFILE hFile, LONG lOffset, int16_t iOrigin) {
     if (pos > 0x7FFFFFFF)
         return -1;
     return static_cast<LONG>(pos);
+}
+
+// ---------------------------------------------------------------------------
+// Files written whole or not at all
+// ---------------------------------------------------------------------------
+
+HFILE FAR PASCAL OpenFileBeside(LPCSTR lpFileName, LPOFSTRUCT lpReOpenBuff) {
+    OFSTRUCT scratch{};
+    OFSTRUCT* of = lpReOpenBuff ? lpReOpenBuff : &scratch;
+    std::string name = lpFileName != nullptr ? lpFileName : "";
+    of->cBytes = static_cast<BYTE>(sizeof(OFSTRUCT));
+    of->fFixedDisk = 1;
+    of->nErrCode = 0;
+    std::string path;
+    if (!ResolveDosName(name.c_str(), &path)) {
+        SetPathName(of, name);
+        return Fail(of, name.empty() ? kFileNotFound : kPathNotFound);
+    }
+    SetPathName(of, DosFormOfHostPath(path));
+
+    auto replaced = std::make_unique<ReplacedFile>();
+    int err = replaced->Begin(path);
+    if (err != 0)
+        return Fail(of, err == EISDIR ? kAccessDenied : DosErrorFor(err, path));
+    auto file = std::make_shared<OpenedFile>();
+    file->fd = replaced->ReleaseDescriptor();
+    file->replaced = std::move(replaced);
+    HFILE h = Files().Add(std::move(file));
+    if (h < 0)
+        return Fail(of, kTooManyOpenFiles);
+    return h;
+}
+
+HFILE FAR PASCAL _lcommit(HFILE hFile) {
+    std::shared_ptr<OpenedFile> file = Files().Remove(hFile);
+    if (!file)
+        return HFILE_ERROR;
+    std::lock_guard<std::mutex> lock(file->mutex);
+    int fd = file->fd;
+    file->fd = -1;
+    bool closed = close(fd) == 0;
+    if (!file->replaced)
+        return closed ? 0 : HFILE_ERROR;
+    if (!closed) {
+        file->replaced->Abort();
+        return HFILE_ERROR;
+    }
+    return file->replaced->Commit() == 0 ? 0 : HFILE_ERROR;
+}
+
+BOOL FAR PASCAL IsSameFile(LPCSTR lpName1, LPCSTR lpName2) {
+    std::string path1, path2;
+    if (lpName1 == nullptr || lpName2 == nullptr || !ResolveDosName(lpName1, &path1) ||
+        !ResolveDosName(lpName2, &path2))
+        return FALSE;
+    struct stat st1, st2;
+    if (stat(path1.c_str(), &st1) != 0 || stat(path2.c_str(), &st2) != 0)
+        return FALSE;
+    return st1.st_dev == st2.st_dev && st1.st_ino == st2.st_ino ? TRUE : FALSE;
 }

@@ -10,6 +10,8 @@ namespace zplatform {
 void CloseAllFiles();
 // How many files are open.
 size_t OpenFileCount();
+// True when an open file's descriptor is fd.
+bool IsOpenFileDescriptor(int fd);
 
 }  // namespace zplatform
 

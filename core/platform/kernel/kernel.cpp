@@ -1,5 +1,8 @@
 #include "kernel.h"
 
+#include "../windows.h"
+
+#include "dosnames.h"
 #include "faults.h"
 #include "files.h"
 #include "globalmem.h"
@@ -21,3 +24,9 @@ void ResetKernel() {
 }
 
 }  // namespace zplatform
+
+BOOL FAR PASCAL SetCurrentDirectory(LPCSTR lpPathName) {
+    if (lpPathName == nullptr)
+        return FALSE;
+    return zplatform::SetDosCurrentDirectory(lpPathName) ? TRUE : FALSE;
+}

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# The clipboard utility on a 2560 x 32767 CUT file: its load into the
+# picture buffer (ReadCutFile, without painting) and its save (WriteCutFile)
+# next to `cuttool tiff` on the same file, and the first paint of that
+# picture in the 640 x 480 window next to the paint of a 640 x 480 picture,
+# all in one run of cut_bench with memcpy and memset of the picture buffer's
+# size; then the ratios, and the peak memory of a load and save at two
+# heights against the picture buffer's size.
+#
+#   bench/cut/run.sh [BUILD_DIR] [benchmark flags]    (default: build)
+#
+# Measure on a Release build (-DCMAKE_BUILD_TYPE=Release). Needs python3
+# and GNU time (Debian packages python3, time).
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "${1:-build}" && pwd)
+shift || true
+bench=$build/bench/cut/cut_bench
+cuttool=$build/cuttool/cuttool
+for exe in "$bench" "$cuttool"; do
+    [ -x "$exe" ] || { echo "no $exe: build first" >&2; exit 1; }
+done
+for tool in python3 /usr/bin/time; do
+    command -v "$tool" >/dev/null || { echo "missing $tool: sudo apt-get install python3 time" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+echo "making the pictures in $work"
+python3 "$here/../tiff/make_picture.py" 2560 32767 large.pgm
+python3 "$here/../tiff/make_picture.py" 2560 1024 short.pgm
+python3 "$here/../tiff/make_picture.py" 640 480 small.pgm
+"$cuttool" encode large.pgm LARGE.CUT
+"$cuttool" encode short.pgm SHORT.CUT
+"$cuttool" encode small.pgm SMALL.CUT
+rm -f ./*.pgm
+ls -l LARGE.CUT SHORT.CUT SMALL.CUT
+
+"$bench" --benchmark_out=result.json --benchmark_out_format=json "$@" LARGE.CUT SMALL.CUT "$cuttool"
+
+python3 - result.json <<'PY'
+import json, sys
+runs = {b["name"].split("/")[0]: b["real_time"] * {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b["time_unit"]]
+        for b in json.load(open(sys.argv[1]))["benchmarks"] if b.get("run_type", "iteration") == "iteration"}
+load, save = runs["BM_ReadCutFile"], runs["BM_WriteCutFile"]
+tiff, start = runs["BM_CuttoolTiff"], runs["BM_CuttoolStart"]
+large, small = runs["BM_PaintLarge"], runs["BM_PaintSmall"]
+print()
+print("goals (ms; the conversion counted with and without cuttool's process start of %.1f ms):" % start)
+print("  load  %8.1f = %.2f x cuttool tiff %.1f (%.2f x %.1f without the start); goal 1.5" %
+      (load, load / tiff, tiff, load / (tiff - start), tiff - start))
+print("  save  %8.1f = %.2f x cuttool tiff %.1f (%.2f x %.1f without the start); goal 2" %
+      (save, save / tiff, tiff, save / (tiff - start), tiff - start))
+print("  paint %8.3f = %.2f x the paint of a 640 x 480 picture %.3f; goal 1.5" %
+      (large, large / small, small))
+PY
+
+echo
+echo "peak memory of a load and a save (maximum resident set size):"
+for cut in SHORT.CUT LARGE.CUT; do
+    out=$(/usr/bin/time -f %M "$bench" --memory "$cut" 2>mem.err) || { cat mem.err >&2; exit 1; }
+    kb=$(tail -1 mem.err)
+    rows=$("$cuttool" info "$cut" | awk '/height/ {print $2}')
+    echo "  $cut ($rows rows): $kb KiB; the picture buffer $((out / 1024)) KiB;" \
+        "the rest $((kb - out / 1024)) KiB"
+done

@@ -1,0 +1,129 @@
+// Exchanging the picture with other programs through the clipboard, in its
+// bitmap format.
+#include "cut.h"
+
+#include "messages.h"
+
+// Whether a bitmap's record describes a picture the buffer can hold: at
+// least one pixel each way, at least one plane, 1 to 8 bits per pixel.
+static BOOL Describable(const BITMAP* bm) {
+    return bm->bmWidth >= 1 && bm->bmHeight >= 1 && bm->bmPlanes >= 1 && bm->bmBitsPixel >= 1 &&
+           bm->bmBitsPixel <= 8;
+}
+
+// Until the bitmap has been found and described nothing has changed, so a
+// failure there keeps the picture, its format and its name. From then on a
+// failure leaves no picture.
+int16_t PasteFromClipboard(void) {
+    BITMAP bm;
+    HBITMAP hbm;
+    HMENU hModeMenu;
+    LPSTR picture;
+    LONG size;
+    LONG copied;
+    DWORD blockSize;
+    BOOL locked = FALSE;
+    int16_t errorCode;
+
+    if (!OpenClipboard(hwndMain)) {
+        ShowError(IDS_NO_CLIPBOARD_PICTURE);
+        return 0;
+    }
+    hbm = GetClipboardData(CF_BITMAP);
+    if (hbm == 0 || GetObject(hbm, sizeof(BITMAP), (LPSTR)&bm) != sizeof(BITMAP) ||
+        !Describable(&bm)) {
+        CloseClipboard();
+        ShowError(IDS_NO_CLIPBOARD_PICTURE);
+        return 0;
+    }
+
+    picWidth = bm.bmWidth;
+    picHeight = bm.bmHeight;
+    picBitsPerPixel = bm.bmBitsPixel;
+    picPlanes = bm.bmPlanes;
+    pixelsPerByte = (int16_t)(8 / picBitsPerPixel);
+
+    hModeMenu = GetSubMenu(GetMenu(hwndMain), MODEPOPUP);
+    CheckMenuItem(hModeMenu, (WORD)colorSetting, MF_UNCHECKED);
+    colorSetting = picPlanes > 2 ? IDM_COLOR : IDM_MONOCHROME;
+    CheckMenuItem(hModeMenu, (WORD)colorSetting, MF_CHECKED);
+
+    if (hPicture != 0) {
+        GlobalFree(hPicture);
+        hPicture = 0;
+    }
+    size = PictureBufferSize(picPlanes);
+    LockSegment((WORD)-1);
+    hPicture = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, (DWORD)size);
+    UnlockSegment((WORD)-1);
+    if (hPicture == 0) {
+        errorCode = IDS_NO_MEMORY;
+        goto failed;
+    }
+    picture = GlobalLock(hPicture);
+    if (picture == NULL) {
+        errorCode = IDS_CANNOT_LOCK;
+        goto failed;
+    }
+    locked = TRUE;
+    blockSize = GlobalSize(hPicture);
+    copied = GetBitmapBits(hbm, size, picture);
+    if ((DWORD)copied > blockSize) {
+        errorCode = IDS_INTERNAL_ERROR;
+        goto failed;
+    }
+    GlobalUnlock(hPicture);
+    locked = FALSE;
+    if (!CloseClipboard()) {
+        errorCode = IDS_NO_CLIPBOARD_PICTURE;
+        goto failed;
+    }
+    return 1;
+
+failed:
+    CloseClipboard();
+    DiscardPicture(locked);
+    SetTitle(NULL);
+    LoadString(hInstance, IDS_CUT_DEFAULT_NAME, currentFileName, FILENAME_SIZE);
+    ReadDeviceFormat();
+    ShowError(errorCode);
+    return 0;
+}
+
+int16_t CopyToClipboard(void) {
+    LPSTR bits;
+    HBITMAP hbm;
+    BOOL opened;
+    BOOL emptied;
+    BOOL given;
+    BOOL closed;
+
+    if (hPicture == 0) {
+        ShowError(IDS_NOT_CUT_FILE);
+        return 0;
+    }
+    bits = GlobalLock(hPicture);
+    if (bits == NULL) {
+        ShowError(IDS_CANNOT_LOCK);
+        return 0;
+    }
+    hbm = MakePictureBitmap(bits);
+    GlobalUnlock(hPicture);
+    if (hbm == 0) {
+        ShowError(IDS_NO_BITMAP_MEMORY);
+        return 0;
+    }
+
+    // All four are made in turn, each also when one before it failed.
+    opened = OpenClipboard(hwndMain);
+    emptied = EmptyClipboard();
+    given = SetClipboardData(CF_BITMAP, hbm) != 0;
+    if (!given)
+        DeleteObject(hbm);
+    closed = CloseClipboard();
+    if (!opened || !emptied || !given || !closed) {
+        ShowError(IDS_NO_CLIPBOARD_PICTURE);
+        return 0;
+    }
+    return 1;
+}

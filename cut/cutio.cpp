@@ -1,0 +1,187 @@
+// Loading a CUT file into the picture buffer and saving the picture as a
+// CUT file, row by row through the line codec and the pixel packing.
+#include "cut.h"
+
+#include "cutcodec.h"
+#include "messages.h"
+#include "prompts.h"
+
+// Working storage of one load or one save.
+static BYTE recordBuffer[CUT_RECORD_MAX];  // the data bytes of one record
+static BYTE rowBuffer[CUT_ROW_MAX];        // one row, one byte per pixel
+
+int16_t ReadCutFile(LPSTR fileName) {
+    OFSTRUCT openBuffer;
+    CutHeader header;
+    HFILE hFile = HFILE_ERROR;
+    HCURSOR hPreviousCursor = 0;
+    BOOL locked = FALSE;
+    LPBYTE picture;
+    LONG position;
+    LONG size;
+    LONG row;
+    WORD byteCount;
+    int16_t lastIndex;
+    int16_t rowBytes;
+    int16_t errorCode;
+
+    if (OpenFile(fileName, &openBuffer, OF_PARSE) != 0) {
+        errorCode = IDS_INVALID_FILENAME;
+        goto failed;
+    }
+    if (OpenFile(fileName, &openBuffer, OF_EXIST | OF_PROMPT | OF_CANCEL) == HFILE_ERROR) {
+        errorCode = IDS_FILE_NOT_FOUND;
+        goto failed;
+    }
+    hFile = OpenFile(fileName, &openBuffer, OF_READ);
+    if (hFile == HFILE_ERROR) {
+        errorCode = IDS_FILE_NOT_FOUND;
+        goto failed;
+    }
+    hPreviousCursor = SetCursor(hWaitCursor);
+
+    errorCode = ReadCutHeader(hFile, &header);
+    picWidth = header.width;
+    picHeight = header.height;
+    if (errorCode != 0)
+        goto failed;
+    // A header must describe a picture whose rows fit the row buffer.
+    if (picWidth < 1 || picWidth > CUT_ROW_MAX || picHeight < 1) {
+        errorCode = IDS_NOT_CUT_FILE;
+        goto failed;
+    }
+
+    ReadDeviceFormat();
+    if (hPicture != 0) {
+        GlobalFree(hPicture);
+        hPicture = 0;
+    }
+    size = PictureBufferSize(colorSetting == IDM_COLOR ? picPlanes : 1);
+    LockSegment((WORD)-1);
+    hPicture = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, (DWORD)size);
+    UnlockSegment((WORD)-1);
+    if (hPicture == 0) {
+        errorCode = IDS_NO_MEMORY;
+        goto failed;
+    }
+    picture = (LPBYTE)GlobalLock(hPicture);
+    if (picture == NULL) {
+        errorCode = IDS_CANNOT_LOCK;
+        goto failed;
+    }
+    locked = TRUE;
+    SetPixelMask();
+
+    // A row keeps at most picWidth pixels. Each row then takes no more than
+    // its share of the buffer (the size formula leaves at least one byte
+    // beyond every row's even-aligned packed bytes), so no row, however
+    // short or long the rows before it, reaches past the buffer's end.
+    position = 0;
+    for (row = 1; row <= picHeight; row++) {
+        errorCode = ReadCutRecord(hFile, (LPSTR)recordBuffer, &byteCount);
+        if (errorCode != 0)
+            goto failed;
+        lastIndex = DecodeCutLine((LPSTR)rowBuffer, CUT_ROW_MAX, (LPSTR)recordBuffer, byteCount);
+        if (lastIndex >= picWidth)
+            lastIndex = (int16_t)(picWidth - 1);
+        rowBytes = PackLine(picture + position, rowBuffer, lastIndex);
+        position = NextRowOffset(position, rowBytes);
+    }
+
+    GlobalUnlock(hPicture);
+    _lclose(hFile);
+    if (hPreviousCursor != 0)
+        SetCursor(hPreviousCursor);
+    return 1;
+
+failed:
+    DiscardPicture(locked);
+    SetTitle(NULL);
+    LoadString(hInstance, IDS_CUT_DEFAULT_NAME, currentFileName, FILENAME_SIZE);
+    if (hFile != HFILE_ERROR)
+        _lclose(hFile);
+    ShowError(errorCode);
+    if (hPreviousCursor != 0)
+        SetCursor(hPreviousCursor);
+    return 0;
+}
+
+// The file is written beside its name and takes the name only once every
+// byte is written, so a failed save leaves whatever the name held before.
+int16_t WriteCutFile(LPSTR fileName) {
+    OFSTRUCT openBuffer;
+    HFILE hFile = HFILE_ERROR;
+    HCURSOR hPreviousCursor = 0;
+    BOOL locked = FALSE;
+    LPBYTE picture;
+    LONG position;
+    LONG row;
+    int16_t rowBytes;
+    int16_t errorCode;
+
+    // No picture, or one wider than a CUT row can hold.
+    if (hPicture == 0 || picWidth > CUT_ROW_MAX) {
+        errorCode = IDS_NOT_CUT_FILE;
+        goto failed;
+    }
+    if (OpenFile(fileName, &openBuffer, OF_PARSE) != 0) {
+        lstrcpy(currentFileName, previousFileName);
+        errorCode = IDS_INVALID_FILENAME;
+        goto failed;
+    }
+    if (OpenFile(fileName, &openBuffer, OF_EXIST) != HFILE_ERROR) {
+        if (ConfirmReplace() == 0)
+            return 2;
+    }
+    hFile = OpenFileBeside(fileName, &openBuffer);
+    if (hFile == HFILE_ERROR) {
+        errorCode = IDS_FILE_NOT_FOUND;
+        goto failed;
+    }
+    hPreviousCursor = SetCursor(hWaitCursor);
+
+    if (!WriteCutHeader(hFile, picWidth, picHeight)) {
+        errorCode = IDS_DISK_FULL;
+        goto failed;
+    }
+    picture = (LPBYTE)GlobalLock(hPicture);
+    if (picture == NULL) {
+        errorCode = IDS_CANNOT_LOCK;
+        goto failed;
+    }
+    locked = TRUE;
+    SetPixelMask();
+
+    position = 0;
+    for (row = 1; row <= picHeight; row++) {
+        rowBytes = UnpackLine(picture + position, rowBuffer, (int16_t)(picWidth - 1));
+        position = NextRowOffset(position, rowBytes);
+        if (!WriteCutRecord(hFile, (LPSTR)recordBuffer, (LPSTR)rowBuffer, picWidth)) {
+            errorCode = IDS_DISK_FULL;
+            goto failed;
+        }
+    }
+
+    GlobalUnlock(hPicture);
+    locked = FALSE;
+    if (_lcommit(hFile) == HFILE_ERROR) {
+        hFile = HFILE_ERROR;
+        errorCode = IDS_DISK_FULL;
+        goto failed;
+    }
+    if (hPreviousCursor != 0)
+        SetCursor(hPreviousCursor);
+    return 1;
+
+failed:
+    if (locked)
+        GlobalUnlock(hPicture);
+    // Closing a file that was not committed removes it: the name keeps
+    // what it held.
+    if (hFile != HFILE_ERROR)
+        _lclose(hFile);
+    ShowError(errorCode);
+    if (hPreviousCursor != 0)
+        SetCursor(hPreviousCursor);
+    return 0;
+}

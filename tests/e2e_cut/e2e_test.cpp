@@ -1,0 +1,447 @@
+// The real clipboard utility in a real X server, driven with real input
+// events: `cut PIC` opens PIC.CUT and shows its pixels below the status
+// lines; F2 puts the picture on the clipboard, where xclip reads it as a PNG
+// with the same pixels; a PNG that xclip offers is pasted with Ins and saved
+// through Save As... (past the replace question) as a CUT file that cuttool
+// reads back; closing with a picture asks whether to save it.
+//
+// Skipped only when DISPLAY is unset; with a display every fault fails.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "xdriver.h"
+
+namespace {
+
+constexpr int kStartMs = 30000;  // the first start of a Qt program can be slow
+constexpr int kEventMs = 15000;  // one event reaching the program
+
+const char kTitle[] = "Zendry Cut File Utility";
+const char kBoxCaption[] = "Cut";  // the caption of the save question
+constexpr int kMargin = 5;         // the picture's left edge in the client area
+constexpr QRgb kWhite = 0xFFFFFFFFu;
+constexpr QRgb kBlack = 0xFF000000u;
+
+// A picture of CUT pixel values: a frame of 0 around rows that mix 0 with
+// values from 1 to 255, so that Mode A shows a pattern of black and white
+// whatever the value, and the frame marks the picture's edges on the white
+// window.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<int> values;  // row by row
+    int At(int x, int y) const { return values[static_cast<size_t>(y * width + x)]; }
+};
+
+Picture MakePicture(int width, int height, int seed) {
+    Picture p;
+    p.width = width;
+    p.height = height;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            bool frame = x == 0 || y == 0 || x == width - 1 || y == height - 1;
+            bool dark = (x * 3 + y * (5 + seed)) % 7 == 0 || (x + seed) % 11 == 0;
+            p.values.push_back(frame || dark ? 0 : 1 + (x * 37 + y * 91 + seed) % 255);
+        }
+    return p;
+}
+
+// What the screen shows of a picture converted under Mode A and painted as
+// a monochrome bitmap: 0 black, any other value white.
+QImage ModeAImage(const Picture& p) {
+    QImage image(p.width, p.height, QImage::Format_RGB32);
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
+            image.setPixel(x, y, p.At(x, y) == 0 ? kBlack : kWhite);
+    return image;
+}
+
+// The picture's values as an 8-bit PGM, for cuttool encode.
+std::string Pgm(const Picture& p) {
+    std::string b = "P5\n" + std::to_string(p.width) + " " + std::to_string(p.height) + "\n255\n";
+    for (int v : p.values)
+        b.push_back(static_cast<char>(v));
+    return b;
+}
+
+// Pixels of `shot` at (left, top) that differ from `expected`; every pixel
+// off the shot counts as a difference.
+int Mismatches(const QImage& shot, const QImage& expected, int left, int top) {
+    int bad = 0;
+    for (int y = 0; y < expected.height(); ++y)
+        for (int x = 0; x < expected.width(); ++x) {
+            int sx = left + x, sy = top + y;
+            if (sx < 0 || sy < 0 || sx >= shot.width() || sy >= shot.height() ||
+                (shot.pixel(sx, sy) | 0xFF000000u) != (expected.pixel(x, y) | 0xFF000000u))
+                ++bad;
+        }
+    return bad;
+}
+
+bool Dark(QRgb c) {
+    return qRed(c) + qGreen(c) + qBlue(c) < 3 * 64;
+}
+
+// Where the status display put things, read from a screenshot of the main
+// window.
+struct Layout {
+    int clientTop = -1;  // the first row of the client area
+    int rule = -1;       // the lower line of the double rule
+    int pictureTop = -1;
+};
+
+// The client area is white (the window colour) from its first row, above
+// the first text line; the menu bar above it is not.
+int ClientTop(const QImage& shot) {
+    for (int y = 0; y < shot.height(); ++y) {
+        bool white = true;
+        for (int x = 0; x < shot.width() && white; ++x)
+            white = (shot.pixel(x, y) | 0xFF000000u) == kWhite;
+        if (white)
+            return y;
+    }
+    return -1;
+}
+
+// Rows, from `top` down, drawn across (nearly) the whole width: the rules.
+std::vector<int> FullWidthRows(const QImage& shot, int top) {
+    std::vector<int> rows;
+    for (int y = std::max(top, 0); y < shot.height(); ++y) {
+        int dark = 0;
+        for (int x = 0; x < shot.width(); ++x)
+            dark += Dark(shot.pixel(x, y)) ? 1 : 0;
+        if (dark >= shot.width() * 9 / 10)
+            rows.push_back(y);
+    }
+    return rows;
+}
+
+// Finds the double rule and the picture `expected` at x = 5 below it.
+// Failures explain what was found.
+::testing::AssertionResult FindPicture(const QImage& shot, const QImage& expected, Layout* layout) {
+    if (shot.isNull())
+        return ::testing::AssertionFailure() << "no screenshot";
+    layout->clientTop = ClientTop(shot);
+    if (layout->clientTop <= 0)
+        return ::testing::AssertionFailure() << "no menu bar above a white client area";
+    std::vector<int> rules = FullWidthRows(shot, layout->clientTop);
+    if (rules.size() != 2 || rules[1] - rules[0] != 2) {
+        auto f = ::testing::AssertionFailure() << "expected two rules 2 pixels apart, found rows";
+        for (int r : rules)
+            f << " " << r;
+        return f;
+    }
+    layout->rule = rules[1];
+    for (int top = layout->rule + 1; top <= layout->rule + 40; ++top)
+        if (Mismatches(shot, expected, kMargin, top) == 0) {
+            layout->pictureTop = top;
+            return ::testing::AssertionSuccess();
+        }
+    int best = expected.width() * expected.height(), bestTop = -1;
+    for (int top = layout->rule + 1; top <= layout->rule + 40; ++top) {
+        int bad = Mismatches(shot, expected, kMargin, top);
+        if (bad < best)
+            best = bad, bestTop = top;
+    }
+    return ::testing::AssertionFailure()
+           << "the picture is not at x = " << kMargin << " below the rule at row " << layout->rule
+           << "; the nearest match, at row " << bestTop << ", differs in " << best << " of "
+           << expected.width() * expected.height() << " pixels";
+}
+
+// The rule and the picture stand where `lines` text lines of height h put
+// them: the rule h / 2 below the last line (from y = 3), the picture another
+// h / 2 below the rule.
+::testing::AssertionResult LaidOutBelow(const Layout& l, int lines) {
+    int half = l.pictureTop - l.rule;
+    int above = l.rule - l.clientTop - 3 - half;  // lines x h
+    if (above % lines == 0 && (above / lines == 2 * half || above / lines == 2 * half + 1))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "client top " << l.clientTop << ", rule " << l.rule << ", picture " << l.pictureTop
+           << ": not " << lines << " lines of height 2 x " << half << " (+1) above the rule";
+}
+
+QImage DecodePng(const std::string& data) {
+    QImage image;
+    image.loadFromData(reinterpret_cast<const uchar*>(data.data()), static_cast<int>(data.size()),
+                       "PNG");
+    return image;
+}
+
+class CutE2E : public ::testing::TestWithParam<std::string> {
+  protected:
+    void SetUp() override {
+        if (!xdriver::HaveDisplay())
+            GTEST_SKIP() << "DISPLAY is not set: no X server to drive";
+        for (const char* tool : {"xdotool", "xclip", "import"})
+            ASSERT_TRUE(xdriver::HaveTool(tool)) << tool << " is needed for the end-to-end tests";
+        dir = xdriver::MakeTempDir("zcut-e2e");
+        ASSERT_FALSE(dir.empty());
+        picture = MakePicture(45, 21, 0);
+        ASSERT_TRUE(xdriver::WriteFile(dir + "/pic.pgm", Pgm(picture)));
+        xdriver::RunResult enc = Cuttool("encode pic.pgm PIC.CUT");
+        ASSERT_EQ(enc.status, 0) << enc.err;
+    }
+
+    void TearDown() override {
+        if (xclipServer)
+            xclipServer->Stop();
+        if (program)
+            program->Stop();
+        if (!HasFailure() && !dir.empty())
+            xdriver::RemoveTree(dir);
+        else if (!dir.empty())
+            std::fprintf(stderr, "files kept in %s\n", dir.c_str());
+    }
+
+    // cuttool with `args`, run in the test's directory.
+    xdriver::RunResult Cuttool(const std::string& args) {
+        return xdriver::Run({"sh", "-c", "cd \"$0\" && exec \"$1\" " + args, dir, CUTTOOL_EXE},
+                            15000);
+    }
+
+    // Starts cut in the test's directory with `args` on the emulated display
+    // of the test, and waits for its window titled `title`.
+    void Start(const std::string& args, const std::string& title) {
+        std::string display = GetParam().empty() ? "ega" : GetParam();
+        program = std::make_unique<xdriver::Process>(
+            std::vector<std::string>{"sh", "-c", "cd \"$0\" && exec \"$1\" " + args, dir, CUT_EXE},
+            std::vector<std::string>{"ZENDRY_DISPLAY=" + display, "QT_QPA_PLATFORM",
+                                     "WAYLAND_DISPLAY"},
+            dir + "/stdout.txt", dir + "/stderr.txt");
+        ASSERT_TRUE(program->started());
+        window = xdriver::WaitForWindow(program->pid(), title, kStartMs);
+        ASSERT_FALSE(window.empty()) << "no window titled \"" << title << "\" appeared\n"
+                                     << Diagnostics();
+        // The window may still be mapping: wait until its menu bar shows
+        // the control-menu button, File, Edit and Mode.
+        ASSERT_TRUE(xdriver::WaitUntil([&] { return MenuEntries().size() >= 4; }, kEventMs))
+            << "the menu bar does not show four entries\n"
+            << Diagnostics();
+    }
+
+    std::string Diagnostics() { return "stderr:\n" + xdriver::ReadFile(dir + "/stderr.txt"); }
+
+    QImage Shot(const std::string& id) {
+        QImage image;
+        xdriver::Screenshot(id, &image);
+        return image;
+    }
+
+    // Waits until a screenshot of the main window shows `expected` below
+    // the rule, and checks that `lines` text lines stand above the rule.
+    void ExpectPictureShown(const QImage& expected, int lines) {
+        Layout layout;
+        ::testing::AssertionResult found = ::testing::AssertionFailure();
+        xdriver::WaitUntil(
+            [&] {
+                found = FindPicture(Shot(window), expected, &layout);
+                return static_cast<bool>(found);
+            },
+            kEventMs);
+        ASSERT_TRUE(found);
+        EXPECT_TRUE(LaidOutBelow(layout, lines));
+        // Nothing else is drawn left of the picture or right of it.
+        QImage shot = Shot(window);
+        for (int y = layout.pictureTop; y < layout.pictureTop + expected.height(); ++y) {
+            EXPECT_EQ(shot.pixel(kMargin - 1, y) | 0xFF000000u, kWhite) << "row " << y;
+            EXPECT_EQ(shot.pixel(kMargin + expected.width(), y) | 0xFF000000u, kWhite)
+                << "row " << y;
+        }
+    }
+
+    std::vector<std::pair<int, int>> MenuEntries() {
+        QImage shot = Shot(window);
+        menuHeight = shot.isNull() ? -1 : ClientTop(shot);
+        if (menuHeight <= 4)
+            return {};
+        return xdriver::MenuBarEntries(shot, menuHeight);
+    }
+
+    std::vector<std::string> Windows() { return xdriver::WaitForWindows(program->pid(), 1, 0); }
+
+    // Clicks menu bar entry `entry` (0 the control-menu button, 1 File,
+    // 2 Edit, 3 Mode), then row `row` of its popup of `expectedRows` rows.
+    void ChooseMenu(int entry, int row, size_t expectedRows) {
+        auto entries = MenuEntries();
+        ASSERT_GT(static_cast<int>(entries.size()), entry);
+        std::string popup = xdriver::OpenMenuEntry(
+            program->pid(), window, entries, static_cast<size_t>(entry), menuHeight, kEventMs);
+        ASSERT_FALSE(popup.empty()) << "no popup opened";
+        ASSERT_TRUE(xdriver::ClickMenuRow(popup, static_cast<size_t>(row), expectedRows, kEventMs))
+            << "row " << row << " of a popup of " << expectedRows << " rows was not clicked";
+    }
+
+    // A new window of the program titled `title`, or any new one when the
+    // title is empty.
+    std::string NewWindow(const std::vector<std::string>& before, const std::string& title = "") {
+        return xdriver::WaitForNewWindow(program->pid(), before, kEventMs, title);
+    }
+
+    bool Gone(const std::string& id) {
+        return xdriver::WaitUntil(
+            [&] {
+                std::vector<std::string> now = Windows();
+                return std::find(now.begin(), now.end(), id) == now.end();
+            },
+            kEventMs);
+    }
+
+    // The clipboard's image as PNG, as xclip reads it; null while the
+    // clipboard offers none.
+    QImage ClipboardPng() {
+        xdriver::RunResult t =
+            xdriver::Run({"xclip", "-selection", "clipboard", "-t", "TARGETS", "-o"}, 3000);
+        if (t.status != 0 || t.out.find("image/png") == std::string::npos)
+            return QImage();
+        xdriver::RunResult png =
+            xdriver::Run({"xclip", "-selection", "clipboard", "-t", "image/png", "-o"}, 15000);
+        return png.status == 0 ? DecodePng(png.out) : QImage();
+    }
+
+    // Has xclip offer `image` as a PNG on the clipboard until the test ends.
+    void Offer(const QImage& image) {
+        std::string file = dir + "/offered.png";
+        ASSERT_TRUE(image.save(QString::fromStdString(file), "PNG"));
+        if (xclipServer)
+            xclipServer->Stop();
+        xclipServer = std::make_unique<xdriver::Process>(std::vector<std::string>{
+            "xclip", "-quiet", "-selection", "clipboard", "-t", "image/png", "-i", file});
+        ASSERT_TRUE(xclipServer->started());
+        ASSERT_TRUE(xdriver::WaitUntil(
+            [&] {
+                QImage offered = ClipboardPng();
+                return !offered.isNull() && offered.size() == image.size();
+            },
+            kEventMs))
+            << "xclip did not take the clipboard";
+    }
+
+    std::string dir, window;
+    std::unique_ptr<xdriver::Process> program, xclipServer;
+    Picture picture;
+    int menuHeight = 0;
+};
+
+// `cut PIC` opens PIC.CUT: the title names it, the picture's pixels stand at
+// x = 5 just below the double rule under four status lines, and F2 puts a
+// bitmap on the clipboard that xclip reads back as a PNG with the same
+// pixels.
+TEST_P(CutE2E, CommandLineFileIsShownAndCopiedWithF2) {
+    ASSERT_NO_FATAL_FAILURE(Start("PIC", std::string(kTitle) + " - PIC.CUT"));
+    QImage expected = ModeAImage(picture);
+    ASSERT_NO_FATAL_FAILURE(ExpectPictureShown(expected, 4));
+
+    ASSERT_TRUE(xdriver::Key(window, "F2"));
+    QImage copied;
+    ASSERT_TRUE(xdriver::WaitUntil(
+        [&] {
+            copied = ClipboardPng();
+            return !copied.isNull();
+        },
+        kEventMs))
+        << "the clipboard offers no PNG after F2\n"
+        << Diagnostics();
+    ASSERT_EQ(copied.size(), expected.size());
+    EXPECT_EQ(Mismatches(copied.convertToFormat(QImage::Format_RGB32), expected, 0, 0), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Displays, CutE2E, ::testing::Values("ega", "mono"),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             return info.param;
+                         });
+
+// The rest on the default display.
+class CutDefaultE2E : public CutE2E {};
+
+// A PNG that xclip puts on the clipboard is pasted with Ins and shown; Save
+// As... with a typed name that exists asks before replacing (No, the
+// default, brings the dialog back; Yes writes), and cuttool decode reads the
+// saved file's pixels back: 0 for black, 1 for white.
+TEST_P(CutDefaultE2E, PastedPngIsSavedAsACutFile) {
+    ASSERT_TRUE(xdriver::WriteFile(dir + "/PASTED.CUT", "old"));
+    ASSERT_NO_FATAL_FAILURE(Start("", kTitle));
+    Picture offered = MakePicture(37, 19, 3);
+    QImage image = ModeAImage(offered);
+    ASSERT_NO_FATAL_FAILURE(Offer(image));
+    ASSERT_TRUE(xdriver::Key(window, "Insert"));
+    // The display has four planes, so the paste turns Color on: the warning
+    // block stands between the status lines and the rule.
+    ASSERT_NO_FATAL_FAILURE(ExpectPictureShown(image, 9)) << Diagnostics();
+    EXPECT_EQ(xdriver::WindowName(window), kTitle);
+
+    std::vector<std::string> before = Windows();
+    ASSERT_NO_FATAL_FAILURE(ChooseMenu(1, 3, 4));  // File, Save As...
+    std::string dialog = NewWindow(before);
+    ASSERT_FALSE(dialog.empty()) << "the Save As dialog did not appear";
+    ASSERT_TRUE(xdriver::Key(dialog, "ctrl+a"));
+    ASSERT_TRUE(xdriver::TypeText(dialog, "pasted"));
+    ASSERT_TRUE(xdriver::Key(dialog, "Return"));
+
+    // "Replace Existing PASTED.CUT ?": Return takes No, the default.
+    std::string question = NewWindow({window, dialog}, "Warning");
+    ASSERT_FALSE(question.empty()) << "the replace question did not appear";
+    ASSERT_TRUE(xdriver::WaitUntil(
+        [&] { return xdriver::WindowName(window) == std::string(kTitle) + " - PASTED.CUT"; },
+        kEventMs));
+    ASSERT_TRUE(xdriver::Key(question, "Return"));
+    ASSERT_TRUE(Gone(question));
+    EXPECT_EQ(xdriver::ReadFile(dir + "/PASTED.CUT"), "old");
+
+    // The dialog comes back with the name; Return, then Yes.
+    std::string again = NewWindow({window, question});
+    ASSERT_FALSE(again.empty()) << "the Save As dialog did not come back";
+    ASSERT_TRUE(xdriver::Key(again, "Return"));
+    question = NewWindow({window, again}, "Warning");
+    ASSERT_FALSE(question.empty()) << "the replace question did not come back";
+    ASSERT_TRUE(xdriver::Key(question, "alt+y"));
+    ASSERT_TRUE(xdriver::WaitUntil(
+        [&] { return xdriver::ReadFile(dir + "/PASTED.CUT").size() > 6; }, kEventMs))
+        << Diagnostics();
+
+    xdriver::RunResult dec = Cuttool("decode PASTED.CUT pasted.png");
+    ASSERT_EQ(dec.status, 0) << dec.err;
+    QImage grey = DecodePng(xdriver::ReadFile(dir + "/pasted.png"));
+    ASSERT_EQ(grey.size(), image.size());
+    grey = grey.convertToFormat(QImage::Format_Grayscale8);
+    int bad = 0;
+    for (int y = 0; y < offered.height; ++y)
+        for (int x = 0; x < offered.width; ++x)
+            bad += grey.constScanLine(y)[x] != (offered.At(x, y) == 0 ? 0 : 1) ? 1 : 0;
+    EXPECT_EQ(bad, 0) << "pixels of the saved file differ from the pasted picture";
+}
+
+// Closing with a picture asks "Save PIC.CUT ?" in a box captioned "Cut":
+// Cancel keeps the window, No closes it without writing.
+TEST_P(CutDefaultE2E, ClosingWithAPictureAsksToSave) {
+    ASSERT_NO_FATAL_FAILURE(Start("pic", std::string(kTitle) + " - PIC.CUT"));
+    const std::string saved = xdriver::ReadFile(dir + "/PIC.CUT");
+
+    ASSERT_NO_FATAL_FAILURE(ChooseMenu(0, 0, 2));  // the control menu: Close
+    std::string box = NewWindow({window}, kBoxCaption);
+    ASSERT_FALSE(box.empty()) << "no save question when closing";
+    ASSERT_TRUE(xdriver::Key(box, "Escape"));
+    ASSERT_TRUE(Gone(box));
+    EXPECT_TRUE(program->Running());
+
+    ASSERT_NO_FATAL_FAILURE(ChooseMenu(0, 0, 2));
+    box = NewWindow({window}, kBoxCaption);
+    ASSERT_FALSE(box.empty()) << "no save question the second time";
+    ASSERT_TRUE(xdriver::Key(box, "alt+n"));
+    EXPECT_EQ(program->Wait(kEventMs), 0) << Diagnostics();
+    EXPECT_EQ(xdriver::ReadFile(dir + "/PIC.CUT"), saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(Default, CutDefaultE2E, ::testing::Values("ega"),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             return info.param;
+                         });
+
+}  // namespace
