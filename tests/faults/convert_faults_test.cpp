@@ -77,6 +77,8 @@ class ConvertFaults : public ::testing::Test {
         switch (point) {
             case FaultPoint::OpenFile:
                 return n == 1 ? IDS_NOT_CUT_FILE : IDS_FILE_NOT_FOUND;
+            case FaultPoint::OpenFileBeside:
+                return IDS_FILE_NOT_FOUND;
             case FaultPoint::LRead:
                 return n <= 3 ? IDS_NOT_CUT_FILE : IDS_ERROR_READING;
             default:

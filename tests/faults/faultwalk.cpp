@@ -11,8 +11,9 @@ namespace faultwalk {
 using namespace zplatform::testing;
 
 const std::vector<FaultPoint> kKernelPoints = {
-    FaultPoint::OpenFile,    FaultPoint::LRead,      FaultPoint::LWrite,     FaultPoint::LClose,
-    FaultPoint::GlobalAlloc, FaultPoint::GlobalLock, FaultPoint::LocalAlloc,
+    FaultPoint::OpenFile,   FaultPoint::LRead,          FaultPoint::LWrite,
+    FaultPoint::LClose,     FaultPoint::GlobalAlloc,    FaultPoint::GlobalLock,
+    FaultPoint::LocalAlloc, FaultPoint::OpenFileBeside, FaultPoint::LCommit,
 };
 const std::vector<FaultPoint> kUserPoints = {
     FaultPoint::OpenClipboard,

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "kernel/kernel.h"
 #include "kernel/testing.h"
@@ -76,6 +79,29 @@ TEST_F(FaultInjection, EachServiceFailsAsThePlatformDoes) {
     EXPECT_NE(l, 0);
     LocalFree(l);
     EXPECT_EQ(CountKernelObjects(), (KernelObjects{0, 0, 0}));
+}
+
+// A failed commit leaves the name as it was and nothing beside it.
+TEST_F(FaultInjection, AFailedCommitKeepsTheName) {
+    OFSTRUCT of;
+    FailNthCall(FaultPoint::OpenFileBeside, 1);
+    EXPECT_EQ(OpenFileBeside("DATA.BIN", &of), HFILE_ERROR);
+    HFILE h = OpenFileBeside("DATA.BIN", &of);
+    ASSERT_NE(h, HFILE_ERROR);
+    EXPECT_EQ(_lwrite(h, "new", 3), 3);
+    FailNthCall(FaultPoint::LCommit, 1);
+    EXPECT_EQ(_lcommit(h), HFILE_ERROR);
+    EXPECT_EQ(CountKernelObjects().openFiles, 0u);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"data.bin"});
+    std::FILE* f = std::fopen("data.bin", "rb");
+    char text[8] = {};
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(std::fread(text, 1, sizeof text, f), 6u);
+    std::fclose(f);
+    EXPECT_STREQ(text, "abcdef");
 }
 
 TEST_F(FaultInjection, AResetDisarmsAndStartsTheCountsAgain) {

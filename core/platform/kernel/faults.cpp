@@ -44,9 +44,9 @@ namespace testing {
 
 const char* FaultPointName(FaultPoint point) {
     static const char* const names[kFaultPointCount] = {
-        "OpenFile",         "_lread",           "_lwrite",      "_lclose",
-        "GlobalAlloc",      "GlobalLock",       "LocalAlloc",   "OpenClipboard",
-        "GetClipboardData", "SetClipboardData", "CreateBitmap",
+        "OpenFile",     "_lread",         "_lwrite",       "_lclose",          "GlobalAlloc",
+        "GlobalLock",   "LocalAlloc",     "OpenClipboard", "GetClipboardData", "SetClipboardData",
+        "CreateBitmap", "OpenFileBeside", "_lcommit",
     };
     return names[Index(point)];
 }

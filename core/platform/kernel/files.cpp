@@ -400,6 +400,8 @@ HFILE FAR PASCAL OpenFileBeside(LPCSTR lpFileName, LPOFSTRUCT lpReOpenBuff) {
     of->cBytes = static_cast<BYTE>(sizeof(OFSTRUCT));
     of->fFixedDisk = 1;
     of->nErrCode = 0;
+    if (FaultHere(FaultPoint::OpenFileBeside))
+        return Fail(of, kAccessDenied);
     std::string path;
     if (!ResolveDosName(name.c_str(), &path)) {
         SetPathName(of, name);
@@ -421,13 +423,14 @@ HFILE FAR PASCAL OpenFileBeside(LPCSTR lpFileName, LPOFSTRUCT lpReOpenBuff) {
 }
 
 HFILE FAR PASCAL _lcommit(HFILE hFile) {
+    const bool fault = FaultHere(FaultPoint::LCommit);  // then nothing reaches the name
     std::shared_ptr<OpenedFile> file = Files().Remove(hFile);
     if (!file)
         return HFILE_ERROR;
     std::lock_guard<std::mutex> lock(file->mutex);
     int fd = file->fd;
     file->fd = -1;
-    bool closed = close(fd) == 0;
+    bool closed = close(fd) == 0 && !fault;
     if (!file->replaced)
         return closed ? 0 : HFILE_ERROR;
     if (!closed) {

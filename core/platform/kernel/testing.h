@@ -38,7 +38,9 @@ KernelObjects CountKernelObjects();
 // The services whose calls can be made to fail. A failed call does what the
 // platform does when it cannot serve: OpenFile gives HFILE_ERROR (nErrCode
 // 5, access denied), _lread and _lwrite move nothing and give -1, _lclose
-// closes the file but gives HFILE_ERROR, GlobalAlloc and LocalAlloc give 0,
+// closes the file but gives HFILE_ERROR, OpenFileBeside gives HFILE_ERROR
+// (nErrCode 5), _lcommit closes the file and removes what it wrote, giving
+// HFILE_ERROR (the name keeps what it held), GlobalAlloc and LocalAlloc give 0,
 // GlobalLock gives null and leaves the lock count, OpenClipboard gives
 // FALSE, GetClipboardData 0, SetClipboardData 0 (the bitmap stays the
 // caller's) and CreateBitmap 0.
@@ -54,8 +56,10 @@ enum class FaultPoint : uint8_t {
     GetClipboardData,
     SetClipboardData,
     CreateBitmap,
+    OpenFileBeside,
+    LCommit,
 };
-constexpr int kFaultPointCount = 11;
+constexpr int kFaultPointCount = 13;
 // The service's name as the programs call it ("_lread").
 const char* FaultPointName(FaultPoint point);
 
