@@ -21,6 +21,13 @@ int FuzzPaste(const uint8_t* data, size_t size);
 int FuzzDosNames(const uint8_t* data, size_t size);
 // `cuttool encode` of PNG or PGM bytes.
 int FuzzEncode(const uint8_t* data, size_t size);
+// (The bodies above are linked with the converter, the ones below with the
+// clipboard utility: each group is its own programs and replay test.)
+// A CUT file loaded by cut under a display, a mode and a colour setting,
+// drawn and saved.
+int FuzzCutLoad(const uint8_t* data, size_t size);
+// Another program's image bytes pasted by cut, drawn and copied back.
+int FuzzCutPaste(const uint8_t* data, size_t size);
 
 namespace zfuzz {
 
@@ -28,7 +35,8 @@ struct Target {
     const char* name;  // the folder of its inputs and the program's fuzz_NAME
     int (*body)(const uint8_t* data, size_t size);
 };
-// Every target, ended by a row with name nullptr.
+// Every target of the group this program links, ended by a row with name
+// nullptr.
 extern const Target kTargets[];
 const Target* FindTarget(const std::string& name);
 
@@ -40,8 +48,10 @@ void Check(bool condition);
 const std::string& ScratchDirectory();
 std::string WriteScratchFile(const char* name, const uint8_t* data, size_t size);
 
-// Starts the platform without a display, once.
+// Starts the platform once: without a display, or with windows under Qt's
+// offscreen platform (the clipboard and drawing need it).
 void StartPlatform();
+void StartWindowedPlatform();
 
 // While it lives, what the process writes to a standard stream goes
 // nowhere (the tools' messages would drown the fuzzer's own).

@@ -14,11 +14,6 @@
 
 namespace zfuzz {
 
-const Target kTargets[] = {
-    {"cutfile", FuzzCutFile},   {"convert", FuzzConvert}, {"paste", FuzzPaste},
-    {"dosnames", FuzzDosNames}, {"encode", FuzzEncode},   {nullptr, nullptr},
-};
-
 const Target* FindTarget(const std::string& name) {
     for (const Target* t = kTargets; t->name != nullptr; ++t)
         if (name == t->name)
@@ -59,13 +54,27 @@ std::string WriteScratchFile(const char* name, const uint8_t* data, size_t size)
     return path;
 }
 
-void StartPlatform() {
-    static const bool started = [] {
+namespace {
+
+void Start(zplatform::HostMode mode) {
+    static const bool started = [mode] {
         static char program[] = "fuzz";
         static char* argv[] = {program, nullptr};
-        return zplatform::Start(1, argv, zplatform::HostMode::Console);
+        if (mode == zplatform::HostMode::Windowed)
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        return zplatform::Start(1, argv, mode);
     }();
-    Check(started);
+    Check(started && zplatform::Mode() == mode);
+}
+
+}  // namespace
+
+void StartPlatform() {
+    Start(zplatform::HostMode::Console);
+}
+
+void StartWindowedPlatform() {
+    Start(zplatform::HostMode::Windowed);
 }
 
 Silenced::Silenced(int fd) : fd_(fd), saved_(dup(fd)) {
