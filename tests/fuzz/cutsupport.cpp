@@ -17,6 +17,14 @@ int errorsShown = 0;
 
 namespace {
 
+// The bitmaps that exist, the stock bitmap of memory DCs left out.
+size_t Bitmaps() {
+    size_t n = 0;
+    zplatform::Bitmaps().ForEach(
+        [&n](uint16_t, const zplatform::Bitmap& bm) { n += bm.stock ? 0 : 1; });
+    return n;
+}
+
 // The drawing objects that exist once the program is up.
 size_t bitmapsAtStart = 0;
 size_t dcsAtStart = 0;
@@ -36,7 +44,7 @@ void Setup() {
         hwndMain = CreateWindow(className, titleText, WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 0, 0,
                                 0, 0, 0, 0, hInstance, NULL);
         lpfnErrorReport = CountError;
-        bitmapsAtStart = zplatform::Bitmaps().size();
+        bitmapsAtStart = Bitmaps();
         dcsAtStart = zplatform::DCs().size();
         return hwndMain != 0;
     }();
@@ -77,8 +85,7 @@ void CheckNothingLeft() {
     Check(k.openFiles == 0 && k.globalBlocks == (hPicture != 0 ? 1u : 0u));
     // The clipboard keeps at most the bitmap it was given and the one it
     // made of another program's image.
-    Check(zplatform::Bitmaps().size() <= bitmapsAtStart + 2 &&
-          zplatform::DCs().size() == dcsAtStart);
+    Check(Bitmaps() <= bitmapsAtStart + 2 && zplatform::DCs().size() == dcsAtStart);
 }
 
 }  // namespace cutfuzz
