@@ -9,6 +9,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "cutfile.h"
 #include "kernel/testing.h"
 
 namespace soak {
@@ -64,6 +65,22 @@ bool Flat(const Usage& start, const Usage& end, long slackKiB) {
         (long)end.localBytes - (long)start.localBytes,
         (long)end.gdiObjects - (long)start.gdiObjects);
     return flat;
+}
+
+bool WritePicture(const char* name, int16_t width, int16_t height) {
+    OFSTRUCT of;
+    HFILE h = OpenFile(name, &of, OF_CREATE | OF_WRITE);
+    if (h == HFILE_ERROR)
+        return false;
+    static char row[CUT_ROW_MAX];
+    static char record[CUT_RECORD_MAX];
+    bool ok = WriteCutHeader(h, width, height) != 0;
+    for (int16_t y = 0; ok && y < height; y++) {
+        for (int16_t x = 0; x < width; x++)
+            row[x] = (char)((x / (1 + y % 7)) ^ (y * 13));
+        ok = WriteCutRecord(h, record, row, width) != 0;
+    }
+    return _lclose(h) == 0 && ok;
 }
 
 ScratchDir::ScratchDir() {

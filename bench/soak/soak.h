@@ -4,6 +4,7 @@
 #define ZENDRY_BENCH_SOAK_SOAK_H
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace soak {
@@ -22,6 +23,10 @@ void Print(const char* when, const Usage& u);
 // Compares the end with the start: handles and blocks must be back where
 // they were and memory within slackKiB. Prints the verdict; true when flat.
 bool Flat(const Usage& start, const Usage& end, long slackKiB);
+
+// A width x height CUT file written with the programs' own writing steps:
+// runs and literals mixed, different on every row.
+bool WritePicture(const char* name, int16_t width, int16_t height);
 
 // A fresh directory under the temporary directory, made current; removed
 // by the destructor.

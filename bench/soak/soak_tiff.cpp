@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "cutfile.h"
 #include "messages.h"
 #include "platform.h"
 #include "soak.h"
@@ -23,24 +22,6 @@ long failures = 0;
 
 void CountError(int16_t, LPCSTR) {
     failures++;
-}
-
-// A width x height picture written with the programs' own writing steps:
-// runs and literals mixed, different on every row.
-bool WritePicture(const char* name, int16_t width, int16_t height) {
-    OFSTRUCT of;
-    HFILE h = OpenFile(name, &of, OF_CREATE | OF_WRITE);
-    if (h == HFILE_ERROR)
-        return false;
-    static char row[CUT_ROW_MAX];
-    static char record[CUT_RECORD_MAX];
-    bool ok = WriteCutHeader(h, width, height) != 0;
-    for (int16_t y = 0; ok && y < height; y++) {
-        for (int16_t x = 0; x < width; x++)
-            row[x] = (char)((x / (1 + y % 7)) ^ (y * 13));
-        ok = WriteCutRecord(h, record, row, width) != 0;
-    }
-    return _lclose(h) == 0 && ok;
 }
 
 // The first bytes of a file as a new file.
@@ -75,7 +56,7 @@ int main(int argc, char** argv) {
     bitsPerPixel = 1;
     pixelsPerByte = 8;
     lpfnErrorReport = CountError;
-    if (!WritePicture("GOOD.CUT", 640, 200) || !CopyPrefix("GOOD.CUT", "SHORT.CUT", 3000) ||
+    if (!soak::WritePicture("GOOD.CUT", 640, 200) || !CopyPrefix("GOOD.CUT", "SHORT.CUT", 3000) ||
         !CopyPrefix("GOOD.CUT", "BAD.CUT", 5)) {
         std::fputs("soak_tiff: cannot write the pictures\n", stderr);
         return 2;
