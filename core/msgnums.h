@@ -27,6 +27,7 @@
 #define IDS_NO_BITMAP_MEMORY 3080      // "Not Enough Memory to Create a Bitmap" (cut)
 #define IDS_NO_CLIPBOARD_PICTURE 3090  // "No Picture in the Clipboard" (cut)
 #define IDS_INVALID_FILENAME 3100      // "Invalid Filename" (cut)
+#define IDS_SAME_FILE 3110             // "Source And Target Are The Same File" (tiff)
 
 // Default names, patterns and extensions.
 #define IDS_CUT_DEFAULT_NAME 5000  // "CUT.CUT"

@@ -83,6 +83,14 @@ void Complain(const std::string& name, const std::string& message) {
     std::fflush(stderr);
 }
 
+int FlushStandardOutput() {
+    static int firstError = 0;
+    errno = 0;
+    if ((std::fflush(stdout) != 0 || std::ferror(stdout)) && firstError == 0)
+        firstError = errno != 0 ? errno : EIO;
+    return firstError;
+}
+
 HANDLE ToolInstance() {
     static HANDLE instance = [] {
         HANDLE h = zplatform::RegisterModule(&programResources);

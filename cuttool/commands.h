@@ -83,6 +83,10 @@ int UsageError(const Invocation& call, const std::string& message);
 // when several threads report at once.
 void Complain(const std::string& name, const std::string& message);
 
+// Flushes standard output and keeps the reason of its first failure: 0
+// while everything printed has been written.
+int FlushStandardOutput();
+
 // The text of a message number from the converter's string table ("Not A
 // Valid Cut File" for 3000). The table is registered on first use, and the
 // program-wide hInstance is set to it when it was still 0.

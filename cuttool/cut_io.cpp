@@ -13,12 +13,38 @@ CutReader::~CutReader() {
         _lclose(file_);
 }
 
-int16_t CutReader::Open(const std::string& path) {
+int16_t CutReader::Open(const std::string& name) {
     OFSTRUCT openBuffer;
-    file_ = OpenFile(path.c_str(), &openBuffer, OF_READ);
+    name_ = name;
+    file_ = OpenFile(InputName(name).c_str(), &openBuffer, OF_READ);
     if (file_ == HFILE_ERROR)
         return IDS_FILE_NOT_FOUND;
     return ReadCutHeader(file_, &header_);
+}
+
+std::string CutReader::Problem(int16_t code) const {
+    return code == IDS_FILE_NOT_FOUND ? ReadProblem(name_) : SystemText(code);
+}
+
+std::string CutReader::HeaderProblem() const {
+    std::string what;
+    if (CheckCutHeader(&header_) == 0)
+        return "";
+    if (header_.width < 1 || header_.width > CUT_ROW_MAX)
+        what = "the width " + std::to_string(header_.width) + " is not from 1 to " +
+               std::to_string(CUT_ROW_MAX);
+    else
+        what = "the height " + std::to_string(header_.height) + " is not from 1 to 32767";
+    return SystemText(IDS_NOT_CUT_FILE) + " (" + what + ")";
+}
+
+long CutReader::BytesLeft() const {
+    LONG here = _llseek(file_, 0, 1);
+    if (here < 0)
+        return -1;
+    LONG end = _llseek(file_, 0, 2);
+    _llseek(file_, here, 0);
+    return end < here ? -1 : static_cast<long>(end - here);
 }
 
 int16_t CutReader::NextRow() {
@@ -46,15 +72,10 @@ std::string CutReader::RecordProblem() const {
 bool WriteCutPicture(const std::string& path, int16_t width, int16_t height,
                      const std::function<void(int y, char* row)>& fillRow, int* rowsCut,
                      std::string* error) {
-    OutputFile output;
-    if (!output.Begin(path, error))
-        return false;
-
     OFSTRUCT openBuffer;
-    HFILE file =
-        OpenFile(output.WritePath().c_str(), &openBuffer, OF_CREATE | OF_CANCEL | OF_WRITE);
+    HFILE file = OpenFileBeside(OutputName(path).c_str(), &openBuffer);
     if (file == HFILE_ERROR) {
-        *error = SystemText(IDS_FILE_NOT_FOUND);
+        *error = WriteProblem(path);
         return false;
     }
 
@@ -68,13 +89,17 @@ bool WriteCutPicture(const std::string& path, int16_t width, int16_t height,
         if (cutLine.pixelRow != row + width - 1)
             (*rowsCut)++;
     }
-    if (_lclose(file) != 0)
-        written = false;
+    // Only a whole file reaches the name.
     if (!written) {
+        _lclose(file);
         *error = SystemText(IDS_DISK_FULL);
         return false;
     }
-    return output.Commit(error);
+    if (_lcommit(file) != 0) {
+        *error = SystemText(IDS_DISK_FULL);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace cuttool

@@ -19,10 +19,19 @@ class CutReader {
     CutReader& operator=(const CutReader&) = delete;
     ~CutReader();
 
-    // Opens the file and reads its header: 0, 3010 (it cannot be opened)
-    // or 3000 (the header cannot be read whole).
-    int16_t Open(const std::string& path);
+    // Opens the file (a name as cuttool takes names) and reads its header:
+    // 0, 3010 (it cannot be opened) or 3000 (the header cannot be read
+    // whole).
+    int16_t Open(const std::string& name);
     const CutHeader& Header() const { return header_; }
+    // What a code from Open or NextRow means for this file, in the
+    // programs' words (with the reason a file cannot be opened).
+    std::string Problem(int16_t code) const;
+    // Why the converter refuses the header ("Not A Valid Cut File (the
+    // width 0 is not from 1 to 2560)"), or "" when it describes a picture.
+    std::string HeaderProblem() const;
+    // The bytes after the last one read, -1 when they cannot be counted.
+    long BytesLeft() const;
 
     // Reads and decodes the next record: 0 or 3050.
     int16_t NextRow();
@@ -37,6 +46,7 @@ class CutReader {
     std::string RecordProblem() const;
 
   private:
+    std::string name_;
     HFILE file_ = HFILE_ERROR;
     CutHeader header_{};
     int16_t recordResult_ = 0;
@@ -48,8 +58,8 @@ class CutReader {
 };
 
 // Writes a CUT file of width x height pixels (width 1 to CUT_ROW_MAX,
-// height 0 or more) exactly as the clipboard utility writes one, through
-// an OutputFile, so nothing half-written stays under the name. fillRow(y,
+// height 0 or more) exactly as the clipboard utility writes one, beside
+// the name (OpenFileBeside), so nothing half-written stays under the name. fillRow(y,
 // row) puts row y's width pixels into row. On success returns true and
 // *rowsCut is the number of rows whose record reached the capacity before
 // their last pixel; on failure *error says what went wrong.

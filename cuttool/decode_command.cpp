@@ -1,9 +1,12 @@
 // cuttool decode: a CUT file as an 8-bit grey-level image of its pixel
 // values as they are.
-#include <QFile>
+#include <unistd.h>
+
+#include <QIODevice>
 #include <QImage>
 #include <QImageWriter>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -19,15 +22,44 @@ const char decodeHelp[] =
     "as an 8-bit grey-level image of the header's width and height: a row that\n"
     "decodes shorter than the width is filled with 0, a longer one is cut.\n"
     "OUT must end in .png or .pgm, unless --format names the format (for an\n"
-    "output such as /dev/stdout).\n"
+    "output such as - or /dev/stdout). A header the converter refuses (a width\n"
+    "outside 1 to 2560, a height below 1) is refused here too.\n"
     "\n"
     "Options:\n"
     "  --format png|pgm   the image format, whatever OUT's name\n";
 
 namespace {
 
-// Images this large are refused rather than allocated.
-constexpr long long kMaxImagePixels = 1LL << 28;
+// A device that writes straight to a descriptor and keeps the first error,
+// so a failed write is reported with its reason.
+class DescriptorDevice : public QIODevice {
+  public:
+    explicit DescriptorDevice(int fd) : fd_(fd) {}
+    bool isSequential() const override { return true; }
+    int Error() const { return error_; }
+
+  protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 length) override {
+        qint64 done = 0;
+        while (error_ == 0 && done < length) {
+            ssize_t put = ::write(fd_, data + done, static_cast<size_t>(length - done));
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put < 0)
+                error_ = errno;
+            else if (put == 0)
+                error_ = ENOSPC;
+            else
+                done += put;
+        }
+        return error_ == 0 ? done : -1;
+    }
+
+  private:
+    int fd_;
+    int error_ = 0;
+};
 
 // Writes the image to out in the given format; false with *error.
 bool WriteImage(const QImage& image, const std::string& out, const char* format,
@@ -35,23 +67,17 @@ bool WriteImage(const QImage& image, const std::string& out, const char* format,
     OutputFile output;
     if (!output.Begin(out, error))
         return false;
-    QFile file(QString::fromStdString(output.WritePath()));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-        *error = SystemText(IDS_FILE_NOT_FOUND) + " (" + file.errorString().toStdString() + ")";
+    DescriptorDevice device(output.Descriptor());
+    device.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    QImageWriter writer(&device, format);
+    bool written = writer.write(image);
+    device.close();
+    if (device.Error() != 0) {
+        *error = WriteErrorText(device.Error());
         return false;
     }
-    QImageWriter writer(&file, format);
-    bool written = writer.write(image);
-    QFileDevice::FileError fileError = file.error();
-    std::string fileMessage = file.errorString().toStdString();
-    file.close();
-    if (!written || fileError != QFileDevice::NoError) {
-        if (fileError == QFileDevice::ResourceError)
-            *error = SystemText(IDS_DISK_FULL);
-        else if (fileError != QFileDevice::NoError)
-            *error = "cannot write the image (" + fileMessage + ")";
-        else
-            *error = "cannot write the image (" + writer.errorString().toStdString() + ")";
+    if (!written) {
+        *error = "cannot write the image (" + writer.errorString().toStdString() + ")";
         return false;
     }
     return output.Commit(error);
@@ -82,25 +108,25 @@ int decodeCommand(const Invocation& call) {
         return UsageError(call, "OUT must end in .png or .pgm (or give --format)");
     }
 
+    std::string same = SameFileProblem(in, out);
+    if (!same.empty()) {
+        Complain(out, same);
+        return kExitFailed;
+    }
+
     CutReader reader;
     int16_t code = reader.Open(in);
     if (code != 0) {
-        Complain(in, SystemText(code));
+        Complain(in, reader.Problem(code));
+        return kExitFailed;
+    }
+    std::string headerProblem = reader.HeaderProblem();
+    if (!headerProblem.empty()) {
+        Complain(in, headerProblem);
         return kExitFailed;
     }
     int width = reader.Header().width;
     int height = reader.Header().height;
-    if (width < 1 || height < 1) {
-        Complain(in, "cannot make an image of " + std::to_string(width) + " x " +
-                         std::to_string(height) + " pixels: width and height must be at least 1");
-        return kExitFailed;
-    }
-    if ((long long)width * height > kMaxImagePixels) {
-        Complain(in, "an image of " + std::to_string(width) + " x " + std::to_string(height) +
-                         " pixels is too large (at most " + std::to_string(kMaxImagePixels) +
-                         " pixels)");
-        return kExitFailed;
-    }
 
     QImage image(width, height, QImage::Format_Grayscale8);
     if (image.isNull()) {
@@ -111,7 +137,7 @@ int decodeCommand(const Invocation& call) {
     for (int y = 0; y < height; y++) {
         code = reader.NextRow();
         if (code != 0) {
-            Complain(in, SystemText(code) + " (row " + std::to_string(y + 1) + ": " +
+            Complain(in, reader.Problem(code) + " (row " + std::to_string(y + 1) + ": " +
                              reader.RecordProblem() + ")");
             return kExitFailed;
         }

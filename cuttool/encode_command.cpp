@@ -9,6 +9,7 @@
 #include "commands.h"
 #include "cut_io.h"
 #include "msgnums.h"
+#include "output_file.h"
 
 namespace cuttool {
 
@@ -68,10 +69,20 @@ int encodeCommand(const Invocation& call) {
         return UsageError(call, "needs IN and OUT.CUT");
     const std::string& in = args.operands[0];
     const std::string& out = args.operands[1];
-    if (!HasExtension(in, ".png") && !HasExtension(in, ".pgm"))
+    if (!HasExtension(in, ".png") && !HasExtension(in, ".pgm") && in != "-")
         return UsageError(call, "IN must be a .png or .pgm image");
+    std::string same = SameFileProblem(in, out);
+    if (!same.empty()) {
+        Complain(out, same);
+        return kExitFailed;
+    }
+    std::string inPath;
+    if (!HostPath(InputName(in), &inPath)) {
+        Complain(in, "cannot read the image (not a file name)");
+        return kExitFailed;
+    }
 
-    QImageReader reader(QString::fromStdString(in));
+    QImageReader reader(QString::fromStdString(inPath));
     reader.setAutoTransform(false);
     // Qt's own default limit is below the largest picture a CUT file holds.
     reader.setAllocationLimit(kReadLimitMiB);

@@ -14,7 +14,10 @@ const char infoHelp[] =
     "shortest and the longest decoded row in pixels, how many records ended at\n"
     "the codec's capacity (end byte 0x80), and the first problem met, if any.\n"
     "Records that end at neither end byte (cut short by the record's length or\n"
-    "by the 2560-pixel row) are counted too.\n"
+    "by the 2560-pixel row) are counted too, and bytes after the last row, which\n"
+    "the programs do not read, are reported with the whole records among them.\n"
+    "A width outside 1 to 2560 or a height below 1 is a problem: the converter\n"
+    "refuses such a file.\n"
     "\n"
     "Exit status 1 when any file has a problem.\n";
 
@@ -29,18 +32,22 @@ bool ShowFile(const std::string& path) {
     int longest = -1;
     long cutAtCapacity = 0;
     long withoutEnd = 0;
+    long bytesAfter = -1;
+    long recordsAfter = 0;
 
     bool headerRead = false;
     int16_t code = reader.Open(path);
     if (code != 0) {
-        problem = SystemText(code);
+        problem = reader.Problem(code);
     } else {
         headerRead = true;
+        problem = reader.HeaderProblem();
         for (long row = 1; row <= reader.Header().height; row++) {
             code = reader.NextRow();
             if (code != 0) {
-                problem = SystemText(code) + " (row " + std::to_string(row) + ": " +
-                          reader.RecordProblem() + ")";
+                if (problem.empty())
+                    problem = reader.Problem(code) + " (row " + std::to_string(row) + ": " +
+                              reader.RecordProblem() + ")";
                 break;
             }
             rowsRead++;
@@ -54,6 +61,11 @@ bool ShowFile(const std::string& path) {
             else if (reader.EndByte() < 0)
                 withoutEnd++;
         }
+        if (code == 0)
+            bytesAfter = reader.BytesLeft();
+        // Whole records among them, which the programs never read.
+        while (bytesAfter > 0 && reader.NextRow() == 0)
+            recordsAfter++;
     }
 
     std::printf("%s:\n", path.c_str());
@@ -71,9 +83,14 @@ bool ShowFile(const std::string& path) {
         std::printf("  records cut at capacity (0x80): %ld\n", cutAtCapacity);
         if (withoutEnd > 0)
             std::printf("  records without an end byte: %ld\n", withoutEnd);
+        if (bytesAfter > 0 && recordsAfter > 0)
+            std::printf("  bytes after the last row: %ld (not read; %ld whole %s)\n", bytesAfter,
+                        recordsAfter, recordsAfter == 1 ? "record" : "records");
+        else if (bytesAfter > 0)
+            std::printf("  bytes after the last row: %ld (not read)\n", bytesAfter);
         std::printf("  problem: %s\n", problem.empty() ? "none" : problem.c_str());
     }
-    std::fflush(stdout);
+    FlushStandardOutput();
     if (!problem.empty()) {
         Complain(path, problem);
         return false;

@@ -1,10 +1,15 @@
 // cuttool: the work of the CUT file utilities from a shell. The first
 // argument names a command from the table in commands.h; the command gets
 // the arguments after it.
+#include <signal.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "commands.h"
+#include "kernel/replacefile.h"
+#include "output_file.h"
 #include "platform.h"
 
 namespace {
@@ -24,7 +29,17 @@ void PrintToolHelp(FILE* out) {
     std::fprintf(out,
                  "\n"
                  "'cuttool COMMAND --help' describes one command.\n"
-                 "Exit status: 0 success, 1 a file could not be read or written, 2 usage error.\n");
+                 "\n"
+                 "Names: every name, of a file read or written, is taken as the programs take\n"
+                 "one: '\\' and '/' both separate directories, each part matches an existing\n"
+                 "entry without regard to case (an exact match first), a new file gets the\n"
+                 "name as given, and C: is the root. '-' is standard input for a file read and\n"
+                 "standard output for a file written. A file written goes beside its name and\n"
+                 "replaces it only when complete; a device or a pipe is written as it is\n"
+                 "open, and an output that is the input, by whatever name, is refused.\n"
+                 "\n"
+                 "Exit status: 0 success, 1 a file could not be read or written (standard\n"
+                 "output included), 2 usage error.\n");
 }
 
 void PrintCommandHelp(const Command& c) {
@@ -37,9 +52,8 @@ bool IsHelp(const char* arg) {
     return std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// Runs the command line; the exit status.
+int Run(int argc, char** argv) {
     if (argc < 2) {
         std::fputs("cuttool: no command given\n", stderr);
         PrintToolHelp(stderr);
@@ -88,4 +102,27 @@ int main(int argc, char** argv) {
         call.args.push_back(argv[i]);
     }
     return command->run(call);
+}
+
+// What was printed must have reached standard output: a status of 1 (or
+// the status already failing) when it did not.
+int FinishOutput(int status) {
+    int err = cuttool::FlushStandardOutput();
+    if (std::fclose(stdout) != 0 && err == 0)
+        err = errno != 0 ? errno : EIO;
+    if (err == 0)
+        return status;
+    cuttool::Complain("standard output", cuttool::WriteErrorText(err));
+    return status == cuttool::kExitOk ? cuttool::kExitFailed : status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // No file this process opens takes the number of a closed standard
+    // descriptor, and a write past a file-size limit is a short write that
+    // the commands report, not a signal that ends the process.
+    zplatform::ReserveStandardDescriptors();
+    signal(SIGXFSZ, SIG_IGN);
+    return FinishOutput(Run(argc, argv));
 }

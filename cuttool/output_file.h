@@ -1,6 +1,11 @@
-// An output file that never shows half-written under its own name: the
-// kernel's replaced file (kernel/replacefile.h) with the messages cuttool
-// prints.
+// Names as cuttool takes them, and output files that never show
+// half-written under their own name.
+//
+// Every name cuttool is given, input or output, is taken as the programs
+// take a name: '\' and '/' both separate directories, each part matches an
+// existing entry without regard to case (an exact match first), a new file
+// is created with the name as given, and C: is the root. "-" is standard
+// input where a file is read and standard output where one is written.
 #ifndef ZENDRY_CUTTOOL_OUTPUT_FILE_H
 #define ZENDRY_CUTTOOL_OUTPUT_FILE_H
 
@@ -10,19 +15,44 @@
 
 namespace cuttool {
 
+// The name to hand to the platform for a file read or written ("-" becomes
+// /dev/stdin or /dev/stdout; any other name stays as given).
+std::string InputName(const std::string& name);
+std::string OutputName(const std::string& name);
+
+// The host path a name resolves to; false when it cannot be a name.
+bool HostPath(const std::string& name, std::string* path);
+
+// "Source And Target Are The Same File" when the output names the input's
+// file by whatever name (the files are compared, not the names); "" otherwise.
+std::string SameFileProblem(const std::string& in, const std::string& out);
+
+// Why a file cannot be opened for reading, in the programs' words and the
+// reason: "File Not Found", "Error Reading File (is a directory)", ...
+std::string ReadProblem(const std::string& name);
+
+// Why an output cannot be written (it has just failed to open), in a few
+// words: "is a directory", "No such file or directory", ...
+std::string WriteProblem(const std::string& name);
+
+// A failed write of an output or of standard output: "Disk Is Full (the
+// reason)" when the disk or the file-size limit is reached.
+std::string WriteErrorText(int err);
+
+// An output written through a descriptor, for writers that are not the
+// programs' own: the kernel's replaced file over a name resolved by the rule
+// above.
 class OutputFile {
   public:
-    // Prepares to write path. False, with a message in *error, when it
-    // cannot be written (a missing or unwritable directory, a directory).
-    bool Begin(const std::string& path, std::string* error);
+    // Prepares to write name. False, with a message in *error, when it
+    // cannot be written.
+    bool Begin(const std::string& name, std::string* error);
 
-    // Where the content goes: the temporary file, or path itself when it is
-    // not a regular file.
-    const std::string& WritePath() const { return file_.WritePath(); }
-    bool Direct() const { return file_.Direct(); }
+    // The descriptor to write to; it stays open until Commit or Abort.
+    int Descriptor() const { return file_.Descriptor(); }
 
     // Puts the written content under the name. False, with *error, when
-    // the rename fails (the temporary file is then removed).
+    // closing or renaming fails (the temporary file is then removed).
     bool Commit(std::string* error);
 
     // Forgets the content: removes the temporary file.

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -34,10 +35,12 @@ const char tiffHelp[] =
     "  --output-dir DIR  convert every IN.CUT into DIR, under the name the\n"
     "                    converter proposes (PIC.CUT becomes PIC.TIF)\n"
     "\n"
-    "Without OUT.TIF the output is the proposed name beside the source. Many files\n"
-    "are converted in parallel, with a progress line when standard error is a\n"
-    "terminal. A file is written beside its name and renamed into place only when\n"
-    "the whole conversion succeeded.\n";
+    "Without OUT.TIF the output is the proposed name beside the source: the\n"
+    "source's own extension replaced by .TIF (a dot in a directory stays). Many\n"
+    "files are converted in parallel, with a progress line when standard error is\n"
+    "a terminal. A file is written beside its name and renamed into place only\n"
+    "when the whole conversion succeeded. A header of no rows, or a width outside\n"
+    "1 to 2560, is not a picture and is refused.\n";
 
 namespace {
 
@@ -67,32 +70,29 @@ bool ConvertOne(const Job& job, std::string* name, std::string* message) {
         *message = "name longer than " + std::to_string(FILENAME_SIZE - 1) + " characters";
         return false;
     }
-    reportedCode = 0;
-    reportedText.clear();
-    if (OpenFile(job.source.c_str(), &openBuffer, OF_EXIST) == HFILE_ERROR) {
-        ShowError(IDS_FILE_NOT_FOUND);
-        *message = reportedText;
+    // Nothing is created before the source is known to be readable and not
+    // the target itself.
+    HFILE hSource = OpenFile(InputName(job.source).c_str(), &openBuffer, OF_READ);
+    if (hSource == HFILE_ERROR) {
+        *message = ReadProblem(job.source);
+        return false;
+    }
+    _lclose(hSource);
+    *message = SameFileProblem(job.source, job.target);
+    if (!message->empty()) {
+        *name = job.target;
         return false;
     }
 
-    OutputFile output;
-    std::string error;
-    if (!output.Begin(job.target, &error)) {
-        *name = job.target;
-        *message = error;
-        return false;
-    }
-    std::strcpy(sourceFileName, job.source.c_str());
-    if (!ConvertFile(sourceFileName, output.WritePath().c_str())) {
-        output.Abort();
-        if (reportedCode == IDS_FILE_NOT_FOUND)
-            *name = job.target;  // the target could not be created
+    reportedCode = 0;
+    reportedText.clear();
+    std::strcpy(sourceFileName, InputName(job.source).c_str());
+    if (!ConvertFile(sourceFileName, OutputName(job.target).c_str())) {
         *message = reportedText;
-        return false;
-    }
-    if (!output.Commit(&error)) {
-        *name = job.target;
-        *message = error;
+        if (reportedCode == IDS_FILE_NOT_FOUND) {  // the target could not be created
+            *name = job.target;
+            *message += " (" + WriteProblem(job.target) + ")";
+        }
         return false;
     }
     return true;
@@ -104,10 +104,23 @@ std::string LastComponent(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The converter's proposal for a source; "" when it has none that ends in
+// the TIFF extension (standard input, or no room left for the extension),
+// so that no other file is ever taken for the output.
 std::string ProposedTarget(const std::string& source) {
     char target[FILENAME_SIZE];
+    if (source == "-" || source.size() > FILENAME_SIZE - 1)
+        return "";
     ProposeTargetName(target, source.c_str());
-    return target;
+    return HasExtension(target, targetExt) ? target : "";
+}
+
+// Two output names that can name one file: the same without regard to case.
+std::string CaseKey(const std::string& name) {
+    std::string key = name;
+    for (char& c : key)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return key;
 }
 
 // The progress line, drawn on standard error when it is a terminal.
@@ -217,7 +230,7 @@ int ConvertInWorkers(const std::vector<Job>& jobs, size_t workers) {
     }
     auto* next = new (shared) std::atomic<size_t>(0);
 
-    std::fflush(stdout);
+    FlushStandardOutput();
     std::fflush(stderr);
     std::vector<pid_t> children;
     for (size_t w = 0; w < workers; w++) {
@@ -326,7 +339,7 @@ int tiffCommand(const Invocation& call) {
             if (name.empty() || name == "." || name == "..")
                 return UsageError(call, "no output name can be proposed for '" + source + "'");
             Job job{source, *outputDir + "/" + name};
-            if (!targets.insert(job.target).second)
+            if (!targets.insert(CaseKey(job.target)).second)
                 return UsageError(call, "two files would be written as '" + job.target + "'");
             jobs.push_back(job);
         }
@@ -334,8 +347,11 @@ int tiffCommand(const Invocation& call) {
         if (args.operands.empty() || args.operands.size() > 2)
             return UsageError(call, "give IN.CUT and at most one OUT.TIF (or --output-dir)");
         const std::string& source = args.operands[0];
-        jobs.push_back(
-            {source, args.operands.size() == 2 ? args.operands[1] : ProposedTarget(source)});
+        std::string target = args.operands.size() == 2 ? args.operands[1] : ProposedTarget(source);
+        if (target.empty())
+            return UsageError(call,
+                              "no output name can be proposed for '" + source + "': give OUT.TIF");
+        jobs.push_back({source, target});
     }
 
     long cores = sysconf(_SC_NPROCESSORS_ONLN);

@@ -9,7 +9,6 @@
 
 #include "cutcodec.h"
 #include "cutfile.h"
-#include "filedlg.h"
 #include "messages.h"
 
 // The record buffer receives a row's record and, once it is decoded, the
@@ -148,15 +147,21 @@ void ProposeTargetName(LPSTR target, LPCSTR source) {
     LPSTR lastDot = NULL;
     int16_t i;
 
+    // Only the file name's own extension is replaced, never a dot in a
+    // directory's name.
     for (i = 0; i < FILENAME_SIZE - 1 && source[i] != '\0'; i++) {
         work[i] = source[i];
         if (work[i] == '.')
             lastDot = work + i;
+        else if (work[i] == '\\' || work[i] == '/' || work[i] == ':')
+            lastDot = NULL;
     }
     work[i] = '\0';
     if (lastDot != NULL)
         *lastDot = '\0';
-    AddDefaultExtension(target, work, targetExt);
+    lstrcpy(target, work);
+    if (lstrlen(work) + lstrlen(targetExt) < FILENAME_SIZE)
+        lstrcat(target, targetExt);
 }
 
 BOOL ConvertFile(LPCSTR sourceName, LPCSTR targetName) {
@@ -181,16 +186,14 @@ BOOL ConvertFile(LPCSTR sourceName, LPCSTR targetName) {
     errorCode = ReadCutHeader(hSource, &header);
     picWidth = header.width;
     picHeight = header.height;
+    if (errorCode == 0)
+        errorCode = CheckCutHeader(&header);
     if (errorCode != 0)
         goto failed;
-    // No record can hold a row wider than the row buffer.
-    if (picWidth < 1 || picWidth > ROW_SIZE) {
-        errorCode = IDS_NOT_CUT_FILE;
-        goto failed;
-    }
     InvalidateRect(hwndMain, NULL, TRUE);
 
-    hTarget = OpenFile(targetName, &openBuffer, OF_CREATE | OF_CANCEL | OF_WRITE);
+    // Written beside the name, which keeps what it holds until every row is in.
+    hTarget = OpenFileBeside(targetName, &openBuffer);
     if (hTarget == HFILE_ERROR) {
         errorCode = IDS_FILE_NOT_FOUND;
         goto failed;
@@ -222,7 +225,12 @@ BOOL ConvertFile(LPCSTR sourceName, LPCSTR targetName) {
     }
 
     _lclose(hSource);
-    _lclose(hTarget);
+    hSource = HFILE_ERROR;
+    if (_lcommit(hTarget) != 0) {
+        hTarget = HFILE_ERROR;  // closed, and the partial file removed
+        errorCode = IDS_DISK_FULL;
+        goto failed;
+    }
     if (hPreviousCursor != 0)
         SetCursor(hPreviousCursor);
     return 1;
@@ -233,7 +241,7 @@ failed:
     if (hSource != HFILE_ERROR)
         _lclose(hSource);
     if (hTarget != HFILE_ERROR)
-        _lclose(hTarget);
+        _lclose(hTarget);  // the partial file goes; an old target stays as it was
     ShowError(errorCode);
     if (hPreviousCursor != 0)
         SetCursor(hPreviousCursor);

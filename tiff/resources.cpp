@@ -22,6 +22,7 @@ const StringResource kStrings[] = {
     {IDS_DISK_FULL, "Disk Is Full"},
     {IDS_ERROR_READING, "Error Reading File"},
     {IDS_INTERNAL_ERROR, "Internal Error - Contact Tessaline Technical Support"},
+    {IDS_SAME_FILE, "Source And Target Are The Same File"},
     {IDS_CUT_DEFAULT_NAME, "CUT.CUT"},
     {IDS_CUT_PATTERN, "*.CUT"},
     {IDS_CUT_EXT, ".CUT"},

@@ -43,8 +43,17 @@ ls -l LARGE.CUT SHORT.CUT SMALL.CUT
 
 python3 - result.json <<'PY'
 import json, sys
-runs = {b["name"].split("/")[0]: b["real_time"] * {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b["time_unit"]]
-        for b in json.load(open(sys.argv[1]))["benchmarks"] if b.get("run_type", "iteration") == "iteration"}
+# Milliseconds per benchmark: the median of its repetitions (--benchmark_repetitions).
+times, medians = {}, {}
+for b in json.load(open(sys.argv[1]))["benchmarks"]:
+    name = b.get("run_name", b["name"]).split("/")[0]
+    ms = b["real_time"] * {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b["time_unit"]]
+    if b.get("run_type", "iteration") == "iteration":
+        times.setdefault(name, []).append(ms)
+    elif b.get("aggregate_name") == "median":
+        medians[name] = ms
+runs = {name: sorted(t)[len(t) // 2] for name, t in times.items()}
+runs.update(medians)
 load, save = runs["BM_ReadCutFile"], runs["BM_WriteCutFile"]
 tiff, start = runs["BM_CuttoolTiff"], runs["BM_CuttoolStart"]
 large, small = runs["BM_PaintLarge"], runs["BM_PaintSmall"]

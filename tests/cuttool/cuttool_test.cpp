@@ -91,6 +91,27 @@ class CuttoolTest : public ::testing::Test {
         return r;
     }
 
+    // Runs a shell command line in the directory, "cuttool" standing for the
+    // program; standard error is captured unless the line redirects it.
+    Result Shell(const std::string& line) const {
+        std::string err = (dir_.parent_path() / (dir_.filename().string() + ".err")).string();
+        std::string command = "cd " + Quote(dir_.string()) + " && cuttool() { " +
+                              Quote(CUTTOOL_PATH) + " \"$@\"; } && " + line + " 2>" + Quote(err);
+        int raw = std::system(("/bin/sh -c " + Quote(command)).c_str());
+        Result r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, "", ReadFile(err)};
+        fs::remove(err);
+        return r;
+    }
+
+    // A CUT file of two pixels of value 50 and a grey image of two pixels
+    // of value 4.
+    void WriteSmallPictures(const std::string& cut, const std::string& png) const {
+        WriteFile(cut, Cut(2, 1, {Bytes({0x82, 50, 0x00})}));
+        QImage image(2, 1, QImage::Format_Grayscale8);
+        image.fill(4);
+        ASSERT_TRUE(image.save(QString::fromStdString(Path(png))));
+    }
+
     void WriteFile(const std::string& name, const std::string& bytes) const {
         std::ofstream out(Path(name), std::ios::binary);
         out << bytes;
@@ -247,7 +268,18 @@ TEST_F(CuttoolTest, InfoReportsRowsAndTheCapacityEnd) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out,
               "a.cut:\n  width: 5\n  height: 3\n  rows read: 3\n  shortest row: 1 pixel\n"
-              "  longest row: 5 pixels\n  records cut at capacity (0x80): 1\n  problem: none\n");
+              "  longest row: 5 pixels\n  records cut at capacity (0x80): 1\n"
+              "  bytes after the last row: 27 (not read)\n  problem: none\n");
+
+    // Records beyond the header's height.
+    std::string row = Bytes({0x82, 9, 0x00});
+    WriteFile("extra.cut", Cut(2, 1, {row, row, row}) + "x");
+    r = Run({"info", "extra.cut"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("  rows read: 1\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  bytes after the last row: 11 (not read; 2 whole records)\n"),
+              std::string::npos)
+        << r.out;
     EXPECT_EQ(r.err, "");
 }
 
@@ -274,9 +306,12 @@ TEST_F(CuttoolTest, BadFilesAreRefused) {
         {"truncated.cut", Cut(1, 2, {good}) + Word(3) + "\x01",
          "Error Reading File (row 2: the file ends inside its 3 bytes)", "Error Reading File"},
         {"fewrows.cut", Cut(1, 3, {good, good}), "Error Reading File (row 3", "Error Reading File"},
-        {"zerowidth.cut", Cut(0, 1, {good}), nullptr, "width and height must be at least 1"},
-        {"negheight.cut", Cut(3, -2, {}), nullptr, "width and height must be at least 1"},
-        {"huge.cut", Cut(32767, 32767, {good}), "Error Reading File (row 2", "too large"},
+        {"zerowidth.cut", Cut(0, 1, {good}), "Not A Valid Cut File (the width 0",
+         "Not A Valid Cut File (the width 0"},
+        {"negheight.cut", Cut(3, -2, {}), "Not A Valid Cut File (the height -2",
+         "Not A Valid Cut File (the height -2"},
+        {"huge.cut", Cut(32767, 32767, {good}), "Not A Valid Cut File (the width 32767",
+         "Not A Valid Cut File (the width 32767"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -284,16 +319,11 @@ TEST_F(CuttoolTest, BadFilesAreRefused) {
         std::set<std::string> before = Entries();
 
         Result info = Run({"info", c.name});
-        if (c.info != nullptr) {
-            EXPECT_EQ(info.status, 1);
-            EXPECT_NE(info.out.find(std::string("problem: ") + c.info), std::string::npos)
-                << info.out;
-            EXPECT_NE(info.err.find(std::string("cuttool: ") + c.name + ": " + c.info),
-                      std::string::npos)
-                << info.err;
-        } else {
-            EXPECT_EQ(info.status, 0);  // a picture of no size is still a valid file
-        }
+        EXPECT_EQ(info.status, 1);
+        EXPECT_NE(info.out.find(std::string("problem: ") + c.info), std::string::npos) << info.out;
+        EXPECT_NE(info.err.find(std::string("cuttool: ") + c.name + ": " + c.info),
+                  std::string::npos)
+            << info.err;
 
         for (const char* out : {"out.png", "out.pgm"}) {
             Result decode = Run({"decode", c.name, out});
@@ -372,10 +402,7 @@ TEST_F(CuttoolTest, OutputsAreReplacedWholeOrNotAtAll) {
 }
 
 TEST_F(CuttoolTest, UnwritableOutputsAreReported) {
-    WriteFile("good.cut", Cut(2, 1, {Bytes({0x82, 50, 0x00})}));
-    QImage image(2, 1, QImage::Format_Grayscale8);
-    image.fill(4);
-    ASSERT_TRUE(image.save(QString::fromStdString(Path("in.png"))));
+    WriteSmallPictures("good.cut", "in.png");
     fs::create_directory(Path("sub"));
     fs::create_directory(Path("sub.png"));
     std::set<std::string> before = Entries();
@@ -510,6 +537,209 @@ TEST_F(CuttoolTest, TheLargestPictureRoundTrips) {
               std::string::npos)
         << r.err;
     EXPECT_FALSE(fs::exists(Path("tall.cut")));
+}
+
+// A target that is the source, by whatever name, is refused before
+// anything is written: the source stays as it was.
+TEST_F(CuttoolTest, AnOutputThatIsTheInputIsRefused) {
+    WriteSmallPictures("x.cut", "g.png");
+    fs::create_hard_link(Path("x.cut"), Path("hard.png"));
+    fs::create_symlink("x.cut", Path("soft.png"));
+    fs::create_symlink("g.png", Path("g2.cut"));
+    const std::string cut = ReadFile(Path("x.cut"));
+    const std::string png = ReadFile(Path("g.png"));
+    std::set<std::string> before = Entries();
+
+    struct {
+        std::vector<std::string> args;
+        const char* name;
+    } cases[] = {
+        {{"tiff", "x.cut", "x.cut"}, "x.cut"},
+        {{"tiff", "x.cut", "./X.CUT"}, "./X.CUT"},
+        {{"tiff", "x.cut", "hard.png"}, "hard.png"},
+        {{"tiff", "x.cut", "soft.png"}, "soft.png"},
+        {{"decode", "--format", "png", "x.cut", "x.cut"}, "x.cut"},
+        {{"decode", "x.cut", "HARD.PNG"}, "HARD.PNG"},
+        {{"decode", "x.cut", "soft.png"}, "soft.png"},
+        {{"encode", "g.png", "g.png"}, "g.png"},
+        {{"encode", "g.png", "g2.cut"}, "g2.cut"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.name);
+        Result r = Run(c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err,
+                  std::string("cuttool: ") + c.name + ": Source And Target Are The Same File\n");
+        EXPECT_EQ(ReadFile(Path("x.cut")), cut);
+        EXPECT_EQ(ReadFile(Path("g.png")), png);
+        EXPECT_EQ(Entries(), before);
+    }
+    EXPECT_TRUE(fs::is_symlink(Path("soft.png")));
+
+    // Standard output that is the input.
+    Result r = Shell("cuttool decode --format pgm x.cut - >> x.cut");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "cuttool: -: Source And Target Are The Same File\n");
+    EXPECT_EQ(ReadFile(Path("x.cut")), cut);
+}
+
+// Standard output closed: its number is not reused for an input, so a
+// write to it fails and never reaches the input.
+TEST_F(CuttoolTest, StandardOutputClosedNeverLeadsToAnInput) {
+    WriteSmallPictures("x.cut", "g.png");
+    const std::string cut = ReadFile(Path("x.cut"));
+    const std::string png = ReadFile(Path("g.png"));
+    for (const char* line :
+         {"cuttool decode --format pgm x.cut /dev/stdout >&-",
+          "cuttool decode --format png x.cut - >&-", "cuttool encode g.png /dev/stdout >&-",
+          "cuttool tiff x.cut /dev/fd/1 >&-"}) {
+        SCOPED_TRACE(line);
+        Result r = Shell(line);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("cuttool: "), std::string::npos);
+        EXPECT_EQ(ReadFile(Path("x.cut")), cut);
+        EXPECT_EQ(ReadFile(Path("g.png")), png);
+    }
+    EXPECT_EQ(Entries(), (std::set<std::string>{"g.png", "x.cut"}));
+}
+
+// "-" and device names write to the descriptor as it is open: appending
+// stays appending, and nothing is renamed over what they lead to.
+TEST_F(CuttoolTest, StandardOutputIsWrittenAsItIsOpen) {
+    WriteFile("x.cut", Cut(2, 1, {Bytes({0x82, 50, 0x00})}));
+    ASSERT_EQ(Run({"decode", "x.cut", "alone.pgm"}).status, 0);
+    const std::string pgm = ReadFile(Path("alone.pgm"));
+    WriteFile("log", "earlier\n");
+    Result r = Shell("cuttool decode --format pgm x.cut - >> log");
+    EXPECT_EQ(r.status, 0) << r.err;
+    r = Shell("cuttool decode --format pgm x.cut /dev/stdout >> log");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadFile(Path("log")), "earlier\n" + pgm + pgm);
+
+    r = Shell("cuttool sample --width 4 --height 2 - > piped.cut");
+    EXPECT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(Run({"sample", "--width", "4", "--height", "2", "named.cut"}).status, 0);
+    EXPECT_EQ(ReadFile(Path("piped.cut")), ReadFile(Path("named.cut")));
+    r = Shell("cuttool decode --format pgm x.cut - | cat > through.pgm");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadFile(Path("through.pgm")), pgm);
+}
+
+// A file-size limit is a full disk: the programs' message, status 1, and
+// no temporary file left.
+TEST_F(CuttoolTest, AFileSizeLimitIsAFullDisk) {
+    ASSERT_EQ(Run({"sample", "--width", "600", "--height", "400", "big.cut"}).status, 0);
+    ASSERT_EQ(Run({"decode", "big.cut", "big.png"}).status, 0);
+    std::set<std::string> before = Entries();
+    for (const char* command :
+         {"decode big.cut out.png", "decode big.cut out.pgm", "encode big.png out.cut",
+          "sample --width 600 out.cut", "tiff big.cut out.tif"}) {
+        SCOPED_TRACE(command);
+        Result r = Shell(std::string("ulimit -f 8 && cuttool ") + command);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("Disk Is Full"), std::string::npos) << r.err;
+        EXPECT_EQ(Entries(), before);
+    }
+}
+
+// A lost standard output is a failure.
+TEST_F(CuttoolTest, AnUnwrittenStandardOutputFails) {
+    if (!fs::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    WriteFile("x.cut", Cut(2, 1, {Bytes({0x82, 50, 0x00})}));
+    for (const char* line : {"cuttool info x.cut > /dev/full", "cuttool --help > /dev/full",
+                             "cuttool info --help > /dev/full", "cuttool help tiff > /dev/full",
+                             "cuttool decode --format pgm x.cut - > /dev/full"}) {
+        SCOPED_TRACE(line);
+        Result r = Shell(line);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("Disk Is Full"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(Shell("cuttool info x.cut > /dev/null").status, 0);
+}
+
+// Every name, input or output, is taken as the programs take it: '\\' and
+// '/' both separate, each part found without regard to case.
+TEST_F(CuttoolTest, NamesFollowOneRule) {
+    fs::create_directory(Path("d"));
+    WriteFile("d/Y.CUT", Cut(2, 1, {Bytes({0x82, 50, 0x00})}));
+    struct {
+        std::vector<std::string> args;
+        const char* written;
+    } cases[] = {
+        {{"decode", "d\\Y.CUT", "d\\y.png"}, "d/y.png"},
+        {{"decode", "D\\y.cut", "D/z.PGM"}, "d/z.PGM"},
+        {{"encode", "D\\Y.PNG", "d\\e.cut"}, "d/e.cut"},
+        {{"tiff", "d\\Y.CUT"}, "d/Y.TIF"},
+        {{"sample", "--width", "3", "--height", "1", "D\\S.CUT"}, "d/S.CUT"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written);
+        Result r = Run(c.args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(fs::is_regular_file(Path(c.written)));
+    }
+    Result r = Run({"info", "d\\e.cut"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    // "-" is standard input where a file is read.
+    r = Shell("cuttool decode - from-stdin.png < d/Y.CUT");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadFile(Path("from-stdin.png")), ReadFile(Path("d/y.png")));
+    r = Shell("cat d/y.png | cuttool encode - from-pipe.cut");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadFile(Path("from-pipe.cut")), ReadFile(Path("d/e.cut")));
+    r = Shell("cat d/Y.CUT | cuttool tiff - from-pipe.tif");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadFile(Path("from-pipe.tif")).substr(0, 4), "II*" + std::string(1, '\0'));
+    for (const auto& e : fs::directory_iterator(dir_))
+        EXPECT_EQ(e.path().filename().string().find('\\'), std::string::npos) << e.path();
+    EXPECT_NE(Run({"--help"}).out.find("'\\' and '/'"), std::string::npos);
+}
+
+// What info says of headers the converter refuses and of bytes after the
+// last row; what a source that cannot be read is called.
+TEST_F(CuttoolTest, ReportsSayWhatIsWrong) {
+    WriteFile("w0.cut", Cut(0, 1, {Bytes({0x81, 5, 0x00})}));
+    WriteFile("w2561.cut", Cut(2561, 1, {Bytes({0x81, 5, 0x00})}));
+    WriteFile("h0.cut", Cut(2, 0, {}));
+    WriteFile("hneg.cut", Cut(2, static_cast<int16_t>(0x8000), {}));
+    struct {
+        const char* name;
+        const char* problem;
+    } cases[] = {
+        {"w0.cut", "problem: Not A Valid Cut File (the width 0 is not from 1 to 2560)\n"},
+        {"w2561.cut", "problem: Not A Valid Cut File (the width 2561 is not from 1 to 2560)\n"},
+        {"h0.cut", "problem: Not A Valid Cut File (the height 0 is not from 1 to 32767)\n"},
+        {"hneg.cut", "problem: Not A Valid Cut File (the height -32768 is not from 1 to 32767)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Result r = Run({"info", c.name});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.out.find(c.problem), std::string::npos) << r.out;
+    }
+
+    fs::create_directory(Path("dir.cut"));
+    for (const char* command : {"info", "tiff"}) {
+        SCOPED_TRACE(command);
+        Result r = Run({command, "dir.cut"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("cuttool: dir.cut: Error Reading File (is a directory)"),
+                  std::string::npos)
+            << r.err;
+    }
+    Result r = Run({"decode", "dir.cut", "o.png"});
+    EXPECT_NE(r.err.find("cuttool: dir.cut: Error Reading File (is a directory)"),
+              std::string::npos)
+        << r.err;
+    if (geteuid() != 0) {  // root reads any file
+        WriteFile("locked.cut", Cut(2, 0, {}));
+        fs::permissions(Path("locked.cut"), fs::perms::none);
+        r = Run({"info", "locked.cut"});
+        EXPECT_NE(r.err.find("cuttool: locked.cut: Error Reading File (Permission denied)"),
+                  std::string::npos)
+            << r.err;
+    }
 }
 
 }  // namespace

@@ -294,12 +294,18 @@ class CutE2E : public ::testing::TestWithParam<std::string> {
             kEventMs);
     }
 
+    // The formats the clipboard offers, one a line; empty when it has no
+    // owner.
+    std::string ClipboardTargets() {
+        xdriver::RunResult t =
+            xdriver::Run({"xclip", "-selection", "clipboard", "-t", "TARGETS", "-o"}, 3000);
+        return t.status == 0 ? t.out : "";
+    }
+
     // The clipboard's image as PNG, as xclip reads it; null while the
     // clipboard offers none.
     QImage ClipboardPng() {
-        xdriver::RunResult t =
-            xdriver::Run({"xclip", "-selection", "clipboard", "-t", "TARGETS", "-o"}, 3000);
-        if (t.status != 0 || t.out.find("image/png") == std::string::npos)
+        if (ClipboardTargets().find("image/png") == std::string::npos)
             return QImage();
         xdriver::RunResult png =
             xdriver::Run({"xclip", "-selection", "clipboard", "-t", "image/png", "-o"}, 15000);
@@ -307,6 +313,8 @@ class CutE2E : public ::testing::TestWithParam<std::string> {
     }
 
     // Has xclip offer `image` as a PNG on the clipboard until the test ends.
+    // xclip offers only that one format, cut's copy offers BMP too: the
+    // clipboard is xclip's once BMP is gone.
     void Offer(const QImage& image) {
         std::string file = dir + "/offered.png";
         ASSERT_TRUE(image.save(QString::fromStdString(file), "PNG"));
@@ -317,6 +325,8 @@ class CutE2E : public ::testing::TestWithParam<std::string> {
         ASSERT_TRUE(xclipServer->started());
         ASSERT_TRUE(xdriver::WaitUntil(
             [&] {
+                if (ClipboardTargets().find("image/bmp") != std::string::npos)
+                    return false;
                 QImage offered = ClipboardPng();
                 return !offered.isNull() && offered.size() == image.size();
             },
@@ -333,8 +343,8 @@ class CutE2E : public ::testing::TestWithParam<std::string> {
 // `cut PIC` opens PIC.CUT: the title names it, the picture's pixels stand at
 // x = 5 just below the double rule under four status lines, and F2 puts a
 // bitmap on the clipboard that xclip reads back as a PNG with the same
-// pixels.
-TEST_P(CutE2E, CommandLineFileIsShownAndCopiedWithF2) {
+// pixels; that PNG pastes back into cut as the same picture.
+TEST_P(CutE2E, CommandLineFileIsShownCopiedWithF2AndPastedBack) {
     ASSERT_NO_FATAL_FAILURE(Start("PIC", std::string(kTitle) + " - PIC.CUT"));
     QImage expected = ModeAImage(picture);
     ASSERT_NO_FATAL_FAILURE(ExpectPictureShown(expected, 4));
@@ -350,7 +360,16 @@ TEST_P(CutE2E, CommandLineFileIsShownAndCopiedWithF2) {
         << "the clipboard offers no PNG after F2\n"
         << Diagnostics();
     ASSERT_EQ(copied.size(), expected.size());
-    EXPECT_EQ(Mismatches(copied.convertToFormat(QImage::Format_RGB32), expected, 0, 0), 0);
+    copied = copied.convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(Mismatches(copied, expected, 0, 0), 0);
+
+    // And back: the PNG that xclip read, offered by xclip and pasted with
+    // Ins, is the same picture. On a display with colour planes the paste
+    // turns Color on, and the warning block pushes the rule down.
+    ASSERT_NO_FATAL_FAILURE(Offer(copied));
+    ASSERT_TRUE(xdriver::Key(window, "Insert"));
+    ASSERT_NO_FATAL_FAILURE(ExpectPictureShown(expected, GetParam() == "mono" ? 4 : 9))
+        << Diagnostics();
 }
 
 INSTANTIATE_TEST_SUITE_P(Displays, CutE2E, ::testing::Values("ega", "mono"),

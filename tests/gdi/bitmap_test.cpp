@@ -143,6 +143,61 @@ TEST_F(GdiTest, BitsInAGlobalBlockAreNeverReadPastItsEnd) {
     GlobalFree(block);
 }
 
+// A bitmap made from a whole locked block shares its bytes instead of
+// copying them; neither side may see the other's later writes, and the
+// bitmap outlives the block.
+TEST_F(GdiTest, ABitmapAndTheBlockItWasMadeFromStayApart) {
+    HANDLE block = GlobalAlloc(GMEM_MOVEABLE, 160);
+    ASSERT_NE(block, 0);
+    char* p = GlobalLock(block);
+    ASSERT_NE(p, nullptr);
+    for (int i = 0; i < 160; ++i)
+        p[i] = char(i * 7 + 3);
+    std::vector<uint8_t> pattern(p, p + 160);
+    HBITMAP made = CreateBitmap(64, 20, 1, 1, p);
+    ASSERT_NE(made, 0);
+    GlobalUnlock(block);
+
+    // The block is written again: the bitmap keeps what it was made from.
+    p = GlobalLock(block);
+    ASSERT_NE(p, nullptr);
+    std::memset(p, 0xFF, 160);
+    HBITMAP second = CreateBitmap(64, 20, 1, 1, p);
+    ASSERT_NE(second, 0);
+    GlobalUnlock(block);
+    std::vector<uint8_t> back(160);
+    ASSERT_EQ(GetBitmapBits(made, 160, reinterpret_cast<LPSTR>(back.data())), 160);
+    EXPECT_EQ(back, pattern);
+
+    // Drawing on the second bitmap and setting its bits leave the block alone.
+    HDC hdc = CreateCompatibleDC(0);
+    HANDLE old = SelectObject(hdc, second);
+    RECT all = {0, 0, 64, 10};
+    FillRect(hdc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    SelectObject(hdc, old);
+    DeleteDC(hdc);
+    std::vector<uint8_t> half(80, 0x0F);
+    EXPECT_EQ(SetBitmapBits(made, 80, reinterpret_cast<LPCSTR>(half.data())), 80);
+    p = GlobalLock(block);
+    ASSERT_NE(p, nullptr);
+    for (int i = 0; i < 160; ++i)
+        ASSERT_EQ(uint8_t(p[i]), 0xFF) << i;
+    GlobalUnlock(block);
+
+    // Freed, the block leaves the bitmaps their bits.
+    GlobalFree(block);
+    ASSERT_EQ(GetBitmapBits(second, 160, reinterpret_cast<LPSTR>(back.data())), 160);
+    for (int i = 0; i < 80; ++i)
+        ASSERT_EQ(back[i], 0) << i;
+    for (int i = 80; i < 160; ++i)
+        ASSERT_EQ(back[i], 0xFF) << i;
+    ASSERT_EQ(GetBitmapBits(made, 160, reinterpret_cast<LPSTR>(back.data())), 160);
+    EXPECT_TRUE(std::equal(half.begin(), half.end(), back.begin()));
+    EXPECT_TRUE(std::equal(pattern.begin() + 80, pattern.end(), back.begin() + 80));
+    DeleteObject(made);
+    DeleteObject(second);
+}
+
 TEST_F(GdiTest, TheDisplayIsTheOneTheEnvironmentNames) {
     struct Case {
         const char* name;

@@ -213,8 +213,10 @@ TEST_F(ReplaceFileTest, AnInheritedDescriptorIsWrittenAsItIsOpenNeverTruncated) 
         {"/dev/fd/" + std::to_string(appending), "log", "earlier\nA"},
         {"/proc/self/fd/" + std::to_string(appending), "log", "earlier\nAB"},
         {"viasymlink", "plain", "01C3456789"},
+        {"/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(appending), "log",
+         "earlier\nABD"},
     };
-    const char* bytes[] = {"A", "B", "C"};
+    const char* bytes[] = {"A", "B", "C", "D"};
     for (size_t i = 0; i < std::size(cases); i++) {
         SCOPED_TRACE(cases[i].name);
         OFSTRUCT of;

@@ -3,7 +3,11 @@
 // on disk, and the mends that keep every converted file sound.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -23,6 +27,15 @@ std::vector<std::string> errorTexts;
 void RecordError(int16_t code, LPCSTR text) {
     errorsShown.push_back(code);
     errorTexts.push_back(text);
+}
+
+// The names in the current directory, hidden ones included, in order.
+std::vector<std::string> DirectoryEntries() {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator("."))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 class ConvertTest : public ::testing::Test {
@@ -205,24 +218,14 @@ TEST_F(ConvertTest, RowsOfOtherLengthsFitTheirStrips) {
     EXPECT_EQ(t.rows[1], (std::vector<uint8_t>{0xE0, 0x00}));
 }
 
-TEST_F(ConvertTest, HeightZeroLeavesAnEmptyTargetWithoutAMessage) {
-    WriteBytes("flat.cut", MakeCut(16, 0, {}));
-    ASSERT_EQ(Convert("flat.cut", "flat.tif"), 1);
-    EXPECT_TRUE(errorsShown.empty());
-    ASSERT_TRUE(Exists("flat.tif"));
-    EXPECT_TRUE(ReadBytes("flat.tif").empty());
-    EXPECT_EQ(picWidth, 16);
-    EXPECT_EQ(picHeight, 0);
-}
-
-// Every failure: its message, the size reset to 0, and what is on disk.
+// Every failure: its message, the size reset to 0, and nothing on disk
+// under the target's name, nor beside it.
 struct FailureCase {
     const char* what;
     std::vector<uint8_t> source;  // written as src.cut; empty: no source file
     const char* target;
     int16_t code;
     const char* text;
-    long targetSize;  // -1: no target file
 };
 
 std::vector<uint8_t> Truncated(std::vector<uint8_t> b, size_t size) {
@@ -258,53 +261,85 @@ TEST_P(ConvertFailureTest, ReportsAndResets) {
     EXPECT_EQ(errorTexts[0], c.text);
     EXPECT_EQ(picWidth, 0);
     EXPECT_EQ(picHeight, 0);
-    if (c.targetSize < 0)
-        EXPECT_FALSE(Exists(c.target));
-    else
-        EXPECT_EQ(static_cast<long>(ReadBytes(c.target).size()), c.targetSize);
+    EXPECT_EQ(DirectoryEntries(),
+              c.source.empty() ? std::vector<std::string>{} : std::vector<std::string>{"src.cut"});
+
+    // An existing target stays as it was.
+    if (std::string(c.target) == "t.tif") {
+        WriteBytes("t.tif", {'o', 'l', 'd'});
+        errorsShown.clear();
+        EXPECT_EQ(Convert("src.cut", c.target), 0);
+        EXPECT_EQ(errorsShown, std::vector<int16_t>{c.code});
+        EXPECT_EQ(ReadBytes("t.tif"), (std::vector<uint8_t>{'o', 'l', 'd'}));
+    }
 }
 
 const std::vector<uint8_t> kThreeRows = MakeCut(16, 3, MakePicture(16, 3, 5));
-const size_t kHeaderBlock = 186 + 8 + 8 * 3;  // "src.cut": N = 8; rows of 2 bytes
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ConvertFailureTest,
     ::testing::Values(
-        FailureCase{"NoSource", {}, "t.tif", IDS_NOT_CUT_FILE, "Not A Valid Cut File", -1},
+        FailureCase{"NoSource", {}, "t.tif", IDS_NOT_CUT_FILE, "Not A Valid Cut File"},
         FailureCase{"FiveBytes", Truncated(Header(16, 3), 5), "t.tif", IDS_NOT_CUT_FILE,
-                    "Not A Valid Cut File", -1},
-        FailureCase{"WidthZero", Header(0, 3), "t.tif", IDS_NOT_CUT_FILE, "Not A Valid Cut File",
-                    -1},
+                    "Not A Valid Cut File"},
+        FailureCase{"WidthZero", Header(0, 3), "t.tif", IDS_NOT_CUT_FILE, "Not A Valid Cut File"},
         FailureCase{"WidthNegative", Header(-8, 3), "t.tif", IDS_NOT_CUT_FILE,
-                    "Not A Valid Cut File", -1},
+                    "Not A Valid Cut File"},
         FailureCase{"WidthAboveRowBuffer", Header(2561, 3), "t.tif", IDS_NOT_CUT_FILE,
-                    "Not A Valid Cut File", -1},
+                    "Not A Valid Cut File"},
         FailureCase{"TargetCannotBeCreated", kThreeRows, "nodir/t.tif", IDS_FILE_NOT_FOUND,
-                    "File Not Found", -1},
+                    "File Not Found"},
         FailureCase{"EndsAfterHeader", Header(16, 3), "t.tif", IDS_ERROR_READING,
-                    "Error Reading File", 0},
+                    "Error Reading File"},
         FailureCase{"LengthCutShort", Truncated(WithRecord(Header(16, 3), 3, 3), 7), "t.tif",
-                    IDS_ERROR_READING, "Error Reading File", 0},
+                    IDS_ERROR_READING, "Error Reading File"},
         FailureCase{"RecordCutShort", WithRecord(Header(16, 3), 3, 2), "t.tif", IDS_ERROR_READING,
-                    "Error Reading File", 0},
+                    "Error Reading File"},
         FailureCase{"RecordTooLong", WithRecord(Header(16, 3), 2561, 2561), "t.tif",
-                    IDS_ERROR_READING, "Error Reading File", 0},
+                    IDS_ERROR_READING, "Error Reading File"},
         FailureCase{"EndsInsideRowThree", Truncated(kThreeRows, kThreeRows.size() - 1), "t.tif",
-                    IDS_ERROR_READING, "Error Reading File", long(kHeaderBlock + 2 * 2)}),
+                    IDS_ERROR_READING, "Error Reading File"},
+        FailureCase{"HeightZero", Header(16, 0), "t.tif", IDS_NOT_CUT_FILE, "Not A Valid Cut File"},
+        FailureCase{"HeightNegative", Header(16, -1), "t.tif", IDS_NOT_CUT_FILE,
+                    "Not A Valid Cut File"},
+        FailureCase{"HeightAbove32767", MakeCut(16, static_cast<int16_t>(0x8000), {}), "t.tif",
+                    IDS_NOT_CUT_FILE, "Not A Valid Cut File"}),
     [](const auto& info) { return std::string(info.param.what); });
 
-TEST_F(ConvertTest, FullDiskLeavesThePartialTarget) {
+// A disk that fills up inside the strip tables or inside the rows: the old
+// target stays byte for byte, and no partial file is left beside it.
+TEST_F(ConvertTest, FullDiskKeepsTheOldTarget) {
     std::vector<std::vector<uint8_t>> rows = MakePicture(64, 100, 9);
     WriteBytes("big.cut", MakeCut(64, 100, rows));
-    const long limit = 186 + 8 + 800 + 8 * 10 + 3;  // "big.cut": N = 8; 8-byte rows
-    {
-        DiskLimit disk(limit);
-        EXPECT_EQ(Convert("big.cut", "big.tif"), 0);
+    const std::vector<uint8_t> old(5000, 'o');  // above every limit: only new bytes are cut
+    for (long limit : {186L + 8 + 400, 186L + 8 + 800 + 8 * 10 + 3}) {
+        SCOPED_TRACE(limit);
+        WriteBytes("big.tif", old);
+        errorsShown.clear();
+        {
+            DiskLimit disk(limit);
+            EXPECT_EQ(Convert("big.cut", "big.tif"), 0);
+        }
+        EXPECT_EQ(errorsShown, std::vector<int16_t>{IDS_DISK_FULL});
+        EXPECT_EQ(errorTexts.back(), "Disk Is Full");
+        EXPECT_EQ(picWidth, 0);
+        EXPECT_EQ(ReadBytes("big.tif"), old);
+        EXPECT_EQ(DirectoryEntries(), (std::vector<std::string>{"big.cut", "big.tif"}));
     }
-    EXPECT_EQ(errorsShown, std::vector<int16_t>{IDS_DISK_FULL});
-    EXPECT_EQ(errorTexts[0], "Disk Is Full");
-    EXPECT_EQ(picWidth, 0);
-    EXPECT_EQ(static_cast<long>(ReadBytes("big.tif").size()), limit);
+}
+
+// A converted file replaces the old one only once it is whole, and keeps
+// the old one's permission bits.
+TEST_F(ConvertTest, ASuccessfulConversionReplacesTheTargetKeepingItsBits) {
+    WriteBytes("pic.cut", MakeCut(16, 2, MakePicture(16, 2, 4)));
+    WriteBytes("pic.tif", {1, 2, 3});
+    ASSERT_EQ(chmod("pic.tif", 0604), 0);
+    ASSERT_EQ(Convert("pic.cut", "PIC.TIF"), 1);
+    EXPECT_TRUE(ReadTiff("pic.tif").ok);
+    struct stat st;
+    ASSERT_EQ(stat("pic.tif", &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0604u);
+    EXPECT_EQ(DirectoryEntries(), (std::vector<std::string>{"pic.cut", "pic.tif"}));
 }
 
 // Two conversions in a row give the same files as each alone.
@@ -326,8 +361,12 @@ TEST_F(ConvertTest, ProposedTargetNames) {
     const char* cases[][2] = {
         {"PIC.CUT", "PIC.TIF"},
         {"C:\\PICS\\PIC.CUT", "C:\\PICS\\PIC.TIF"},
-        {"C:\\A.B\\PIC.CUT", "C:\\A.B\\PIC"},
-        {"C:\\A.B\\PIC", "C:\\A.TIF"},
+        {"C:\\A.B\\PIC.CUT", "C:\\A.B\\PIC.TIF"},
+        {"C:\\A.B\\PIC", "C:\\A.B\\PIC.TIF"},
+        {"./notes.CUT", "./notes.TIF"},
+        {"my.pics/PIC.CUT", "my.pics/PIC.TIF"},
+        {"C:.CUT", "C:.TIF"},
+        {"PIC.OLD.CUT", "PIC.OLD.TIF"},
         {"PIC", "PIC.TIF"},
         {"PIC.", "PIC.TIF"},
     };

@@ -108,6 +108,73 @@ TEST_F(CuttoolTiffTest, FailuresPrintTheSystemsTextAndLeaveNoBrokenFile) {
             << entry.path();
 }
 
+// A header of no rows describes no picture: refused, and nothing written.
+TEST_F(CuttoolTiffTest, AHeaderOfNoRowsIsRefused) {
+    WriteBytes("flat.cut", MakeCut(16, 0, {}));
+    WriteBytes("neg.cut", MakeCut(16, static_cast<int16_t>(0x9000), {}));
+    for (const char* name : {"flat", "neg"}) {
+        SCOPED_TRACE(name);
+        Result r = Cuttool(std::string("tiff ") + name + ".cut");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, std::string("cuttool: ") + name + ".cut: Not A Valid Cut File\n");
+        EXPECT_FALSE(Exists(std::string(name) + ".TIF"));
+    }
+}
+
+// The proposed name replaces the file name's own extension, whatever dots
+// the directories hold, and never takes a file that is not the TIFF name.
+TEST_F(CuttoolTiffTest, TheProposedNameKeepsTheDirectoriesDots) {
+    std::filesystem::create_directory("my.pics");
+    std::filesystem::create_directory("D");
+    WriteBytes("notes.CUT", MakeCut(8, 1, MakePicture(8, 1, 1)));
+    WriteBytes("notes", {'k', 'e', 'e', 'p'});
+    WriteBytes("my.pics/PIC.CUT", MakeCut(8, 1, MakePicture(8, 1, 2)));
+    Result r = Cuttool("tiff ./notes.CUT");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadBytes("notes"), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
+    EXPECT_TRUE(ReadTiff("notes.TIF").ok);
+    r = Cuttool("tiff --output-dir D my.pics/PIC.CUT");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(ReadTiff("D/PIC.TIF").ok);
+    EXPECT_FALSE(Exists("D/PIC"));
+    r = Cuttool("tiff my.pics/PIC.CUT");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(ReadTiff("my.pics/PIC.TIF").ok);
+
+    // A source that is its own proposed name is not converted onto itself.
+    WriteBytes("SELF.TIF", MakeCut(8, 1, MakePicture(8, 1, 3)));
+    std::vector<uint8_t> self = ReadBytes("SELF.TIF");
+    r = Cuttool("tiff SELF.TIF");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "cuttool: SELF.TIF: Source And Target Are The Same File\n");
+    EXPECT_EQ(ReadBytes("SELF.TIF"), self);
+
+    // A name with no room left for the extension has no proposed name.
+    std::string longName = std::string(124, 'n') + ".cut";
+    WriteBytes(longName, MakeCut(8, 1, MakePicture(8, 1, 4)));
+    WriteBytes(std::string(124, 'n'), {1});
+    r = Cuttool("tiff " + longName);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("no output name can be proposed"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadBytes(std::string(124, 'n')), std::vector<uint8_t>{1});
+}
+
+// Standard output as the target: appended to as it is open.
+TEST_F(CuttoolTiffTest, StandardOutputIsAppendedTo) {
+    WriteBytes("pic.cut", MakeCut(16, 2, MakePicture(16, 2, 1)));
+    ASSERT_EQ(Cuttool("tiff pic.cut alone.tif").status, 0);
+    std::vector<uint8_t> tiff = ReadBytes("alone.tif");
+    WriteBytes("log", {'l', 'o', 'g'});
+    Result r = Cuttool("tiff pic.cut /dev/stdout >> log");
+    EXPECT_EQ(r.status, 0) << r.err;
+    r = Cuttool("tiff pic.cut - >> log");
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::vector<uint8_t> expected = {'l', 'o', 'g'};
+    expected.insert(expected.end(), tiff.begin(), tiff.end());
+    expected.insert(expected.end(), tiff.begin(), tiff.end());
+    EXPECT_EQ(ReadBytes("log"), expected);
+}
+
 TEST_F(CuttoolTiffTest, UsageErrors) {
     WriteBytes("a.cut", MakeCut(8, 1, MakePicture(8, 1, 1)));
     EXPECT_EQ(Cuttool("tiff").status, 2);

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -293,6 +294,47 @@ TEST_F(ShellTest, ReplacePromptNoThenYes) {
     ASSERT_TRUE(t.ok) << t.errors;
     EXPECT_EQ(t.width, 24u);
     EXPECT_EQ(picWidth, 24);
+}
+
+// A target that is the source itself, by whatever name, is refused before
+// the replace question and before anything is written: the source stays,
+// and the command ends as after a failure.
+TEST_F(ShellTest, ATargetThatIsTheSourceIsRefused) {
+    MakeCutFile("good.cut", 16, 2, 1);
+    MakeCutFile("pic.cut", 24, 5, 3);
+    const std::vector<uint8_t> source = ReadBytes("pic.cut");
+    std::filesystem::create_hard_link("pic.cut", "hard.tif");
+    std::filesystem::create_symlink("pic.cut", "soft.tif");
+    const char* targets[] = {"pic.cut", ".\\PIC.CUT", "hard.tif", "SOFT.TIF"};
+    std::vector<std::function<void()>> steps;
+    std::vector<std::vector<std::string>> texts;
+    for (const char* target : targets) {
+        actions.push_back(Type("good"));
+        actions.push_back(Accept());
+        actions.push_back(Type("pic"));
+        actions.push_back(Type(target));
+        steps.push_back([&] {
+            std::filesystem::remove("GOOD.TIF");  // no replace question
+            zt::ChooseMenuItem(hwndMain, IDM_CONVERT);
+        });
+        steps.push_back([&] {
+            zt::ChooseMenuItem(hwndMain, IDM_CONVERT);
+            Repaint();
+            texts.push_back(Texts());
+        });
+    }
+    Run(steps);
+    ASSERT_EQ(boxes.size(), std::size(targets));
+    for (size_t i = 0; i < boxes.size(); i++) {
+        SCOPED_TRACE(targets[i]);
+        EXPECT_EQ(boxes[i].text, "Source And Target Are The Same File");
+        EXPECT_EQ(boxes[i].style, MB_OK | MB_ICONEXCLAMATION);
+        EXPECT_TRUE(texts[i].empty());
+    }
+    EXPECT_EQ(picWidth, 0);
+    EXPECT_EQ(ReadBytes("pic.cut"), source);
+    EXPECT_TRUE(std::filesystem::is_symlink("soft.tif"));
+    EXPECT_EQ(ReadBytes("hard.tif"), source);
 }
 
 TEST_F(ShellTest, FailedConversionShowsItsErrorAndNoStatus) {

@@ -1,91 +1,14 @@
 #include "tifftest.h"
 
-#include <signal.h>
 #include <stdlib.h>
-#include <sys/resource.h>
 #include <tiffio.h>
 #include <unistd.h>
 
 #include <cstdarg>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <random>
 #include <stdexcept>
 
-#include "cutcodec.h"
-
 namespace tifftest {
-
-std::vector<uint8_t> ReadBytes(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteBytes(const std::string& name, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(name, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-}
-
-bool Exists(const std::string& name) {
-    return std::filesystem::exists(name);
-}
-
-static void PutWord(std::vector<uint8_t>& out, uint16_t v) {
-    out.push_back(static_cast<uint8_t>(v & 0xFF));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-}
-
-std::vector<uint8_t> MakeCut(int16_t width, int16_t height,
-                             const std::vector<std::vector<uint8_t>>& rows) {
-    std::vector<uint8_t> out;
-    PutWord(out, static_cast<uint16_t>(width));
-    PutWord(out, static_cast<uint16_t>(height));
-    PutWord(out, 0);
-    for (const auto& row : rows) {
-        char record[2560];
-        std::vector<char> pixels(row.begin(), row.end());
-        WORD n = EncodeCutLine(record, 2560, pixels.data(), static_cast<int16_t>(pixels.size()));
-        PutWord(out, static_cast<uint16_t>(n));
-        out.insert(out.end(), record, record + n);
-    }
-    return out;
-}
-
-std::vector<std::vector<uint8_t>> MakePicture(int width, int height, unsigned seed) {
-    std::mt19937 rng(seed);
-    std::vector<std::vector<uint8_t>> rows(height, std::vector<uint8_t>(width));
-    for (auto& row : rows) {
-        int x = 0;
-        while (x < width) {
-            int length = 1 + static_cast<int>(rng() % 12);
-            bool run = rng() % 2 == 0;
-            uint8_t v = static_cast<uint8_t>(rng());
-            for (int i = 0; i < length && x < width; ++i, ++x)
-                row[x] = run ? v : static_cast<uint8_t>(rng());
-        }
-    }
-    return rows;
-}
-
-DiskLimit::DiskLimit(long bytes) {
-    struct rlimit lim;
-    getrlimit(RLIMIT_FSIZE, &lim);
-    previousSoft_ = static_cast<long>(lim.rlim_cur);
-    previousHandler_ = reinterpret_cast<void*>(signal(SIGXFSZ, SIG_IGN));
-    lim.rlim_cur = static_cast<rlim_t>(bytes);
-    setrlimit(RLIMIT_FSIZE, &lim);
-}
-
-DiskLimit::~DiskLimit() {
-    struct rlimit lim;
-    getrlimit(RLIMIT_FSIZE, &lim);
-    lim.rlim_cur = static_cast<rlim_t>(previousSoft_);
-    setrlimit(RLIMIT_FSIZE, &lim);
-    signal(SIGXFSZ, reinterpret_cast<void (*)(int)>(previousHandler_));
-}
 
 static std::string* currentErrors = nullptr;
 static std::string* currentWarnings = nullptr;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cutfiles.h"
 #include "scratchdir.h"
 
 namespace tifftest {
@@ -15,29 +16,13 @@ namespace tifftest {
 // A fresh current directory, removed with everything in it afterwards.
 using ScratchDir = ztest::ScratchDir;
 
-std::vector<uint8_t> ReadBytes(const std::string& name);
-void WriteBytes(const std::string& name, const std::vector<uint8_t>& bytes);
-bool Exists(const std::string& name);
-
-// A CUT file: the header words, then one record per row made by
-// EncodeCutLine with capacity 2560.
-std::vector<uint8_t> MakeCut(int16_t width, int16_t height,
-                             const std::vector<std::vector<uint8_t>>& rows);
-// A picture of height rows of width pixels, deterministic in seed, with runs
-// and literals mixed.
-std::vector<std::vector<uint8_t>> MakePicture(int width, int height, unsigned seed);
-
-// While it lives, no file of this process can grow beyond `bytes`: a write
-// that would cross the limit is cut short there, as on a full disk.
-class DiskLimit {
-  public:
-    explicit DiskLimit(long bytes);
-    ~DiskLimit();
-
-  private:
-    long previousSoft_;
-    void* previousHandler_;
-};
+// The CUT files, pictures and full disk of the shared test helpers.
+using ztest::DiskLimit;
+using ztest::Exists;
+using ztest::MakeCut;
+using ztest::MakePicture;
+using ztest::ReadBytes;
+using ztest::WriteBytes;
 
 // A TIFF file as libtiff reads it. ok is false (and errors says why) when
 // libtiff refuses the file or a row.

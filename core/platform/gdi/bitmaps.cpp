@@ -120,9 +120,6 @@ std::unique_ptr<Bitmap> MakeBitmap(int width, int height, int planes, int bitsPi
     bm->bitsPixel = bitsPixel;
     bm->widthBytes = BitmapWidthBytes(width, bitsPixel);
     bm->size = size;
-    bm->bits.reset(new (std::nothrow) uint8_t[size]);
-    if (!bm->bits)
-        return nullptr;
     return bm;
 }
 
@@ -132,8 +129,22 @@ HBITMAP NewBitmap(int width, int height, int planes, int bitsPixel) {
     std::unique_ptr<Bitmap> bm = MakeBitmap(width, height, planes, bitsPixel);
     if (!bm)
         return 0;
-    std::memset(bm->bits.get(), 0, bm->size);
+    bm->own.reset(new (std::nothrow) uint8_t[bm->size]);
+    if (!bm->own)
+        return 0;
+    std::memset(bm->own.get(), 0, bm->size);
     return Bitmaps().Add(std::move(bm));
+}
+
+uint8_t* Bitmap::WritableBits() {
+    if (!own) {
+        own.reset(new (std::nothrow) uint8_t[size]);
+        if (!own)
+            return nullptr;
+        std::memcpy(own.get(), shared.get(), size);
+        shared.reset();
+    }
+    return own.get();
 }
 
 Bitmap* FindBitmap(HANDLE h) {
@@ -183,9 +194,11 @@ void ReadIndices(const Bitmap& bm, int x, int y, int n, uint8_t* out) {
 
 void WriteIndices(Bitmap& bm, int x, int y, int n, const uint8_t* in) {
     const size_t wb = bm.widthBytes;
+    if (bm.WritableBits() == nullptr)
+        return;
     if (bm.bitsPixel == 1) {
         for (int p = 0; p < bm.planes; ++p) {
-            uint8_t* row = bm.Row(p, y);
+            uint8_t* row = bm.WritableRow(p, y);
             int i = 0;
             for (; i < n && ((x + i) & 7) != 0; ++i)
                 PutBits(row, wb, static_cast<size_t>(x + i), 1, (in[i] >> p) & 1);
@@ -202,9 +215,9 @@ void WriteIndices(Bitmap& bm, int x, int y, int n, const uint8_t* in) {
         return;
     }
     if (bm.bitsPixel == 8) {
-        std::memcpy(bm.Row(0, y) + x, in, static_cast<size_t>(n));
+        std::memcpy(bm.WritableRow(0, y) + x, in, static_cast<size_t>(n));
         for (int p = 1; p < bm.planes; ++p)
-            std::memset(bm.Row(p, y) + x, 0, static_cast<size_t>(n));
+            std::memset(bm.WritableRow(p, y) + x, 0, static_cast<size_t>(n));
         return;
     }
     const int bpp = bm.bitsPixel;
@@ -213,7 +226,7 @@ void WriteIndices(Bitmap& bm, int x, int y, int n, const uint8_t* in) {
         size_t bit = static_cast<size_t>(x + i) * static_cast<size_t>(bpp);
         for (int p = 0; p < bm.planes; ++p) {
             unsigned v = p * bpp < 8 ? (static_cast<unsigned>(in[i]) >> (p * bpp)) & mask : 0;
-            PutBits(bm.Row(p, y), wb, bit, bpp, v);
+            PutBits(bm.WritableRow(p, y), wb, bit, bpp, v);
         }
     }
 }
@@ -285,7 +298,7 @@ void ReadColors(const Bitmap& bm, int x, int y, int n, QRgb* out, uint8_t* scrat
 }
 
 void CopyPixels(Bitmap& dst, int dx, int dy, const Bitmap& src, int sx, int sy, int w, int h) {
-    if (w <= 0 || h <= 0)
+    if (w <= 0 || h <= 0 || dst.WritableBits() == nullptr)
         return;
     const bool upward = &dst == &src && dy > sy;  // overlapping: copy the last row first
     if (dst.planes == src.planes && dst.bitsPixel == src.bitsPixel) {
@@ -299,7 +312,7 @@ void CopyPixels(Bitmap& dst, int dx, int dy, const Bitmap& src, int sx, int sy, 
                 size_t fromBit = static_cast<size_t>(sx) * static_cast<size_t>(bpp);
                 for (size_t k = 0; k < row.size(); ++k)
                     row[k] = static_cast<uint8_t>(ByteAt(from, src.widthBytes, fromBit + 8 * k));
-                uint8_t* to = dst.Row(p, dy + ry);
+                uint8_t* to = dst.WritableRow(p, dy + ry);
                 size_t toBit = static_cast<size_t>(dx) * static_cast<size_t>(bpp);
                 for (size_t k = 0; k < row.size(); ++k) {
                     int m = static_cast<int>(std::min<size_t>(8, nbits - 8 * k));
@@ -442,13 +455,22 @@ HBITMAP FAR PASCAL CreateBitmap(int16_t nWidth, int16_t nHeight, BYTE nPlanes, B
     std::unique_ptr<Bitmap> bm = MakeBitmap(nWidth, nHeight, nPlanes, nBitCount);
     if (!bm)
         return 0;
-    size_t copied = 0;
-    if (lpBits != nullptr) {
-        copied = ReachableBytes(lpBits, bm->size);
-        std::memcpy(bm->bits.get(), lpBits, copied);
+    // Bits that lie whole in a locked global block (a picture buffer) are
+    // shared, not copied: the block moves to a copy before it can change.
+    if (lpBits != nullptr)
+        bm->shared = ShareGlobalBytes(lpBits, bm->size);
+    if (!bm->shared) {
+        bm->own.reset(new (std::nothrow) uint8_t[bm->size]);
+        if (!bm->own)
+            return 0;
+        size_t copied = 0;
+        if (lpBits != nullptr) {
+            copied = ReachableBytes(lpBits, bm->size);
+            std::memcpy(bm->own.get(), lpBits, copied);
+        }
+        if (copied < bm->size)
+            std::memset(bm->own.get() + copied, 0, bm->size - copied);
     }
-    if (copied < bm->size)
-        std::memset(bm->bits.get() + copied, 0, bm->size - copied);
     return Bitmaps().Add(std::move(bm));
 }
 
@@ -496,7 +518,7 @@ LONG FAR PASCAL GetBitmapBits(HBITMAP hBitmap, LONG dwCount, LPSTR lpBits) {
         return 0;
     size_t n = std::min(static_cast<size_t>(dwCount), bm->size);
     n = ReachableBytes(lpBits, n);
-    std::memcpy(lpBits, bm->bits.get(), n);
+    std::memcpy(lpBits, bm->Bits(), n);
     return static_cast<LONG>(n);
 }
 
@@ -506,6 +528,9 @@ LONG FAR PASCAL SetBitmapBits(HBITMAP hBitmap, DWORD dwCount, LPCSTR lpBits) {
         return 0;
     size_t n = std::min(static_cast<size_t>(dwCount), bm->size);
     n = ReachableBytes(lpBits, n);
-    std::memcpy(bm->bits.get(), lpBits, n);
+    uint8_t* bits = bm->WritableBits();
+    if (bits == nullptr)
+        return 0;
+    std::memcpy(bits, lpBits, n);
     return static_cast<LONG>(n);
 }

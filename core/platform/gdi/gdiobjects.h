@@ -38,15 +38,24 @@ struct Bitmap {
     int bitsPixel = 0;
     size_t widthBytes = 0;
     size_t size = 0;  // planes * height * widthBytes
-    std::unique_ptr<uint8_t[]> bits;
+    // The bits: the bitmap's own, or the bytes of the global block it was
+    // made from, shared until the bitmap is first written to (MakeOwn).
+    std::shared_ptr<const uint8_t> shared;
+    std::unique_ptr<uint8_t[]> own;
     bool stock = false;  // the default bitmap of memory DCs; never deleted
     HDC selectedInto = 0;
 
-    uint8_t* Row(int plane, int y) {
-        return bits.get() + (static_cast<size_t>(plane) * height + y) * widthBytes;
+    const uint8_t* Bits() const { return own ? own.get() : shared.get(); }
+    // The bits to write to, copied from shared bytes first; nullptr when
+    // there is no memory for the copy (the write is then left undone).
+    uint8_t* WritableBits();
+
+    // A row to write to: only after WritableBits gave the bits.
+    uint8_t* WritableRow(int plane, int y) {
+        return own.get() + (static_cast<size_t>(plane) * height + y) * widthBytes;
     }
     const uint8_t* Row(int plane, int y) const {
-        return bits.get() + (static_cast<size_t>(plane) * height + y) * widthBytes;
+        return Bits() + (static_cast<size_t>(plane) * height + y) * widthBytes;
     }
     bool Monochrome() const { return planes == 1 && bitsPixel == 1; }
 };

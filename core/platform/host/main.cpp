@@ -2,6 +2,8 @@
 // program's resources as its instance, builds the argument list and calls
 // WinMain. Started where there is no display at all, the program prints its
 // outside-the-windowing-system text and ends with status 1.
+#include <signal.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -9,6 +11,9 @@
 #include "../platform.h"
 
 int main(int argc, char** argv) {
+    // A write past a file-size limit is a short write that the program
+    // reports as a full disk, not a signal that ends it.
+    signal(SIGXFSZ, SIG_IGN);
     if (!zplatform::DisplayAvailable()) {
         const char* text = programResources.module.outsideWindowsText;
         if (text != nullptr)

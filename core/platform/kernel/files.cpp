@@ -156,6 +156,21 @@ HFILE Fail(OFSTRUCT* of, WORD code) {
     return HFILE_ERROR;
 }
 
+// Fills the structure as every open does and resolves the name; false, with
+// the DOS error in the structure, when the name cannot be a path.
+bool ResolveForOpen(OFSTRUCT* of, const std::string& name, std::string* path) {
+    of->cBytes = static_cast<BYTE>(sizeof(OFSTRUCT));
+    of->fFixedDisk = 1;
+    of->nErrCode = 0;
+    if (!ResolveDosName(name.c_str(), path)) {
+        SetPathName(of, name);
+        of->nErrCode = name.empty() ? kFileNotFound : kPathNotFound;
+        return false;
+    }
+    SetPathName(of, DosFormOfHostPath(*path));
+    return true;
+}
+
 int OpenRetrying(const char* path, int flags, mode_t mode) {
     int fd;
     do {
@@ -221,18 +236,12 @@ HFILE FAR PASCAL OpenFile(LPCSTR lpFileName, LPOFSTRUCT lpReOpenBuff, WORD wStyl
     } else if (lpFileName != nullptr) {
         name = lpFileName;
     }
-    of->cBytes = static_cast<BYTE>(sizeof(OFSTRUCT));
-    of->fFixedDisk = 1;
-    of->nErrCode = 0;
-    if (FaultHere(FaultPoint::OpenFile))
-        return Fail(of, kAccessDenied);
-
     std::string path;
-    if (!ResolveDosName(name.c_str(), &path)) {
-        SetPathName(of, name);
-        return Fail(of, name.empty() ? kFileNotFound : kPathNotFound);
-    }
-    SetPathName(of, DosFormOfHostPath(path));
+    const bool fault = FaultHere(FaultPoint::OpenFile);
+    if (!ResolveForOpen(of, name, &path))
+        return HFILE_ERROR;
+    if (fault)
+        return Fail(of, kAccessDenied);
 
     if (wStyle & OF_PARSE)
         return 0;
@@ -354,18 +363,33 @@ WORD FAR PASCAL _lwrite(HFILE hFile, LPCSTR lpBuffer, WORD wBytes) {
     return static_cast<WORD>(done);
 }
 
-HFILE FAR PASCAL _lclose(HFILE hFile) {
-    const bool fault = FaultHere(FaultPoint::LClose);  // the file is closed all the same
+namespace {
+
+// Closes a handle. A handle from OpenFileBeside has its content renamed over
+// its name when commit is set and the close succeeded, and removed otherwise.
+HFILE CloseFile(HFILE hFile, bool commit) {
     std::shared_ptr<OpenedFile> file = Files().Remove(hFile);
     if (!file)
         return HFILE_ERROR;
     std::lock_guard<std::mutex> lock(file->mutex);
     int fd = file->fd;
     file->fd = -1;
-    int closed = close(fd);
-    if (file->replaced)
-        file->replaced->Abort();  // nothing reaches the name
-    return closed == 0 && !fault ? 0 : HFILE_ERROR;
+    bool closed = close(fd) == 0;
+    if (file->replaced) {
+        if (commit && closed)
+            closed = file->replaced->Commit() == 0;
+        else
+            file->replaced->Abort();  // nothing reaches the name
+    }
+    return closed ? 0 : HFILE_ERROR;
+}
+
+}  // namespace
+
+HFILE FAR PASCAL _lclose(HFILE hFile) {
+    const bool fault = FaultHere(FaultPoint::LClose);  // the file is closed all the same
+    const HFILE closed = CloseFile(hFile, false);
+    return fault ? HFILE_ERROR : closed;
 }
 
 LONG FAR PASCAL _llseek(HFILE hFile, LONG lOffset, int16_t iOrigin) {
@@ -396,18 +420,12 @@ LONG FAR PASCAL _llseek(HFILE hFile, LONG lOffset, int16_t iOrigin) {
 HFILE FAR PASCAL OpenFileBeside(LPCSTR lpFileName, LPOFSTRUCT lpReOpenBuff) {
     OFSTRUCT scratch{};
     OFSTRUCT* of = lpReOpenBuff ? lpReOpenBuff : &scratch;
-    std::string name = lpFileName != nullptr ? lpFileName : "";
-    of->cBytes = static_cast<BYTE>(sizeof(OFSTRUCT));
-    of->fFixedDisk = 1;
-    of->nErrCode = 0;
-    if (FaultHere(FaultPoint::OpenFileBeside))
-        return Fail(of, kAccessDenied);
     std::string path;
-    if (!ResolveDosName(name.c_str(), &path)) {
-        SetPathName(of, name);
-        return Fail(of, name.empty() ? kFileNotFound : kPathNotFound);
-    }
-    SetPathName(of, DosFormOfHostPath(path));
+    const bool fault = FaultHere(FaultPoint::OpenFileBeside);
+    if (!ResolveForOpen(of, lpFileName != nullptr ? lpFileName : "", &path))
+        return HFILE_ERROR;
+    if (fault)
+        return Fail(of, kAccessDenied);
 
     auto replaced = std::make_unique<ReplacedFile>();
     int err = replaced->Begin(path);
@@ -424,20 +442,8 @@ HFILE FAR PASCAL OpenFileBeside(LPCSTR lpFileName, LPOFSTRUCT lpReOpenBuff) {
 
 HFILE FAR PASCAL _lcommit(HFILE hFile) {
     const bool fault = FaultHere(FaultPoint::LCommit);  // then nothing reaches the name
-    std::shared_ptr<OpenedFile> file = Files().Remove(hFile);
-    if (!file)
-        return HFILE_ERROR;
-    std::lock_guard<std::mutex> lock(file->mutex);
-    int fd = file->fd;
-    file->fd = -1;
-    bool closed = close(fd) == 0 && !fault;
-    if (!file->replaced)
-        return closed ? 0 : HFILE_ERROR;
-    if (!closed) {
-        file->replaced->Abort();
-        return HFILE_ERROR;
-    }
-    return file->replaced->Commit() == 0 ? 0 : HFILE_ERROR;
+    const HFILE closed = CloseFile(hFile, !fault);
+    return fault ? HFILE_ERROR : closed;
 }
 
 BOOL FAR PASCAL IsSameFile(LPCSTR lpName1, LPCSTR lpName2) {

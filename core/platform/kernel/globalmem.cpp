@@ -2,6 +2,12 @@
 // count. In test builds a movable block moves to a fresh address each time
 // its lock count drops to zero, so a pointer kept past GlobalUnlock points
 // into freed memory, where the address sanitizer finds it.
+//
+// A block's bytes can be shared with a bitmap made from them
+// (ShareGlobalBytes): the bitmap keeps them alive, and the block copies
+// itself to fresh bytes the next time it is locked from unlocked, before
+// the program can write to it again. So making a bitmap of a large picture
+// costs no copy.
 #include "globalmem.h"
 
 #include <atomic>
@@ -26,8 +32,13 @@ struct FreeDeleter {
     void operator()(char* p) const { std::free(p); }
 };
 
+// Bytes from malloc, owned by a block and by whatever shares them.
+std::shared_ptr<char> OwnBytes(char* p) {
+    return p != nullptr ? std::shared_ptr<char>(p, FreeDeleter()) : nullptr;
+}
+
 struct GlobalBlock {
-    std::unique_ptr<char, FreeDeleter> data;
+    std::shared_ptr<char> data;
     DWORD size = 0;
     DWORD lockCount = 0;
     bool moveable = false;
@@ -37,7 +48,11 @@ struct GlobalHeap {
     std::mutex mutex;
     HandleTable<GlobalBlock, HandleKind::Global> blocks;
     // Locked blocks by start address, with their end.
-    std::map<uintptr_t, uintptr_t> locked;
+    struct LockedBlock {
+        uintptr_t end;
+        GlobalBlock* block;
+    };
+    std::map<uintptr_t, LockedBlock> locked;
     std::atomic<DWORD> ceiling{kDefaultCeiling};
 
     void Unlist(const GlobalBlock& block) {
@@ -62,11 +77,26 @@ bool GlobalBlockExtent(const void* p, size_t* bytesFromP) {
     if (it == heap.locked.begin())
         return false;
     --it;
-    if (address >= it->second)
+    if (address >= it->second.end)
         return false;
     if (bytesFromP)
-        *bytesFromP = it->second - address;
+        *bytesFromP = it->second.end - address;
     return true;
+}
+
+std::shared_ptr<const uint8_t> ShareGlobalBytes(const void* p, size_t n) {
+    if (p == nullptr)
+        return nullptr;
+    GlobalHeap& heap = Heap();
+    std::lock_guard<std::mutex> lock(heap.mutex);
+    uintptr_t address = reinterpret_cast<uintptr_t>(p);
+    auto it = heap.locked.upper_bound(address);
+    if (it == heap.locked.begin())
+        return nullptr;
+    --it;
+    if (address >= it->second.end || it->second.end - address < n)
+        return nullptr;
+    return std::shared_ptr<const uint8_t>(it->second.block->data, static_cast<const uint8_t*>(p));
 }
 
 void FreeAllGlobalBlocks() {
@@ -98,7 +128,7 @@ HANDLE FAR PASCAL GlobalAlloc(WORD wFlags, DWORD dwBytes) {
     if (dwBytes == 0 || dwBytes > heap.ceiling)
         return 0;
     // Blocks are always zero-filled: no caller ever sees stale bytes.
-    std::unique_ptr<char, FreeDeleter> data(static_cast<char*>(std::calloc(dwBytes, 1)));
+    std::shared_ptr<char> data = OwnBytes(static_cast<char*>(std::calloc(dwBytes, 1)));
     if (!data)
         return 0;
     auto block = std::make_unique<GlobalBlock>();
@@ -118,8 +148,17 @@ LPSTR FAR PASCAL GlobalLock(HANDLE hMem) {
     if (block == nullptr)
         return nullptr;
     if (block->lockCount == 0) {
+        // Bytes a bitmap still shares are left to it: the program writes to
+        // a copy from now on.
+        if (block->data.use_count() > 1) {
+            std::shared_ptr<char> copy = OwnBytes(static_cast<char*>(std::malloc(block->size)));
+            if (!copy)
+                return nullptr;
+            std::memcpy(copy.get(), block->data.get(), block->size);
+            block->data = std::move(copy);
+        }
         uintptr_t start = reinterpret_cast<uintptr_t>(block->data.get());
-        heap.locked[start] = start + block->size;
+        heap.locked[start] = {start + block->size, block};
     }
     ++block->lockCount;
     return block->data.get();
@@ -136,10 +175,10 @@ BOOL FAR PASCAL GlobalUnlock(HANDLE hMem) {
     heap.Unlist(*block);
 #ifdef ZENDRY_TEST_BUILD
     if (block->moveable) {
-        char* moved = static_cast<char*>(std::malloc(block->size));
-        if (moved != nullptr) {
-            std::memcpy(moved, block->data.get(), block->size);
-            block->data.reset(moved);
+        std::shared_ptr<char> moved = OwnBytes(static_cast<char*>(std::malloc(block->size)));
+        if (moved) {
+            std::memcpy(moved.get(), block->data.get(), block->size);
+            block->data = std::move(moved);
         }
     }
 #endif

@@ -151,10 +151,11 @@ int InheritedDescriptorOf(const std::string& path) {
         return 1;
     if (path == "/dev/stderr")
         return 2;
-    for (const char* prefix : {"/dev/fd/", "/proc/self/fd/"}) {
-        size_t n = std::strlen(prefix);
-        if (path.compare(0, n, prefix) == 0)
-            return DescriptorNumber(path.substr(n));
+    const std::string ownProc = "/proc/" + std::to_string(getpid()) + "/fd/";
+    for (const std::string& prefix : {std::string("/dev/fd/"), std::string("/proc/self/fd/"),
+                                      std::string("/proc/thread-self/fd/"), ownProc}) {
+        if (path.compare(0, prefix.size(), prefix) == 0)
+            return DescriptorNumber(path.substr(prefix.size()));
     }
     return -1;
 }

@@ -54,7 +54,8 @@ class ReplacedFile {
 };
 
 // The descriptor an inherited-descriptor name stands for (/dev/stdout 1,
-// /dev/stderr 2, /dev/stdin 0, /dev/fd/N and /proc/self/fd/N N), or -1.
+// /dev/stderr 2, /dev/stdin 0, /dev/fd/N and /proc/self/fd/N N, also
+// through the process's own number in /proc), or -1.
 int InheritedDescriptorOf(const std::string& path);
 
 // Opens /dev/null on whichever of the standard descriptors 0, 1 and 2 is

@@ -1,0 +1,45 @@
+// Files for the tests of the programs that read and write CUT files: bytes
+// read and written whole, CUT files made with the line codec, pictures made
+// from a seed, and a disk that fills up at a chosen size. Target
+// ztestcutfiles: the line codec and the standard library, nothing of any
+// program.
+#ifndef ZENDRY_TESTS_SUPPORT_CUTFILES_H
+#define ZENDRY_TESTS_SUPPORT_CUTFILES_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ztest {
+
+// The whole content of a file (empty when it cannot be read).
+std::vector<uint8_t> ReadBytes(const std::string& name);
+// Writes bytes as the whole content of a file.
+void WriteBytes(const std::string& name, const std::vector<uint8_t>& bytes);
+bool Exists(const std::string& name);
+
+// A CUT file: the header words, then one record per row made by
+// EncodeCutLine with capacity 2560.
+std::vector<uint8_t> MakeCut(int16_t width, int16_t height,
+                             const std::vector<std::vector<uint8_t>>& rows);
+// A picture of height rows of width pixels, deterministic in seed, with runs
+// and literals mixed.
+std::vector<std::vector<uint8_t>> MakePicture(int width, int height, unsigned seed);
+
+// While it lives, no file of this process can grow beyond `bytes`: a write
+// that would cross the limit is cut short there, as on a full disk.
+class DiskLimit {
+  public:
+    explicit DiskLimit(long bytes);
+    ~DiskLimit();
+    DiskLimit(const DiskLimit&) = delete;
+    DiskLimit& operator=(const DiskLimit&) = delete;
+
+  private:
+    long previousSoft_;
+    void* previousHandler_;
+};
+
+}  // namespace ztest
+
+#endif  // ZENDRY_TESTS_SUPPORT_CUTFILES_H
