@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "cut.h"
-#include "cutcodec.h"
+#include "cutfiles.h"
 #include "faultwalk.h"
 #include "gdi/gdiobjects.h"
 #include "messages.h"
@@ -39,22 +39,6 @@ size_t Bitmaps() {
     zplatform::Bitmaps().ForEach(
         [&n](uint16_t, const zplatform::Bitmap& bm) { n += bm.stock ? 0 : 1; });
     return n;
-}
-
-// A CUT file of width x height written with the programs' writing steps.
-void WritePicture(const char* name, int16_t width, int16_t height) {
-    OFSTRUCT of;
-    HFILE h = OpenFile(name, &of, OF_CREATE | OF_WRITE);
-    ASSERT_NE(h, HFILE_ERROR);
-    char row[CUT_ROW_MAX];
-    char record[CUT_RECORD_MAX];
-    ASSERT_TRUE(WriteCutHeader(h, width, height));
-    for (int16_t y = 0; y < height; y++) {
-        for (int16_t x = 0; x < width; x++)
-            row[x] = (char)((x / (1 + y % 3)) & 1);
-        ASSERT_TRUE(WriteCutRecord(h, record, row, width));
-    }
-    ASSERT_EQ(_lclose(h), 0);
 }
 
 // Another program's image on the system clipboard, offered as PNG.
@@ -91,8 +75,8 @@ class CutFaults : public ztest::PlatformTest {
             return (box.style & 0x0F) == MB_YESNO ? IDYES : IDOK;
         });
         arrow = LoadCursor(0, IDC_ARROW);
-        WritePicture("OLD.CUT", 10, 2);
-        WritePicture("PIC.CUT", 45, 6);
+        ztest::WriteBytes("OLD.CUT", ztest::MakeCut(10, 2, ztest::MakePicture(10, 2, 1)));
+        ztest::WriteBytes("PIC.CUT", ztest::MakeCut(45, 6, ztest::MakePicture(45, 6, 2)));
     }
     void TearDown() override {
         DiscardPicture(FALSE);
