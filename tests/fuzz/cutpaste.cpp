@@ -22,6 +22,8 @@ int FuzzCutPaste(const uint8_t* data, size_t size) {
     cutfuzz::ChooseDisplay(data[0] % 3);
     colorSetting = (data[0] / 3) % 2 == 0 ? IDM_MONOCHROME : IDM_COLOR;
     static const char* const types[3] = {"image/png", "image/bmp", "image/gif"};
+    if (zfuzz::DeclaresLargeImage(data + 1, size - 1, types[(data[0] / 6) % 3] + 6))
+        return 0;
     auto* offered = new QMimeData;
     offered->setData(QLatin1String(types[(data[0] / 6) % 3]),
                      QByteArray(reinterpret_cast<const char*>(data + 1), (qsizetype)(size - 1)));

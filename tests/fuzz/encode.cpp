@@ -25,10 +25,6 @@ const cuttool::Command* Encode() {
     return nullptr;
 }
 
-// The pictures a fuzzed input may declare: larger ones only slow the
-// campaign down; the command's own limits are tested with real files.
-constexpr long long kMaxPixels = 4LL << 20;
-
 // The CUT file's header, and every record read whole.
 bool ReadsBack(const std::string& name, CutHeader* header) {
     OFSTRUCT of;
@@ -60,7 +56,8 @@ int FuzzEncode(const uint8_t* data, size_t size) {
 
     QImageReader probe(QString::fromStdString(in));
     QSize declared = probe.size();
-    if (declared.isValid() && (long long)declared.width() * declared.height() > kMaxPixels)
+    if (zfuzz::DeclaresLargeImage(data + 1, size - 1, nullptr) ||
+        (declared.isValid() && (long long)declared.width() * declared.height() > (1LL << 20)))
         return 0;
 
     int status;

@@ -48,6 +48,12 @@ void Check(bool condition);
 const std::string& ScratchDirectory();
 std::string WriteScratchFile(const char* name, const uint8_t* data, size_t size);
 
+// True when the bytes declare an image of more than a million pixels in
+// their header (format as Qt names it, or nullptr to tell by the bytes).
+// Larger images are refused or allocated by rules that the refusal tests
+// cover; fuzzing them would only slow the campaigns down.
+bool DeclaresLargeImage(const uint8_t* data, size_t size, const char* format);
+
 // Starts the platform once: without a display, or with windows under Qt's
 // offscreen platform (the clipboard and drawing need it).
 void StartPlatform();

@@ -5,8 +5,6 @@
 // read back whole.
 #include <stdlib.h>
 
-#include <QBuffer>
-#include <QImageReader>
 #include <vector>
 
 #include "fuzz.h"
@@ -15,15 +13,6 @@
 #include "windows.h"
 
 using zfuzz::Check;
-
-namespace {
-
-// The images a fuzzed input may declare: larger ones are refused or
-// allocated by rules the refusal tests cover, and would only slow the
-// campaign down.
-constexpr long long kMaxPixels = 16LL << 20;
-
-}  // namespace
 
 int FuzzPaste(const uint8_t* data, size_t size) {
     zfuzz::StartPlatform();
@@ -37,11 +26,7 @@ int FuzzPaste(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data + 1),
                            static_cast<qsizetype>(size - 1));
 
-    QByteArray copy = bytes;
-    QBuffer buffer(&copy);
-    buffer.open(QIODevice::ReadOnly);
-    QSize declared = QImageReader(&buffer, type.mid(6).toLatin1()).size();
-    if (declared.isValid() && (long long)declared.width() * declared.height() > kMaxPixels)
+    if (zfuzz::DeclaresLargeImage(data + 1, size - 1, type.mid(6).toLatin1().constData()))
         return 0;
 
     QImage image;

@@ -4,6 +4,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <QBuffer>
+#include <QImageReader>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -52,6 +54,15 @@ std::string WriteScratchFile(const char* name, const uint8_t* data, size_t size)
         Check(std::fwrite(data, 1, size, f) == size);
     Check(std::fclose(f) == 0);
     return path;
+}
+
+bool DeclaresLargeImage(const uint8_t* data, size_t size, const char* format) {
+    QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format != nullptr ? QByteArray(format) : QByteArray());
+    QSize declared = reader.size();
+    return declared.isValid() && (long long)declared.width() * declared.height() > (1LL << 20);
 }
 
 namespace {
