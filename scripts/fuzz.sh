@@ -9,8 +9,9 @@
 # A campaign stops after RUNS executions (default 10000000) or SECONDS
 # (default 1800), whichever comes first. Each starts from the committed
 # seed corpus and past findings and grows its corpus in
-# build-fuzz/campaigns/TARGET/corpus; a finding is written there as
-# crash-*, leak-*, timeout-* or oom-*, to be fixed and then kept in
+# build-fuzz/campaigns/TARGET/corpus. A finding (crash-*, leak-*,
+# timeout-*, oom-*, with the sanitizers' report beside it) is written to
+# build-fuzz/campaigns/TARGET/findings/, to be fixed and then kept in
 # tests/fuzz/regressions/TARGET/. At the end each campaign's executions,
 # time and findings are printed; the exit status is 1 when any campaign
 # found something.
