@@ -41,6 +41,25 @@ size_t Bitmaps() {
     return n;
 }
 
+// The message of a load or save whose nth call of point failed: the name is
+// parsed first, then the file is tested for and opened; the header's three
+// words are read before the rows; the picture buffer is locked. Any other
+// failure is `otherwise` (memory for a load, the disk for a save).
+int16_t FileError(FaultPoint point, long n, int16_t otherwise) {
+    switch (point) {
+        case FaultPoint::OpenFile:
+            return n == 1 ? IDS_INVALID_FILENAME : IDS_FILE_NOT_FOUND;
+        case FaultPoint::OpenFileBeside:
+            return IDS_FILE_NOT_FOUND;
+        case FaultPoint::LRead:
+            return n <= 3 ? IDS_NOT_CUT_FILE : IDS_ERROR_READING;
+        case FaultPoint::GlobalLock:
+            return IDS_CANNOT_LOCK;
+        default:
+            return otherwise;
+    }
+}
+
 // Another program's image on the system clipboard, offered as PNG.
 void OfferImage(int width, int height) {
     QImage image(width, height, QImage::Format_RGB32);
@@ -197,20 +216,7 @@ TEST_F(CutFaults, Load) {
                            EXPECT_EQ(CountKernelObjects().globalBlocks, 1u);
                            return;
                        }
-                       int16_t code = IDS_NO_MEMORY;
-                       switch (*p) {
-                           case FaultPoint::OpenFile:
-                               code = n == 1 ? IDS_INVALID_FILENAME : IDS_FILE_NOT_FOUND;
-                               break;
-                           case FaultPoint::LRead:
-                               code = n <= 3 ? IDS_NOT_CUT_FILE : IDS_ERROR_READING;
-                               break;
-                           case FaultPoint::GlobalLock:
-                               code = IDS_CANNOT_LOCK;
-                               break;
-                           default:
-                               break;
-                       }
+                       const int16_t code = FileError(*p, n, IDS_NO_MEMORY);
                        EXPECT_EQ(result, 0);
                        EXPECT_EQ(Errors(), Error(code));
                        // The picture loaded before is gone too.
@@ -252,20 +258,7 @@ TEST_P(CutSaveFaults, Save) {
                 EXPECT_EQ(name, currentFileName);
                 return;
             }
-            int16_t code = IDS_DISK_FULL;
-            switch (*p) {
-                case FaultPoint::OpenFile:
-                    code = IDS_INVALID_FILENAME;
-                    break;
-                case FaultPoint::OpenFileBeside:
-                    code = IDS_FILE_NOT_FOUND;
-                    break;
-                case FaultPoint::GlobalLock:
-                    code = IDS_CANNOT_LOCK;
-                    break;
-                default:
-                    break;
-            }
+            const int16_t code = FileError(*p, n, IDS_DISK_FULL);
             EXPECT_EQ(result, 0);
             EXPECT_EQ(Errors(), Error(code));
             EXPECT_STREQ(currentFileName,
