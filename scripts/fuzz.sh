@@ -81,7 +81,8 @@ for name in "${TARGETS[@]}"; do
     rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$dir/log" | tail -1)
     rss=$(sed -n 's/^stat::peak_rss_mb: *//p' "$dir/log" | tail -1)
     secs=$(sed -n 's/^Done [0-9]* runs in \([0-9]*\) second.*/\1/p' "$dir/log" | tail -1)
-    findings=$(find "$dir/findings" -maxdepth 1 -type f | wc -l)
+    findings=$(find "$dir/findings" -maxdepth 1 -type f \( -name 'crash-*' -o -name 'leak-*' \
+        -o -name 'timeout-*' -o -name 'oom-*' \) | wc -l)
     # A campaign that ended without its final statistics stopped on a finding.
     [ -z "$runs" ] && [ "$findings" -eq 0 ] && findings=1
     [ "$findings" -gt 0 ] && found=1

@@ -12,6 +12,7 @@
 #include "cut.h"
 #include "cutsupport.h"
 #include "fuzz.h"
+#include "user/clipboard.h"
 
 using zfuzz::Check;
 
@@ -22,11 +23,17 @@ int FuzzCutPaste(const uint8_t* data, size_t size) {
     cutfuzz::ChooseDisplay(data[0] % 3);
     colorSetting = (data[0] / 3) % 2 == 0 ? IDM_MONOCHROME : IDM_COLOR;
     static const char* const types[3] = {"image/png", "image/bmp", "image/gif"};
-    if (zfuzz::DeclaresLargeImage(data + 1, size - 1, types[(data[0] / 6) % 3] + 6))
+    const QLatin1String type(types[(data[0] / 6) % 3]);
+    const QByteArray bytes(reinterpret_cast<const char*>(data + 1), (qsizetype)(size - 1));
+    // A header may declare less than the image holds: the decoded size is
+    // what counts.
+    QImage image;
+    if (zfuzz::DeclaresLargeImage(data + 1, size - 1, types[(data[0] / 6) % 3] + 6) ||
+        (zplatform::DecodeClipboardImage(bytes, type, &image) == zplatform::ImageResult::Found &&
+         zfuzz::IsLargeImage(image.size())))
         return 0;
     auto* offered = new QMimeData;
-    offered->setData(QLatin1String(types[(data[0] / 6) % 3]),
-                     QByteArray(reinterpret_cast<const char*>(data + 1), (qsizetype)(size - 1)));
+    offered->setData(type, bytes);
     QGuiApplication::clipboard()->setMimeData(offered);
 
     cutfuzz::errorsShown = 0;

@@ -57,7 +57,7 @@ int FuzzEncode(const uint8_t* data, size_t size) {
     QImageReader probe(QString::fromStdString(in));
     QSize declared = probe.size();
     if (zfuzz::DeclaresLargeImage(data + 1, size - 1, nullptr) ||
-        (declared.isValid() && (long long)declared.width() * declared.height() > (1LL << 20)))
+        (declared.isValid() && zfuzz::IsLargeImage(declared)))
         return 0;
 
     int status;

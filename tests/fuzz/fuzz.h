@@ -7,6 +7,7 @@
 #ifndef ZENDRY_TESTS_FUZZ_FUZZ_H
 #define ZENDRY_TESTS_FUZZ_FUZZ_H
 
+#include <QSize>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -53,6 +54,8 @@ std::string WriteScratchFile(const char* name, const uint8_t* data, size_t size)
 // Larger images are refused or allocated by rules that the refusal tests
 // cover; fuzzing them would only slow the campaigns down.
 bool DeclaresLargeImage(const uint8_t* data, size_t size, const char* format);
+// The same for the image the bytes decode to (a header may declare less).
+bool IsLargeImage(const QSize& size);
 
 // Starts the platform once: without a display, or with windows under Qt's
 // offscreen platform (the clipboard and drawing need it).

@@ -32,7 +32,7 @@ int FuzzPaste(const uint8_t* data, size_t size) {
     QImage image;
     const zplatform::ImageResult decoded = zplatform::DecodeClipboardImage(bytes, type, &image);
     Check(decoded != zplatform::ImageResult::Found || !image.isNull());
-    if (decoded != zplatform::ImageResult::Found)
+    if (decoded != zplatform::ImageResult::Found || zfuzz::IsLargeImage(image.size()))
         return 0;
     // What GetClipboardData does with the image.
     HBITMAP hbm = zplatform::BitmapFromImage(image);

@@ -62,7 +62,11 @@ bool DeclaresLargeImage(const uint8_t* data, size_t size, const char* format) {
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, format != nullptr ? QByteArray(format) : QByteArray());
     QSize declared = reader.size();
-    return declared.isValid() && (long long)declared.width() * declared.height() > (1LL << 20);
+    return declared.isValid() && IsLargeImage(declared);
+}
+
+bool IsLargeImage(const QSize& size) {
+    return (long long)size.width() * size.height() > (1LL << 20);
 }
 
 namespace {
