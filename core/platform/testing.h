@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/testing.h"
 #include "windows.h"
 
 namespace zplatform::testing {

@@ -9,6 +9,7 @@
 #include <new>
 #include <vector>
 
+#include "../kernel/faults.h"
 #include "../kernel/memory.h"
 #include "gdiobjects.h"
 #include "surface.h"
@@ -449,6 +450,8 @@ using namespace zplatform;
 
 HBITMAP FAR PASCAL CreateBitmap(int16_t nWidth, int16_t nHeight, BYTE nPlanes, BYTE nBitCount,
                                 LPCSTR lpBits) {
+    if (FaultHere(FaultPoint::CreateBitmap))
+        return 0;
     std::unique_ptr<Bitmap> bm = MakeBitmap(nWidth, nHeight, nPlanes, nBitCount);
     if (!bm)
         return 0;

@@ -20,6 +20,7 @@
 
 #include "../gdi/gdiobjects.h"
 #include "../gdi/surface.h"
+#include "../kernel/faults.h"
 #include "../windows.h"
 
 namespace zplatform {
@@ -109,11 +110,43 @@ bool SizeAllowed(const QSize& size) {
     return BitmapShapeAllowed(size.width(), size.height(), d.planes, d.bitsPixel, nullptr);
 }
 
-enum class ImageResult { None, Refused, Found };
+}  // namespace
 
-// Decodes the clipboard's image, PNG first. The size is read from the
-// encoded header before anything is decoded, so an absurd image is refused
-// without allocating it.
+// Decodes one encoding of an image. The size is read from the encoded
+// header before anything is decoded, so an absurd image is refused without
+// allocating it.
+ImageResult DecodeClipboardImage(const QByteArray& bytes, const QString& mimeType, QImage* out) {
+    if (bytes.isEmpty() || !IsImageFormat(mimeType))
+        return ImageResult::None;
+    QByteArray encoded = bytes;
+    QBuffer buffer(&encoded);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, mimeType.mid(6).toLatin1());
+    QSize size = reader.size();
+    if (!size.isValid())
+        return ImageResult::None;
+    if (!SizeAllowed(size))
+        return ImageResult::Refused;
+    // The size is checked; Qt's own decoding limit is set to the memory
+    // ceiling for this read, so a legitimate large picture is decoded and a
+    // decoded form beyond the ceiling is still refused.
+    const int limit = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(int(kBitmapCeiling >> 20));
+    QImage image = reader.read();
+    QImageReader::setAllocationLimit(limit);
+    if (image.isNull())
+        return ImageResult::None;
+    // A decoder may give more than the header declared (an animation's
+    // frame beyond its screen): the decoded size is held to the same rule.
+    if (!SizeAllowed(image.size()))
+        return ImageResult::Refused;
+    *out = std::move(image);
+    return ImageResult::Found;
+}
+
+namespace {
+
+// Decodes the clipboard's image, PNG first.
 ImageResult ReadClipboardImage(const QMimeData* data, QImage* out) {
     if (data == nullptr)
         return ImageResult::None;
@@ -125,28 +158,9 @@ ImageResult ReadClipboardImage(const QMimeData* data, QImage* out) {
         if (IsImageFormat(f) && !formats.contains(f))
             formats << f;
     for (const QString& f : formats) {
-        QByteArray bytes = data->data(f);
-        if (bytes.isEmpty())
-            continue;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer, f.mid(6).toLatin1());
-        QSize size = reader.size();
-        if (!size.isValid())
-            continue;
-        if (!SizeAllowed(size))
-            return ImageResult::Refused;
-        // The size is checked; Qt's own decoding limit is set to the memory
-        // ceiling for this read, so a legitimate large picture is decoded
-        // and a decoded form beyond the ceiling is still refused.
-        const int limit = QImageReader::allocationLimit();
-        QImageReader::setAllocationLimit(int(kBitmapCeiling >> 20));
-        QImage image = reader.read();
-        QImageReader::setAllocationLimit(limit);
-        if (!image.isNull()) {
-            *out = std::move(image);
-            return ImageResult::Found;
-        }
+        ImageResult result = DecodeClipboardImage(data->data(f), f, out);
+        if (result != ImageResult::None)
+            return result;
     }
     if (data->hasImage()) {
         QImage image = qvariant_cast<QImage>(data->imageData());
@@ -219,6 +233,8 @@ void ResetClipboard() {
 using namespace zplatform;
 
 BOOL FAR PASCAL OpenClipboard(HWND hWnd) {
+    if (FaultHere(FaultPoint::OpenClipboard))
+        return FALSE;
     ClipboardState& s = State();
     if (SystemClipboard() == nullptr || s.open)
         return FALSE;
@@ -250,6 +266,8 @@ BOOL FAR PASCAL EmptyClipboard(void) {
 }
 
 HANDLE FAR PASCAL SetClipboardData(WORD wFormat, HANDLE hMem) {
+    if (FaultHere(FaultPoint::SetClipboardData))
+        return 0;
     ClipboardState& s = State();
     QClipboard* cb = SystemClipboard();
     if (!s.open || cb == nullptr || wFormat != CF_BITMAP)
@@ -271,6 +289,8 @@ HANDLE FAR PASCAL SetClipboardData(WORD wFormat, HANDLE hMem) {
 }
 
 HANDLE FAR PASCAL GetClipboardData(WORD wFormat) {
+    if (FaultHere(FaultPoint::GetClipboardData))
+        return 0;
     ClipboardState& s = State();
     QClipboard* cb = SystemClipboard();
     if (!s.open || cb == nullptr || wFormat != CF_BITMAP)
