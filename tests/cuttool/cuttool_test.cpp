@@ -1091,3 +1091,24 @@ TEST_F(CuttoolTest, ShardsCoverTheListExactlyOnce) {
         EXPECT_EQ(EntriesOf(Path("out")).size(), static_cast<size_t>(kFiles));
     }
 }
+
+// On a terminal a batch draws its progress on one line, which each message
+// clears first so that it stands on a line of its own.
+TEST_F(CuttoolTest, TheProgressLineOnATerminal) {
+    fs::create_directory(Path("out"));
+    WriteFile("a.cut", FlatCut(8, 2, 1));
+    WriteFile("b.cut", FlatCut(8, 2, 2));
+    WriteFile("bad.cut", Bytes({1, 0}));
+    WriteFile("out/b.png", "done");
+    Result r = Shell("script -qec \"" + Quote(CUTTOOL_PATH) +
+                     " decode --jobs 1 --skip-existing --output-dir out a.cut b.cut bad.cut\" "
+                     "/dev/null > tty.txt");
+    ASSERT_EQ(r.status, 1) << r.err;  // the failed file, through script -e
+    std::string tty = ReadFile(Path("tty.txt"));
+    EXPECT_NE(tty.find("\r\033[Kcuttool decode: 1 of 3 files"), std::string::npos) << tty;
+    EXPECT_NE(tty.find("\r\033[Kcuttool: bad.cut: Not A Valid Cut File\r\n"), std::string::npos)
+        << tty;
+    EXPECT_NE(tty.find("cuttool decode: 3 of 3 files, 1 skipped, 1 failed\r\033[K"),
+              std::string::npos)
+        << tty;
+}
