@@ -10,6 +10,7 @@
 #include <string>
 
 #include "dialogtest.h"
+#include "host/qt.h"
 #include "user/control.h"
 #include "user/window.h"
 
@@ -36,7 +37,7 @@ void ArmFailsafe() {
 template <class T>
 T* WidgetOf(HWND hDlg, int16_t id) {
     zplatform::Window* w = zplatform::FindWindow(GetDlgItem(hDlg, id));
-    return w ? qobject_cast<T*>(w->widget) : nullptr;
+    return w ? qobject_cast<T*>(zplatform::QtWidget(w)) : nullptr;
 }
 
 }  // namespace
@@ -99,12 +100,12 @@ TEST_F(DialogTest, WidgetsDriveTheControlsAsAPersonWould) {
         auto* list = WidgetOf<QListWidget>(hDlg, kSortedList);
         auto* other = WidgetOf<QPushButton>(hDlg, kOther);
         zplatform::Window* dialog = zplatform::FindWindow(hDlg);
-        check(edit && list && other && dialog && dialog->widget, "widgets exist");
-        if (!(edit && list && other && dialog && dialog->widget)) {
+        check(edit && list && other && dialog && zplatform::QtWidget(dialog), "widgets exist");
+        if (!(edit && list && other && dialog && zplatform::QtWidget(dialog))) {
             EndDialog(hDlg, 0);
             return TRUE;
         }
-        check(dialog->widget->isVisible(), "the dialog is shown");
+        check(zplatform::QtWidget(dialog)->isVisible(), "the dialog is shown");
 
         events.clear();
         QTest::keyClicks(edit, "ab");
@@ -172,7 +173,7 @@ TEST_F(DialogTest, WidgetsDriveTheControlsAsAPersonWould) {
         QTest::mouseClick(other, Qt::LeftButton);
         check(CommandsFrom(kOther).size() == 1, "a click sends the button's id");
 
-        QTest::keyClick(dialog->widget, Qt::Key_Escape);
+        QTest::keyClick(zplatform::QtWidget(dialog), Qt::Key_Escape);
         check(CommandsFrom(IDCANCEL).size() == 1, "Escape sends IDCANCEL");
         // Enter in the name field: the default button.
         edit->setFocus();

@@ -2,14 +2,12 @@
 // messages and what a person does with them.
 #include "control.h"
 
-#include <QFontMetrics>
-#include <QString>
 #include <algorithm>
 #include <cstring>
 #include <list>
 
 #include "../gdi/surface.h"
-#include "../host/dialogwidgets.h"
+#include "../driver.h"
 #include "../kernel/charset.h"
 #include "dialog.h"
 
@@ -52,10 +50,6 @@ LONG SendWithArgument(HWND hwnd, WORD msg, WORD wParam, const TextArgument& argu
         }
     }
     return result;
-}
-
-QString ToQString(const std::string& text) {
-    return TextFromAnsi(text.data(), static_cast<int>(text.size()));
 }
 
 bool HasStyle(const Window* w, DWORD style) {
@@ -257,8 +251,8 @@ void RegisterControlClasses() {
     RegisterWindowHandler("STATIC", ButtonOrStaticHandler);
 }
 
-HWND CreateControl(Window* dialog, const DialogItemResource& item, const QFont& font, int x, int y,
-                   int width, int height) {
+HWND CreateControl(Window* dialog, const DialogItemResource& item, int x, int y, int width,
+                   int height) {
     if (dialog == nullptr || item.className == nullptr)
         return 0;
     std::string className = item.className;
@@ -278,7 +272,6 @@ HWND CreateControl(Window* dialog, const DialogItemResource& item, const QFont& 
     }
     control->width = width;
     control->height = height;
-    control->font = font;
 
     auto w = std::make_unique<Window>();
     w->className = className;
@@ -295,7 +288,7 @@ HWND CreateControl(Window* dialog, const DialogItemResource& item, const QFont& 
     if (hwnd == 0)
         return 0;
     raw->hwnd = hwnd;
-    raw->widget = host::MakeControlWidget(raw, dialog->widget, QRect(x, y, width, height));
+    raw->widget = Driver().makeControl(hwnd, dialog->widget, Rect{x, y, width, height});
     return hwnd;
 }
 
@@ -317,7 +310,7 @@ void SetControlText(HWND control, const std::string& text) {
     if (c == nullptr || c->kind == ControlKind::ListBox)
         return;
     w->text = text;
-    host::ShowControlText(w);
+    Driver().showControlText(w->hwnd);
     if (c->kind == ControlKind::Edit)
         NotifyParent(control, EN_CHANGE);
 }
@@ -330,8 +323,8 @@ bool EditTextFits(Window* w, const std::string& text) {
         return false;
     if (HasStyle(w, ES_AUTOHSCROLL))
         return true;
-    QFontMetrics metrics(c->font);
-    return metrics.horizontalAdvance(ToQString(text)) <= c->width - 2 * kEditTextInset;
+    const int advance = Driver().textWidth(text.data(), static_cast<int>(text.size()));
+    return advance <= c->width - 2 * kEditTextInset;
 }
 
 void EditTextEdited(HWND control, const std::string& text) {
@@ -352,7 +345,7 @@ void TypeIntoEdit(HWND control, const std::string& text) {
     if (text.empty()) {
         if (!w->text.empty()) {
             w->text.clear();
-            host::ShowControlText(w);
+            Driver().showControlText(w->hwnd);
             NotifyParent(control, EN_CHANGE);
         }
         return;
@@ -366,7 +359,7 @@ void TypeIntoEdit(HWND control, const std::string& text) {
         if (!EditTextFits(w, typed))
             return;
         w->text = std::move(typed);
-        host::ShowControlText(w);
+        Driver().showControlText(w->hwnd);
         NotifyParent(control, EN_CHANGE);
     }
 }
@@ -386,7 +379,7 @@ int ListBoxAdd(HWND control, const std::string& text, DWORD data) {
     c->items.insert(at, std::move(item));
     if (c->selection >= index)
         ++c->selection;
-    host::ShowListInsert(w, index);
+    Driver().showListInsert(w->hwnd, index);
     return index;
 }
 
@@ -407,7 +400,7 @@ void ListBoxAddMany(HWND control, std::vector<ListItem> items) {
             c->selection = static_cast<int>(it - c->items.begin());
         }
     }
-    host::ShowListItems(w);
+    Driver().showListItems(w->hwnd);
 }
 
 void ListBoxReset(HWND control) {
@@ -418,7 +411,7 @@ void ListBoxReset(HWND control) {
     c->items.clear();
     c->selection = -1;
     c->topIndex = 0;
-    host::ShowListItems(w);
+    Driver().showListItems(w->hwnd);
 }
 
 int ListBoxFind(Window* w, int start, const char* prefix) {
@@ -448,7 +441,7 @@ int ListBoxFind(Window* w, int start, const char* prefix) {
 }
 
 int ListItemHeight(const Control* c) {
-    return c != nullptr ? std::max(1, QFontMetrics(c->font).height()) : 1;
+    return c != nullptr ? std::max(1, Driver().fontFigures().Height()) : 1;
 }
 
 int ListBoxVisibleRows(Window* w) {
@@ -482,7 +475,7 @@ int ListBoxSetSelection(HWND control, int index) {
     bool valid = index >= 0 && index < static_cast<int>(c->items.size());
     c->selection = valid ? index : -1;
     ScrollIntoView(w, c, c->selection);
-    host::ShowListSelection(w);
+    Driver().showListSelection(w->hwnd);
     return valid ? index : LB_ERR;
 }
 
@@ -493,7 +486,7 @@ static void KeyboardSelect(HWND control, Window* w, Control* c, int index) {
     index = std::clamp(index, 0, count - 1);
     if (index == c->selection) {
         ScrollIntoView(w, c, index);
-        host::ShowListSelection(w);
+        Driver().showListSelection(w->hwnd);
         return;
     }
     ListBoxSetSelection(control, index);

@@ -8,7 +8,6 @@
 #ifndef ZENDRY_PLATFORM_USER_CONTROL_H
 #define ZENDRY_PLATFORM_USER_CONTROL_H
 
-#include <QFont>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -43,7 +42,6 @@ struct Control : ControlState {
     ControlKind kind = ControlKind::Static;
     int width = 0;  // size on the screen, pixels
     int height = 0;
-    QFont font;  // the dialog's font: typed text is measured with it
 
     // Edit fields.
     int limit = kDefaultEditLimit;
@@ -71,8 +69,8 @@ void RegisterControlClasses();
 
 // Makes a control window from a template item, already placed in pixels
 // inside its dialog; 0 when it cannot be made (an unknown class).
-HWND CreateControl(Window* dialog, const DialogItemResource& item, const QFont& font, int x, int y,
-                   int width, int height);
+HWND CreateControl(Window* dialog, const DialogItemResource& item, int x, int y, int width,
+                   int height);
 
 // WM_COMMAND with the control's id and a notification code to its dialog.
 void NotifyParent(HWND control, WORD code);

@@ -3,14 +3,12 @@
 // procedure.
 #include "window.h"
 
-#include <QPainter>
 #include <algorithm>
 #include <map>
 #include <strings.h>
 
 #include "../handles.h"
-#include "../host/dialogwidgets.h"
-#include "../host/host.h"
+#include "../driver.h"
 #include "../kernel/charset.h"
 #include "control.h"
 #include "menu.h"
@@ -24,8 +22,13 @@ namespace {
 // The client size a window gets when CreateWindow leaves the size open.
 constexpr int kDefaultClientWidth = 640;
 constexpr int kDefaultClientHeight = 480;
-// The largest client area a backing image is made for.
+// The largest client area a backing surface is made for.
 constexpr int kMaxClientSide = 8192;
+
+Pixel WindowBackgroundPixel() {
+    const DWORD c = GetSysColor(COLOR_WINDOW);
+    return MakePixel(GetRValue(c), GetGValue(c), GetBValue(c));
+}
 
 struct WindowClass {
     std::string name;
@@ -84,7 +87,7 @@ HWND& Focus() {
 }
 
 bool IsTopLevel(const Window* w) {
-    return w->proc != nullptr && !w->surface.isNull();
+    return w->proc != nullptr && !w->surface.Null();
 }
 
 // The class menu of a new window: by the class's menu name, in the class's
@@ -131,8 +134,8 @@ std::vector<HWND> AllWindows() {
     return Windows().order;
 }
 
-QSize ClientSize(const Window* w) {
-    return w ? w->surface.size() : QSize();
+Size ClientSize(const Window* w) {
+    return w ? w->surface.Extent() : Size();
 }
 
 LONG CallWindow(Window* w, WORD msg, WORD wParam, LONG lParam) {
@@ -158,31 +161,33 @@ HWND FocusWindow() {
 
 void ClientResized(HWND hwnd, int width, int height) {
     Window* w = FindWindow(hwnd);
-    if (w == nullptr || w->surface.isNull())
+    if (w == nullptr || w->surface.Null())
         return;
     width = std::clamp(width, 1, kMaxClientSide);
     height = std::clamp(height, 1, kMaxClientSide);
-    const QSize old = w->surface.size();
-    if (old != QSize(width, height)) {
+    const Size old = w->surface.Extent();
+    if (old != Size{width, height}) {
         if (WindowDCsOpen(hwnd)) {
-            // A DC draws into the image: it changes size once the DC is gone.
-            w->pendingSize = QSize(width, height);
+            // A DC draws into the surface: it changes size once the DC is gone.
+            w->pendingSize = Size{width, height};
             return;
         }
-        QImage next(width, height, QImage::Format_RGB32);
-        const DWORD c = GetSysColor(COLOR_WINDOW);
-        next.fill(qRgb(GetRValue(c), GetGValue(c), GetBValue(c)));
-        {
-            QPainter p(&next);
-            p.drawImage(0, 0, w->surface);
-        }
+        SurfaceBuffer next(width, height);
+        if (next.Null())
+            return;  // no memory for the larger surface: the window keeps its size
+        next.Fill(WindowBackgroundPixel());
+        const int keepWidth = std::min(width, old.width);
+        for (int y = 0; y < std::min(height, old.height); ++y)
+            std::copy(w->surface.Row(y), w->surface.Row(y) + keepWidth, next.Row(y));
         w->surface = std::move(next);
-        w->update &= QRegion(0, 0, width, height);
-        const QRect all(0, 0, width, height);
+        const Rect all{0, 0, width, height};
+        w->update.Intersect(all);
         if (w->classStyle & (CS_HREDRAW | CS_VREDRAW)) {
             Invalidate(w, all, true);
         } else {
-            Invalidate(w, QRegion(all).subtracted(QRegion(0, 0, old.width(), old.height())), true);
+            Region exposed(all);
+            exposed.Subtract(Rect{0, 0, old.width, old.height});
+            Invalidate(w, exposed, true);
         }
     } else if (w->sizeSent) {
         return;
@@ -193,11 +198,11 @@ void ClientResized(HWND hwnd, int width, int height) {
 
 void ApplyPendingSize(HWND hwnd) {
     Window* w = FindWindow(hwnd);
-    if (w == nullptr || !w->pendingSize.isValid() || WindowDCsOpen(hwnd))
+    if (w == nullptr || !w->pendingSize.Valid() || WindowDCsOpen(hwnd))
         return;
-    const QSize size = w->pendingSize;
-    w->pendingSize = QSize();
-    ClientResized(hwnd, size.width(), size.height());
+    const Size size = w->pendingSize;
+    w->pendingSize = Size();
+    ClientResized(hwnd, size.width, size.height);
 }
 
 bool QueryEndSession() {
@@ -222,8 +227,8 @@ void ResetWindows() {
     ResetPaint();
     for (HWND h : AllWindows()) {
         Window* w = FindWindow(h);
-        if (w != nullptr && host::IsTopLevelWidget(w))
-            host::DestroyTopLevel(w);
+        if (w != nullptr && Driver().isTopLevel(h))
+            Driver().destroyTopLevel(h);
     }
     Windows().table.Clear();
     Windows().order.clear();
@@ -291,9 +296,10 @@ HWND FAR PASCAL CreateWindow(LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwSt
     const bool sized = nWidth > 0 && nHeight > 0 && nWidth != CW_USEDEFAULT;
     const int width = sized ? std::min<int>(nWidth, kMaxClientSide) : kDefaultClientWidth;
     const int height = sized ? std::min<int>(nHeight, kMaxClientSide) : kDefaultClientHeight;
-    window->surface = QImage(width, height, QImage::Format_RGB32);
-    const DWORD bg = GetSysColor(COLOR_WINDOW);
-    window->surface.fill(qRgb(GetRValue(bg), GetGValue(bg), GetBValue(bg)));
+    window->surface = SurfaceBuffer(width, height);
+    if (window->surface.Null())
+        return 0;
+    window->surface.Fill(WindowBackgroundPixel());
 
     Window* w = window.get();
     HWND h = AddWindow(std::move(window));
@@ -304,7 +310,7 @@ HWND FAR PASCAL CreateWindow(LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwSt
         w->systemMenu = MakeSystemMenu();
 
     const bool placed = x != CW_USEDEFAULT && (x != 0 || y != 0);
-    host::MakeTopLevel(w, QRect(x, y, width, height), placed);
+    Driver().makeTopLevel(h, Rect{x, y, width, height}, placed);
 
     if (CallWindow(w, WM_CREATE, 0, 0) == -1) {
         DestroyWindow(h);
@@ -329,20 +335,20 @@ BOOL FAR PASCAL ShowWindow(HWND hWnd, int16_t nCmdShow) {
         w->style |= WS_VISIBLE;
     else
         w->style &= ~static_cast<DWORD>(WS_VISIBLE);
-    host::ShowTopLevel(w, nCmdShow);
+    Driver().showTopLevel(hWnd, nCmdShow);
     w = FindWindow(hWnd);
     if (w == nullptr)
         return wasVisible ? TRUE : FALSE;
-    if (show && !wasVisible && !w->surface.isNull()) {
+    if (show && !wasVisible && !w->surface.Null()) {
         if (!w->sizeSent) {
             w->sizeSent = true;
-            const QSize size = w->surface.size();
-            CallWindow(w, WM_SIZE, SIZENORMAL, MAKELONG(size.width(), size.height()));
+            const Size size = w->surface.Extent();
+            CallWindow(w, WM_SIZE, SIZENORMAL, MAKELONG(size.width, size.height));
             w = FindWindow(hWnd);
             if (w == nullptr)
                 return FALSE;
         }
-        Invalidate(w, QRect(QPoint(0, 0), w->surface.size()), true);
+        Invalidate(w, w->surface.Bounds(), true);
         const bool activate = nCmdShow != SW_SHOWNOACTIVATE && nCmdShow != SW_SHOWNA &&
                               nCmdShow != SW_SHOWMINNOACTIVE && nCmdShow != SW_MINIMIZE;
         if (activate && w->parent == 0)
@@ -374,8 +380,8 @@ BOOL FAR PASCAL DestroyWindow(HWND hWnd) {
         return TRUE;
     ReleaseWindowDCs(hWnd);
     LeaveMenuMode(hWnd);
-    if (host::IsTopLevelWidget(w))
-        host::DestroyTopLevel(w);
+    if (Driver().isTopLevel(hWnd))
+        Driver().destroyTopLevel(hWnd);
     DestroyMenuTree(w->menu);
     DestroyMenuTree(w->systemMenu);
     RemoveWindow(hWnd);
@@ -416,17 +422,17 @@ void FAR PASCAL GetClientRect(HWND hWnd, LPRECT lpRect) {
     Window* w = FindWindow(hWnd);
     if (w == nullptr)
         return;
-    QSize size = w->surface.size();
-    if (w->surface.isNull()) {
+    Size size = w->surface.Extent();
+    if (w->surface.Null()) {
         if (Control* c = ControlOf(w)) {
-            size = QSize(c->width, c->height);
+            size = Size{c->width, c->height};
         } else {
-            const QSize shown = host::WidgetSize(w);
-            size = shown.isValid() ? shown : QSize(0, 0);
+            const Size shown = Driver().widgetSize(hWnd);
+            size = shown.Valid() ? shown : Size{0, 0};
         }
     }
-    lpRect->right = static_cast<int16_t>(std::clamp(size.width(), 0, 32767));
-    lpRect->bottom = static_cast<int16_t>(std::clamp(size.height(), 0, 32767));
+    lpRect->right = static_cast<int16_t>(std::clamp(size.width, 0, 32767));
+    lpRect->bottom = static_cast<int16_t>(std::clamp(size.height, 0, 32767));
 }
 
 HWND FAR PASCAL GetParent(HWND hWnd) {
@@ -457,10 +463,10 @@ HWND FAR PASCAL SetFocus(HWND hWnd) {
     w = FindWindow(hWnd);
     if (w == nullptr)
         return old;
-    if (host::IsTopLevelWidget(w)) {
-        host::FocusTopLevel(w);
+    if (Driver().isTopLevel(hWnd)) {
+        Driver().focusTopLevel(hWnd);
     } else if (w->control != nullptr) {
-        host::FocusControl(w);
+        Driver().focusControl(hWnd);
     }
     return old;
 }
@@ -552,7 +558,7 @@ LONG FAR PASCAL DefWindowProc(HWND hWnd, WORD wMsg, WORD wParam, LONG lParam) {
             if (arg == nullptr || arg->text == nullptr)
                 return FALSE;
             w->text = arg->text;
-            host::ShowTitle(w);
+            Driver().showTitle(hWnd);
             return TRUE;
         }
         case WM_GETTEXT: {

@@ -3,9 +3,6 @@
 #ifndef ZENDRY_PLATFORM_USER_WM_H
 #define ZENDRY_PLATFORM_USER_WM_H
 
-#include <QRect>
-#include <QRegion>
-#include <QSize>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,7 +32,7 @@ HWND FocusWindow();
 
 // ---- painting (paint.cpp) -----------------------------------------------------
 // Adds to a window's update region (client coordinates, clipped to it).
-void Invalidate(Window* w, const QRegion& region, bool erase);
+void Invalidate(Window* w, const Region& region, bool erase);
 // The first visible window, in the order they were made, that has something
 // to paint; 0 when none has.
 HWND NextWindowToPaint();
@@ -59,13 +56,12 @@ HANDLE AcceleratorsFor(HWND hwnd);
 void ResetAccelerators();
 
 // ---- cursors and icons (cursor.cpp) -------------------------------------------
-enum class CursorShape { None, Arrow, IBeam, Wait, Cross };
 // The shape a cursor handle shows; false for a handle that is not a cursor.
 bool CursorShapeOf(HCURSOR cursor, CursorShape* shape);
 HCURSOR CurrentCursorHandle();
-// The image of an icon (ARGB, transparent where the background shows);
-// nullptr for a handle that is not an icon.
-const QImage* IconImage(HICON icon);
+// The image of an icon (transparent where the background shows); nullptr
+// for a handle that is not an icon.
+const SurfaceBuffer* IconImage(HICON icon);
 void ResetCursors();
 
 // ---- message boxes (msgbox.cpp) -----------------------------------------------
