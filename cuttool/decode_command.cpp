@@ -1,18 +1,12 @@
 // cuttool decode: a CUT file as an 8-bit grey-level image of its pixel
 // values as they are.
-#include <unistd.h>
-
-#include <QIODevice>
-#include <QImage>
-#include <QImageWriter>
-
-#include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "commands.h"
 #include "cut_io.h"
-#include "msgnums.h"
+#include "image_files.h"
 #include "output_file.h"
 
 namespace cuttool {
@@ -28,63 +22,6 @@ const char decodeHelp[] =
     "Options:\n"
     "  --format png|pgm   the image format, whatever OUT's name\n";
 
-namespace {
-
-// A device that writes straight to a descriptor and keeps the first error,
-// so a failed write is reported with its reason.
-class DescriptorDevice : public QIODevice {
-  public:
-    explicit DescriptorDevice(int fd) : fd_(fd) {}
-    bool isSequential() const override { return true; }
-    int Error() const { return error_; }
-
-  protected:
-    qint64 readData(char*, qint64) override { return -1; }
-    qint64 writeData(const char* data, qint64 length) override {
-        qint64 done = 0;
-        while (error_ == 0 && done < length) {
-            ssize_t put = ::write(fd_, data + done, static_cast<size_t>(length - done));
-            if (put < 0 && errno == EINTR)
-                continue;
-            if (put < 0)
-                error_ = errno;
-            else if (put == 0)
-                error_ = ENOSPC;
-            else
-                done += put;
-        }
-        return error_ == 0 ? done : -1;
-    }
-
-  private:
-    int fd_;
-    int error_ = 0;
-};
-
-// Writes the image to out in the given format; false with *error.
-bool WriteImage(const QImage& image, const std::string& out, const char* format,
-                std::string* error) {
-    OutputFile output;
-    if (!output.Begin(out, error))
-        return false;
-    DescriptorDevice device(output.Descriptor());
-    device.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    QImageWriter writer(&device, format);
-    bool written = writer.write(image);
-    device.close();
-    if (device.Error() != 0) {
-        *error = WriteErrorText(device.Error());
-        return false;
-    }
-    if (!written) {
-        *error = "cannot write the image (" + writer.errorString().toStdString() + ")";
-        return false;
-    }
-    return output.Commit(error);
-}
-
-}  // namespace
-
 int decodeCommand(const Invocation& call) {
     Arguments args;
     if (!ParseArguments(call, {"--format"}, &args))
@@ -94,16 +31,16 @@ int decodeCommand(const Invocation& call) {
     const std::string& in = args.operands[0];
     const std::string& out = args.operands[1];
 
-    const char* format = nullptr;
+    ImageFormat format = ImageFormat::Png;
     if (const std::string* f = args.Option("--format")) {
         if (*f == "png" || *f == "pgm")
-            format = *f == "png" ? "png" : "pgm";
+            format = *f == "png" ? ImageFormat::Png : ImageFormat::Pgm;
         else
             return UsageError(call, "--format must be png or pgm");
     } else if (HasExtension(out, ".png")) {
-        format = "png";
+        format = ImageFormat::Png;
     } else if (HasExtension(out, ".pgm")) {
-        format = "pgm";
+        format = ImageFormat::Pgm;
     } else {
         return UsageError(call, "OUT must end in .png or .pgm (or give --format)");
     }
@@ -128,25 +65,40 @@ int decodeCommand(const Invocation& call) {
     int width = reader.Header().width;
     int height = reader.Header().height;
 
-    QImage image(width, height, QImage::Format_Grayscale8);
-    if (image.isNull()) {
-        Complain(in, SystemText(IDS_NO_MEMORY));
+    // Row by row: each decoded row is written at once, and only a whole
+    // image reaches the name.
+    std::string error;
+    OutputFile output;
+    if (!output.Begin(out, &error)) {
+        Complain(out, error);
         return kExitFailed;
     }
-    image.fill(0);
+    GreyImageWriter writer;
+    if (!writer.Begin(output.Descriptor(), format, width, height, &error)) {
+        output.Abort();
+        Complain(out, error);
+        return kExitFailed;
+    }
+    uint8_t row[CUT_ROW_MAX];
     for (int y = 0; y < height; y++) {
         code = reader.NextRow();
         if (code != 0) {
+            output.Abort();
             Complain(in, reader.Problem(code) + " (row " + std::to_string(y + 1) + ": " +
                              reader.RecordProblem() + ")");
             return kExitFailed;
         }
-        int n = reader.Count() < width ? reader.Count() : width;
-        std::memcpy(image.scanLine(y), reader.Pixels(), (size_t)n);
+        const int n = std::min(reader.Count(), width);
+        std::memcpy(row, reader.Pixels(), static_cast<size_t>(n));
+        std::memset(row + n, 0, static_cast<size_t>(width - n));
+        if (!writer.WriteRow(row, &error)) {
+            output.Abort();
+            Complain(out, error);
+            return kExitFailed;
+        }
     }
-
-    std::string error;
-    if (!WriteImage(image, out, format, &error)) {
+    if (!writer.Finish(&error) || !output.Commit(&error)) {
+        output.Abort();
         Complain(out, error);
         return kExitFailed;
     }

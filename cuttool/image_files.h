@@ -1,0 +1,88 @@
+// cuttool's image files, read and written row by row so that memory stays
+// flat in the picture's height: PNG through libpng, and the portable grey
+// map (PGM; the other portable maps are read too).
+#ifndef ZENDRY_CUTTOOL_IMAGE_FILES_H
+#define ZENDRY_CUTTOOL_IMAGE_FILES_H
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace cuttool {
+
+enum class ImageFormat { Png, Pgm };
+
+// Writes an 8-bit grey-level image, one row after the other, to a
+// descriptor. Every call returns false with *error once a write failed.
+class GreyImageWriter {
+  public:
+    GreyImageWriter();
+    ~GreyImageWriter();
+    GreyImageWriter(const GreyImageWriter&) = delete;
+    GreyImageWriter& operator=(const GreyImageWriter&) = delete;
+
+    bool Begin(int fd, ImageFormat format, int width, int height, std::string* error);
+    // The next row: width values.
+    bool WriteRow(const uint8_t* row, std::string* error);
+    // Ends the image (every row must have been written).
+    bool Finish(std::string* error);
+
+    struct Png;
+    // Gathers bytes of the file, writing them out in large pieces.
+    bool WriteBytes(const void* data, size_t size, std::string* error);
+
+  private:
+    bool Flush(std::string* error);
+    bool Failed(std::string* error);
+
+    ImageFormat format_ = ImageFormat::Pgm;
+    int fd_ = -1;
+    int width_ = 0;
+    int writeError_ = 0;
+    std::unique_ptr<Png> png_;
+    std::vector<uint8_t> buffer_;  // PGM rows, gathered before they are written
+};
+
+// Reads an image, one row after the other, as the 8-bit values a CUT file
+// stores: the palette indices of an indexed image (a one-bit image gives 0
+// and 1), the grey levels of a grey one, the luminance of any other (its
+// alpha ignored); 16-bit samples are rounded to 8 bits.
+class ImageValueReader {
+  public:
+    ImageValueReader();
+    ~ImageValueReader();
+    ImageValueReader(const ImageValueReader&) = delete;
+    ImageValueReader& operator=(const ImageValueReader&) = delete;
+
+    // Opens a PNG or portable map (told by its first bytes) and reads its
+    // header. False with *error ("not a PNG or PGM image", ...).
+    bool Open(const std::string& hostPath, std::string* error);
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    // The next row's width values; false with *error when the file ends
+    // early or is damaged.
+    bool ReadRow(uint8_t* out, std::string* error);
+
+    struct Png;
+
+  private:
+    bool OpenPnm(std::string* error);
+    bool ReadPnmRow(uint8_t* out, std::string* error);
+    bool ReadPnmNumber(long* value);
+
+    FILE* file_ = nullptr;
+    int width_ = 0;
+    int height_ = 0;
+    int row_ = 0;
+    // Portable maps: the kind (1 to 6) and the largest sample.
+    int pnmKind_ = 0;
+    long maxValue_ = 255;
+    std::unique_ptr<Png> png_;
+    std::vector<uint8_t> raw_;
+};
+
+}  // namespace cuttool
+
+#endif  // ZENDRY_CUTTOOL_IMAGE_FILES_H
