@@ -30,6 +30,7 @@ typedef struct tagFileDialogBinding {
 extern HANDLE hInstance;  // this instance
 extern HWND hwndMain;     // the main window: owner of every dialog and box
 extern char className[CLASSNAME_SIZE];
+extern char aboutItemText[ABOUTITEM_SIZE];   // the system-menu item of the About box
 extern char titleText[TITLE_SIZE];           // rewritten by SetTitle
 extern char memoryText[MESSAGE_SIZE];        // text of message 3020, loaded at start-up
 extern LPCSTR errorBoxCaption;               // caption of the error box; NULL: the platform's

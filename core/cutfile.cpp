@@ -41,6 +41,12 @@ int16_t ReadCutHeader(HFILE hFile, CutHeader* header) {
     return 0;
 }
 
+int16_t CheckCutHeader(const CutHeader* header) {
+    if (header->width < 1 || header->width > CUT_ROW_MAX || header->height < 1)
+        return IDS_NOT_CUT_FILE;
+    return 0;
+}
+
 int16_t ReadCutRecord(HFILE hFile, LPSTR recordBuffer, WORD* byteCount) {
     *byteCount = 0;
     if (!ReadWord(hFile, byteCount))

@@ -32,6 +32,11 @@ typedef struct tagCutRowRecord {
 // keep their values; the others are 0.
 int16_t ReadCutHeader(HFILE hFile, CutHeader* header);
 
+// 0 when the header describes a picture the programs can hold: a width from
+// 1 to CUT_ROW_MAX (no record can hold a wider row) and a height of at least
+// one row; otherwise 3000 (not a valid CUT file).
+int16_t CheckCutHeader(const CutHeader* header);
+
 // Reads one row record: the 2-byte byte count into *byteCount, then that
 // many bytes into recordBuffer (CUT_RECORD_MAX bytes). Returns 0, or 3050
 // (error reading file) when either read fails or comes up short, or when

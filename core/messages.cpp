@@ -38,9 +38,11 @@ void SetTitle(LPCSTR name) {
         if (n <= TITLE_SIZE)
             lstrcat(titleText, TITLESEPARATOR);
 
+        // The bare name follows the last separator; '/' separates
+        // directories as '\\' does.
         bare = name;
         for (p = name; *p != '\0'; p++) {
-            if (*p == '\\' || *p == ':')
+            if (*p == '\\' || *p == '/' || *p == ':')
                 bare = p + 1;
         }
         bareLength = lstrlen(bare);

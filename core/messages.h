@@ -17,7 +17,7 @@ extern ERRORREPORTPROC lpfnErrorReport;
 
 // Rewrites titleText as the program title (string 300) followed, when it
 // fits in the title buffer, by " - " and the bare file name (the part after
-// the last '\' or ':'), and makes it the text of hwndMain. name may be NULL:
+// the last '\', '/' or ':'), and makes it the text of hwndMain. name may be NULL:
 // the program title alone.
 void SetTitle(LPCSTR name);
 

@@ -19,7 +19,6 @@ int16_t PasteFromClipboard(void) {
     HBITMAP hbm;
     HMENU hModeMenu;
     LPSTR picture;
-    LONG size;
     LONG copied;
     DWORD blockSize;
     BOOL locked = FALSE;
@@ -48,15 +47,7 @@ int16_t PasteFromClipboard(void) {
     colorSetting = picPlanes > 2 ? IDM_COLOR : IDM_MONOCHROME;
     CheckMenuItem(hModeMenu, (WORD)colorSetting, MF_CHECKED);
 
-    if (hPicture != 0) {
-        GlobalFree(hPicture);
-        hPicture = 0;
-    }
-    size = PictureBufferSize(picPlanes);
-    LockSegment((WORD)-1);
-    hPicture = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, (DWORD)size);
-    UnlockSegment((WORD)-1);
-    if (hPicture == 0) {
+    if (!ReplacePictureBuffer(picPlanes)) {
         errorCode = IDS_NO_MEMORY;
         goto failed;
     }
@@ -67,7 +58,7 @@ int16_t PasteFromClipboard(void) {
     }
     locked = TRUE;
     blockSize = GlobalSize(hPicture);
-    copied = GetBitmapBits(hbm, size, picture);
+    copied = GetBitmapBits(hbm, PictureBufferSize(picPlanes), picture);
     if ((DWORD)copied > blockSize) {
         errorCode = IDS_INTERNAL_ERROR;
         goto failed;

@@ -3,6 +3,7 @@
 #include "cut.h"
 
 #include "filedlg.h"
+#include "mainwnd.h"
 #include "messages.h"
 #include "prompts.h"
 
@@ -164,20 +165,6 @@ void DoCommand(WORD commandId) {
     }
 }
 
-// Fills the client area with the window colour.
-static void EraseBackground(HDC hdc) {
-    RECT rect;
-    HBRUSH hBrush;
-    HANDLE hOldBrush;
-
-    GetClientRect(hwndMain, &rect);
-    hBrush = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
-    hOldBrush = SelectObject(hdc, hBrush);
-    FillRect(hdc, &rect, hBrush);
-    SelectObject(hdc, hOldBrush);
-    DeleteObject(hBrush);
-}
-
 LONG FAR PASCAL CUTWNDPROC(HWND hwnd, WORD message, WORD wParam, LONG lParam) {
     PAINTSTRUCT ps;
 
@@ -202,7 +189,7 @@ LONG FAR PASCAL CUTWNDPROC(HWND hwnd, WORD message, WORD wParam, LONG lParam) {
         case WM_QUERYENDSESSION:
             return QuerySave() == 1 ? 1L : 0L;
         case WM_ERASEBKGND:
-            EraseBackground((HDC)wParam);
+            FillBackground((HDC)wParam);
             return 0L;
         case WM_COMMAND:
             if (LOWORD(lParam) == 0)
@@ -219,19 +206,5 @@ LONG FAR PASCAL CUTWNDPROC(HWND hwnd, WORD message, WORD wParam, LONG lParam) {
             return 0L;
         default:
             return DefWindowProc(hwnd, message, wParam, lParam);
-    }
-}
-
-BOOL FAR PASCAL ABOUT(HWND hDlg, WORD message, WORD wParam, LONG lParam) {
-    (void)wParam;
-    (void)lParam;
-    switch (message) {
-        case WM_INITDIALOG:
-            return TRUE;
-        case WM_COMMAND:
-            EndDialog(hDlg, 1);
-            return TRUE;
-        default:
-            return FALSE;
     }
 }

@@ -15,15 +15,12 @@
 #define EDITPOPUP 1
 #define MODEPOPUP 2
 
-#define STATUS_SIZE 256  // the status display's work buffer
-
 // ---- shell ----------------------------------------------------------------
 extern HANDLE hAccel;       // the accelerator table "MainAcc"
 extern HANDLE hWaitCursor;  // the hourglass shown during file work
 extern FARPROC lpfnAbout;
 extern FARPROC lpfnFileOpen;
 extern FARPROC lpfnFileSaveAs;
-extern char aboutItemText[ABOUTITEM_SIZE];
 extern char filePattern[PATTERN_SIZE];
 extern char defaultExt[EXT_SIZE];
 extern char errorCaption[CAPTION_SIZE];
@@ -39,7 +36,6 @@ void UpdateMenus(void);
 // 1 when the caller may go on and discard the picture, 0 to keep it.
 int16_t QuerySave(void);
 void QueryReopen(void);
-BOOL FAR PASCAL ABOUT(HWND hDlg, WORD message, WORD wParam, LONG lParam);
 
 // Loads the fixed texts of the first instance from the string table, in
 // their start-up order.
@@ -80,6 +76,10 @@ LONG PictureBufferSize(int16_t planes);
 // Frees the picture buffer (unlocking it first when `locked`) and forgets
 // the picture: hPicture, picWidth and picHeight 0.
 void DiscardPicture(BOOL locked);
+// Frees the picture buffer, if there is one, and allocates a new zero-filled
+// one for picWidth x picHeight pixels in `planes` planes, with the data
+// segment locked. FALSE, with hPicture 0, when memory is short.
+BOOL ReplacePictureBuffer(int16_t planes);
 // The bitmap of the picture as colorSetting asks for it, from the locked
 // buffer's bits (0 when it cannot be made). It never reads past the buffer.
 HBITMAP MakePictureBitmap(LPSTR bits);

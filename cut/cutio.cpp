@@ -18,7 +18,6 @@ int16_t ReadCutFile(LPSTR fileName) {
     BOOL locked = FALSE;
     LPBYTE picture;
     LONG position;
-    LONG size;
     LONG row;
     WORD byteCount;
     int16_t lastIndex;
@@ -43,24 +42,13 @@ int16_t ReadCutFile(LPSTR fileName) {
     errorCode = ReadCutHeader(hFile, &header);
     picWidth = header.width;
     picHeight = header.height;
+    if (errorCode == 0)
+        errorCode = CheckCutHeader(&header);
     if (errorCode != 0)
         goto failed;
-    // A header must describe a picture whose rows fit the row buffer.
-    if (picWidth < 1 || picWidth > CUT_ROW_MAX || picHeight < 1) {
-        errorCode = IDS_NOT_CUT_FILE;
-        goto failed;
-    }
 
     ReadDeviceFormat();
-    if (hPicture != 0) {
-        GlobalFree(hPicture);
-        hPicture = 0;
-    }
-    size = PictureBufferSize(colorSetting == IDM_COLOR ? picPlanes : 1);
-    LockSegment((WORD)-1);
-    hPicture = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, (DWORD)size);
-    UnlockSegment((WORD)-1);
-    if (hPicture == 0) {
+    if (!ReplacePictureBuffer(colorSetting == IDM_COLOR ? picPlanes : 1)) {
         errorCode = IDS_NO_MEMORY;
         goto failed;
     }

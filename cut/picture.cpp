@@ -225,6 +225,20 @@ void DiscardPicture(BOOL locked) {
     picHeight = 0;
 }
 
+BOOL ReplacePictureBuffer(int16_t planes) {
+    LONG size;
+
+    if (hPicture != 0) {
+        GlobalFree(hPicture);
+        hPicture = 0;
+    }
+    size = PictureBufferSize(planes);
+    LockSegment((WORD)-1);
+    hPicture = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, (DWORD)size);
+    UnlockSegment((WORD)-1);
+    return hPicture != 0;
+}
+
 // The bitmap of the picture as colorSetting asks for it, made from the
 // locked buffer's bits with the data segment locked: under Color the
 // picture's planes and bits per pixel, under Monochrome one plane of one

@@ -110,12 +110,25 @@ const ExportResource kExports[] = {
     {"FILESAVEAS", 4},
 };
 
+// What --help prints.
+const char kUsage[] =
+    "Usage: zendry-cut [FILE.CUT]\n"
+    "Shows a CUT picture and moves pictures between CUT files and the clipboard.\n"
+    "FILE.CUT, when given, is opened at start-up (\".CUT\" is added to a name\n"
+    "without a dot). Names are DOS-style: \\ or / separates directories, C: is the\n"
+    "root, and a name matches an existing file without regard to case.\n"
+    "\n"
+    "  --help     show this help and exit\n"
+    "  --version  show the version and exit\n"
+    "\n"
+    "ZENDRY_DISPLAY chooses the emulated display: ega (the default), mono or vga256.\n";
+
 }  // namespace
 
 const ResourceModule programResources = {
     {"CUT", "Zendry Cut File Utility",
      "The Zendry Cut File Utility Version 1.20\nThis Utility requires Microsoft Windows.\n", 3072,
-     8192, kExports, COUNT(kExports)},
+     8192, kExports, COUNT(kExports), kUsage},
     kStrings,
     COUNT(kStrings),
     kMenus,

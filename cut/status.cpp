@@ -5,6 +5,7 @@
 
 #include "cut.h"
 
+#include "mainwnd.h"
 #include "messages.h"
 
 #define LEFT_MARGIN 5
@@ -57,25 +58,16 @@ static void DrawPicture(HDC hdc, int16_t y) {
 
 void PaintStatus(LPPAINTSTRUCT lpPaint) {
     HDC hdc = lpPaint->hdc;
-    HANDLE hText;
+    StatusText status;
     LPSTR text;
-    COLORREF oldColor;
-    int16_t oldMode;
     int16_t lineHeight = (int16_t)textMetrics.tmHeight;
     int16_t halfLine = (int16_t)(lineHeight / 2);
     int16_t y = FIRST_LINE;
     int16_t i;
 
-    hText = LocalAlloc(LPTR, STATUS_SIZE);
-    if (hText == 0)
+    if (!BeginStatusText(hdc, &status, STATUS_SIZE))
         return;
-    text = LocalLock(hText);
-    if (text == NULL) {
-        LocalFree(hText);
-        return;
-    }
-    oldColor = SetTextColor(hdc, GetSysColor(COLOR_WINDOWTEXT));
-    oldMode = SetBkMode(hdc, TRANSPARENT);
+    text = status.text;
 
     if (hPicture == 0) {
         DrawLine(hdc, y, noFileText);
@@ -114,8 +106,5 @@ void PaintStatus(LPPAINTSTRUCT lpPaint) {
     if (hPicture != 0)
         DrawPicture(hdc, y);
 
-    SetTextColor(hdc, oldColor);
-    SetBkMode(hdc, oldMode);
-    LocalUnlock(hText);
-    LocalFree(hText);
+    EndStatusText(hdc, &status);
 }

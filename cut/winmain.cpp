@@ -6,30 +6,19 @@
 #include "cut.h"
 
 #include "filedlg.h"
+#include "mainwnd.h"
 #include "messages.h"
 
 static const char acceleratorName[] = "MainAcc";
 
 BOOL InitFirstInstance(HANDLE hInst) {
-    WNDCLASS wc;
-
     LoadFixedTexts(hInst);
     hWaitCursor = LoadCursor(0, IDC_WAIT);
     hAccel = LoadAccelerators(hInst, acceleratorName);
     if (hWaitCursor == 0 || hAccel == 0)
         return 0;
 
-    wc.style = CS_HREDRAW | CS_VREDRAW;
-    wc.lpfnWndProc = CUTWNDPROC;
-    wc.cbClsExtra = 0;
-    wc.cbWndExtra = 0;
-    wc.hInstance = hInst;
-    wc.hIcon = LoadIcon(hInst, className);
-    wc.hCursor = LoadCursor(0, IDC_ARROW);
-    wc.hbrBackground = 0;
-    wc.lpszMenuName = className;
-    wc.lpszClassName = className;
-    if (!RegisterClass(&wc))
+    if (!RegisterMainClass(hInst, CUTWNDPROC))
         return 0;
     return 1;
 }
@@ -111,7 +100,6 @@ BOOL TakeCommandLineName(LPSTR argument) {
 
 int16_t PASCAL WinMain(HANDLE hInst, HANDLE hPrevInstance, LPSTR lpCmdLine, int16_t nCmdShow) {
     MSG msg;
-    HMENU hSysMenu;
 
     (void)lpCmdLine;
     hInstance = hInst;
@@ -130,9 +118,7 @@ int16_t PASCAL WinMain(HANDLE hInst, HANDLE hPrevInstance, LPSTR lpCmdLine, int1
     lpfnFileSaveAs = MakeProcInstance(FILESAVEAS, hInstance);
     lpfnFileOpen = MakeProcInstance(FILEOPEN, hInstance);
 
-    hSysMenu = GetSystemMenu(hwndMain, FALSE);
-    ChangeMenu(hSysMenu, 0, NULL, IDM_SEPARATOR, MF_APPEND | MF_SEPARATOR);
-    ChangeMenu(hSysMenu, 0, aboutItemText, IDM_ABOUT, MF_APPEND);
+    AppendAboutItem();
 
     hPicture = 0;
     convMode = IDM_MODEA;

@@ -25,7 +25,8 @@
     X(encode, "IN OUT.CUT", "write a PNG or PGM image as a CUT file")                      \
     X(sample, "[--width W] [--height H] OUT.CUT", "write a sample picture as a CUT file")  \
     X(tiff, "[--mode A|B|C] IN.CUT [OUT.TIF] | [--mode A|B|C] --output-dir DIR IN.CUT...", \
-      "convert CUT files to TIFF files as the converter does")
+      "convert CUT files to TIFF files as the converter does")                             \
+    X(thumbnail, "[-s SIZE] IN.CUT OUT.PNG", "write a small PNG picture of a CUT file")
 
 namespace cuttool {
 

@@ -28,13 +28,13 @@ std::string CutReader::Problem(int16_t code) const {
 
 std::string CutReader::HeaderProblem() const {
     std::string what;
+    if (CheckCutHeader(&header_) == 0)
+        return "";
     if (header_.width < 1 || header_.width > CUT_ROW_MAX)
         what = "the width " + std::to_string(header_.width) + " is not from 1 to " +
                std::to_string(CUT_ROW_MAX);
-    else if (header_.height < 1)
-        what = "the height " + std::to_string(header_.height) + " is not from 1 to 32767";
     else
-        return "";
+        what = "the height " + std::to_string(header_.height) + " is not from 1 to 32767";
     return SystemText(IDS_NOT_CUT_FILE) + " (" + what + ")";
 }
 

@@ -6,7 +6,7 @@
 
 #include "commands.h"
 #include "cut_io.h"
-#include "image_files.h"
+#include "image_file.h"
 #include "output_file.h"
 
 namespace cuttool {
@@ -67,40 +67,28 @@ int decodeCommand(const Invocation& call) {
 
     // Row by row: each decoded row is written at once, and only a whole
     // image reaches the name.
-    std::string error;
-    OutputFile output;
-    if (!output.Begin(out, &error)) {
-        Complain(out, error);
-        return kExitFailed;
-    }
-    GreyImageWriter writer;
-    if (!writer.Begin(output.Descriptor(), format, width, height, &error)) {
-        output.Abort();
-        Complain(out, error);
-        return kExitFailed;
-    }
-    uint8_t row[CUT_ROW_MAX];
-    for (int y = 0; y < height; y++) {
+    auto nextRow = [&reader, &code, width](int y, uint8_t* row, std::string* problem) {
         code = reader.NextRow();
         if (code != 0) {
-            output.Abort();
-            Complain(in, reader.Problem(code) + " (row " + std::to_string(y + 1) + ": " +
-                             reader.RecordProblem() + ")");
-            return kExitFailed;
+            *problem = reader.Problem(code) + " (row " + std::to_string(y + 1) + ": " +
+                       reader.RecordProblem() + ")";
+            return false;
         }
         const int n = std::min(reader.Count(), width);
         std::memcpy(row, reader.Pixels(), static_cast<size_t>(n));
         std::memset(row + n, 0, static_cast<size_t>(width - n));
-        if (!writer.WriteRow(row, &error)) {
-            output.Abort();
+        return true;
+    };
+    std::string error;
+    switch (WriteGreyImage(out, format, width, height, nextRow, &error)) {
+        case ImageWrite::Written:
+            break;
+        case ImageWrite::SourceFailed:
+            Complain(in, error);
+            return kExitFailed;
+        case ImageWrite::OutputFailed:
             Complain(out, error);
             return kExitFailed;
-        }
-    }
-    if (!writer.Finish(&error) || !output.Commit(&error)) {
-        output.Abort();
-        Complain(out, error);
-        return kExitFailed;
     }
     return kExitOk;
 }

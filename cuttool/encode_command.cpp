@@ -4,7 +4,7 @@
 
 #include "commands.h"
 #include "cut_io.h"
-#include "image_files.h"
+#include "image_file.h"
 #include "output_file.h"
 
 namespace cuttool {

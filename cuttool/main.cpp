@@ -59,6 +59,10 @@ int Run(int argc, char** argv) {
         PrintToolHelp(stderr);
         return cuttool::kExitUsage;
     }
+    if (std::strcmp(argv[1], "--version") == 0) {
+        std::printf("cuttool (Zendry Cut File Utilities) %s\n", ZENDRY_VERSION);
+        return cuttool::kExitOk;
+    }
     if (IsHelp(argv[1]) || std::strcmp(argv[1], "help") == 0) {
         if (argc > 2 && !IsHelp(argv[1])) {
             for (const Command* c = kCommands; c->name != nullptr; c++) {

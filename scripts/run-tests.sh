@@ -21,6 +21,7 @@ fi
 
 build "$ROOT/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENDRY_TEST_BUILD=ON -DZENDRY_WERROR=ON
 (cd "$ROOT/build-test" && ctest --output-on-failure --timeout 300 -j "$JOBS")
+(cd "$ROOT/build-test" && ctest --output-on-failure --timeout 600 -C Package -L package)
 
 build "$ROOT/build-asan" -DCMAKE_BUILD_TYPE=Debug -DZENDRY_TEST_BUILD=ON -DZENDRY_SANITIZE=ON \
       -DZENDRY_BENCH=OFF -DZENDRY_WERROR=ON

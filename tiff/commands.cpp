@@ -2,6 +2,7 @@
 #include "tiff.h"
 
 #include "filedlg.h"
+#include "mainwnd.h"
 #include "messages.h"
 
 static const char replacePrompt[] = "Replace Existing File?";
@@ -94,9 +95,6 @@ void DoCommand(WORD commandId) {
 
 LONG FAR PASCAL TIFFWNDPROC(HWND hwnd, WORD message, WORD wParam, LONG lParam) {
     PAINTSTRUCT ps;
-    RECT rect;
-    HBRUSH hBrush;
-    HANDLE hOldBrush;
 
     switch (message) {
         case WM_DESTROY:
@@ -111,12 +109,7 @@ LONG FAR PASCAL TIFFWNDPROC(HWND hwnd, WORD message, WORD wParam, LONG lParam) {
             DestroyWindow(hwnd);
             return 0L;
         case WM_ERASEBKGND:
-            GetClientRect(hwndMain, &rect);
-            hBrush = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
-            hOldBrush = SelectObject((HDC)wParam, hBrush);
-            FillRect((HDC)wParam, &rect, hBrush);
-            SelectObject((HDC)wParam, hOldBrush);
-            DeleteObject(hBrush);
+            FillBackground((HDC)wParam);
             return 0L;
         case WM_COMMAND:
             if (LOWORD(lParam) == 0)
@@ -130,19 +123,5 @@ LONG FAR PASCAL TIFFWNDPROC(HWND hwnd, WORD message, WORD wParam, LONG lParam) {
             return DefWindowProc(hwnd, message, wParam, lParam);
         default:
             return DefWindowProc(hwnd, message, wParam, lParam);
-    }
-}
-
-BOOL FAR PASCAL ABOUT(HWND hDlg, WORD message, WORD wParam, LONG lParam) {
-    (void)wParam;
-    (void)lParam;
-    switch (message) {
-        case WM_INITDIALOG:
-            return TRUE;
-        case WM_COMMAND:
-            EndDialog(hDlg, 1);
-            return TRUE;
-        default:
-            return FALSE;
     }
 }

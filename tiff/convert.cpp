@@ -186,14 +186,10 @@ BOOL ConvertFile(LPCSTR sourceName, LPCSTR targetName) {
     errorCode = ReadCutHeader(hSource, &header);
     picWidth = header.width;
     picHeight = header.height;
+    if (errorCode == 0)
+        errorCode = CheckCutHeader(&header);
     if (errorCode != 0)
         goto failed;
-    // No record can hold a row wider than the row buffer, and a header of
-    // no rows describes no picture.
-    if (picWidth < 1 || picWidth > ROW_SIZE || picHeight < 1) {
-        errorCode = IDS_NOT_CUT_FILE;
-        goto failed;
-    }
     InvalidateRect(hwndMain, NULL, TRUE);
 
     // Written beside the name, which keeps what it holds until every row is in.

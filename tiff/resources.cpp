@@ -86,12 +86,24 @@ const ExportResource kExports[] = {
     {"FILEWRITE", 4},
 };
 
+// What --help prints.
+const char kUsage[] =
+    "Usage: zendry-tiff\n"
+    "Converts CUT files into bilevel TIFF files: File > Convert... asks for the CUT\n"
+    "file and the TIFF file's name, Conversion Mode chooses how a pixel value\n"
+    "becomes a bit. Other arguments are ignored; cuttool tiff converts from a shell.\n"
+    "\n"
+    "  --help     show this help and exit\n"
+    "  --version  show the version and exit\n"
+    "\n"
+    "ZENDRY_DISPLAY chooses the emulated display: ega (the default), mono or vga256.\n";
+
 }  // namespace
 
 const ResourceModule programResources = {
     {"TIFF", "Zendry TIFF File Utility",
      "The Zendry TIFF File Utility can only run when Windows is loaded.\n", 2048, 8192, kExports,
-     COUNT(kExports)},
+     COUNT(kExports), kUsage},
     kStrings,
     COUNT(kStrings),
     kMenus,

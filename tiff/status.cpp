@@ -4,39 +4,23 @@
 
 #include "tiff.h"
 
-#define STATUS_SIZE 256
+#include "mainwnd.h"
 
 static const char lastFileFormat[] = "Last File: %s.";
 static const char lastSizeFormat[] = "Last Cut File was %d X %d.";
 
 void PaintStatus(HWND hwnd, LPPAINTSTRUCT lpPaint) {
-    HANDLE hText;
-    LPSTR text;
-    COLORREF oldColor;
-    int16_t oldMode;
+    StatusText status;
     HDC hdc = lpPaint->hdc;
 
     (void)hwnd;
-    hText = LocalAlloc(LPTR, STATUS_SIZE);
-    if (hText == 0)
+    if (!BeginStatusText(hdc, &status, STATUS_SIZE))
         return;
-    text = LocalLock(hText);
-    if (text == NULL) {
-        LocalFree(hText);
-        return;
-    }
-
-    oldColor = SetTextColor(hdc, GetSysColor(COLOR_WINDOWTEXT));
-    oldMode = SetBkMode(hdc, TRANSPARENT);
     if (picWidth != 0) {
-        snprintf(text, STATUS_SIZE, lastFileFormat, sourceFileName);
-        TextOut(hdc, 0, 0, text, lstrlen(text));
-        snprintf(text, STATUS_SIZE, lastSizeFormat, picWidth, picHeight);
-        TextOut(hdc, 0, textMetrics.tmHeight, text, lstrlen(text));
+        snprintf(status.text, STATUS_SIZE, lastFileFormat, sourceFileName);
+        TextOut(hdc, 0, 0, status.text, lstrlen(status.text));
+        snprintf(status.text, STATUS_SIZE, lastSizeFormat, picWidth, picHeight);
+        TextOut(hdc, 0, textMetrics.tmHeight, status.text, lstrlen(status.text));
     }
-    SetTextColor(hdc, oldColor);
-    SetBkMode(hdc, oldMode);
-
-    LocalUnlock(hText);
-    LocalFree(hText);
+    EndStatusText(hdc, &status);
 }

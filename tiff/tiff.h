@@ -22,7 +22,6 @@ extern FARPROC lpfnAbout;
 extern FARPROC lpfnFileOpen;
 extern FARPROC lpfnFileWrite;
 extern TEXTMETRIC textMetrics;
-extern char aboutItemText[ABOUTITEM_SIZE];
 extern char filePattern[PATTERN_SIZE];
 extern char defaultExt[EXT_SIZE];
 extern char targetPattern[PATTERN_SIZE];
@@ -36,7 +35,6 @@ void InitLaterInstance(HANDLE hPrevInstance);
 LONG FAR PASCAL TIFFWNDPROC(HWND hwnd, WORD message, WORD wParam, LONG lParam);
 void DoCommand(WORD commandId);
 void PaintStatus(HWND hwnd, LPPAINTSTRUCT lpPaint);
-BOOL FAR PASCAL ABOUT(HWND hDlg, WORD message, WORD wParam, LONG lParam);
 
 // ---- conversion -------------------------------------------------------------
 extern int16_t convMode;       // IDM_MODEA, IDM_MODEB or IDM_MODEC

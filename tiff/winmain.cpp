@@ -4,26 +4,15 @@
 #include "tiff.h"
 
 #include "filedlg.h"
+#include "mainwnd.h"
 
 BOOL InitFirstInstance(HANDLE hInst) {
-    WNDCLASS wc;
-
     LoadFixedTexts(hInst);
     hWaitCursor = LoadCursor(0, IDC_WAIT);
     if (hWaitCursor == 0)
         return 0;
 
-    wc.style = CS_HREDRAW | CS_VREDRAW;
-    wc.lpfnWndProc = TIFFWNDPROC;
-    wc.cbClsExtra = 0;
-    wc.cbWndExtra = 0;
-    wc.hInstance = hInst;
-    wc.hIcon = LoadIcon(hInst, className);
-    wc.hCursor = LoadCursor(0, IDC_ARROW);
-    wc.hbrBackground = 0;
-    wc.lpszMenuName = className;
-    wc.lpszClassName = className;
-    if (!RegisterClass(&wc))
+    if (!RegisterMainClass(hInst, TIFFWNDPROC))
         return 0;
     return 1;
 }
@@ -45,7 +34,6 @@ void InitLaterInstance(HANDLE hPrevInstance) {
 int16_t PASCAL WinMain(HANDLE hInst, HANDLE hPrevInstance, LPSTR lpCmdLine, int16_t nCmdShow) {
     MSG msg;
     HDC hdc;
-    HMENU hSysMenu;
 
     (void)lpCmdLine;
     hInstance = hInst;
@@ -71,9 +59,7 @@ int16_t PASCAL WinMain(HANDLE hInst, HANDLE hPrevInstance, LPSTR lpCmdLine, int1
     lpfnFileOpen = MakeProcInstance(FILEOPEN, hInstance);
     lpfnFileWrite = MakeProcInstance(FILEWRITE, hInstance);
 
-    hSysMenu = GetSystemMenu(hwndMain, FALSE);
-    ChangeMenu(hSysMenu, 0, NULL, IDM_SEPARATOR, MF_APPEND | MF_SEPARATOR);
-    ChangeMenu(hSysMenu, 0, aboutItemText, IDM_ABOUT, MF_APPEND);
+    AppendAboutItem();
 
     convMode = IDM_MODEA;
     CheckMenuItem(GetSubMenu(GetMenu(hwndMain), MODEPOPUP), IDM_MODEA, MF_CHECKED);

@@ -95,6 +95,8 @@ struct ModuleProperties {
     WORD stackSize;                  // stack, bytes
     const ExportResource* exports;
     int exportCount;
+    // What --help prints after the version line (nullptr: nothing); lines end in '\n'.
+    const char* usageText = nullptr;
 };
 
 struct ResourceModule {
@@ -116,5 +118,13 @@ extern const ResourceModule programResources;
 
 // The program's entry point, called by the platform's start-up.
 int16_t PASCAL WinMain(HANDLE hInstance, HANDLE hPrevInstance, LPSTR lpCmdLine, int16_t nCmdShow);
+
+namespace zplatform {
+// The start-up's first step: a first argument --help or --version is answered
+// on standard output from the program's module properties, with no display
+// needed, and the process ends: status 0, or 1 when the text could not be
+// written. Any other command line returns, and the start-up goes on.
+void AnswerInfoOptions(int argc, char** argv);
+}  // namespace zplatform
 
 #endif  // ZENDRY_PLATFORM_RESOURCES_H

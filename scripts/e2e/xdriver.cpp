@@ -421,6 +421,20 @@ QRgb CommonColor(const QImage& image, int top, int bottom) {
     return best;
 }
 
+int MenuBarHeight(const QImage& shot) {
+    if (shot.isNull())
+        return 0;
+    const QRgb client = shot.pixel(shot.width() / 2, shot.height() - 2) | 0xFF000000u;
+    for (int y = 0; y < shot.height(); ++y) {
+        bool allClient = true;
+        for (int x = 0; x < shot.width() && allClient; x += 3)
+            allClient = (shot.pixel(x, y) | 0xFF000000u) == client;
+        if (allClient)
+            return y;
+    }
+    return 0;
+}
+
 std::vector<std::pair<int, int>> MenuBarEntries(const QImage& shot, int menuHeight) {
     QRgb bar = CommonColor(shot, 1, menuHeight - 2);
     return InkColumns(shot, 2, menuHeight - 3, bar, 5);
@@ -483,6 +497,43 @@ bool ClickMenuRow(const std::string& popup, size_t row, size_t expectedRows, int
     if (rows.size() != expectedRows || row >= rows.size())
         return false;
     return Click(popup, image.width() / 3, (rows[row].first + rows[row].second) / 2);
+}
+
+std::string WindowProperty(const std::string& id, const std::string& property) {
+    RunResult r = Run({"xprop", "-id", id, property}, 5000);
+    if (r.status != 0 || r.out.find("not found") != std::string::npos ||
+        r.out.find("no such atom") != std::string::npos)
+        return "";
+    while (!r.out.empty() && (r.out.back() == '\n' || r.out.back() == '\r'))
+        r.out.pop_back();
+    return r.out;
+}
+
+bool Iconic(const std::string& id) {
+    return WindowProperty(id, "WM_STATE").find("Iconic") != std::string::npos;
+}
+
+bool Minimize(const std::string& id) {
+    return Run({"xdotool", "windowminimize", id}, 5000).status == 0;
+}
+
+bool Activate(const std::string& id) {
+    return Run({"xdotool", "windowactivate", id}, 5000).status == 0;
+}
+
+WindowManager::WindowManager(const std::vector<std::string>& command) {
+    // A manager that ran before may have left its mark on the root window.
+    Run({"xprop", "-root", "-remove", "_NET_SUPPORTING_WM_CHECK"}, 5000);
+    process_ = std::make_unique<Process>(command);
+    ready_ = process_->started() &&
+             WaitUntil(
+                 [this] {
+                     if (!process_->Running())
+                         return false;
+                     RunResult r = Run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, 2000);
+                     return r.status == 0 && r.out.find("window id") != std::string::npos;
+                 },
+                 15000);
 }
 
 std::string MakeTempDir(const std::string& prefix) {

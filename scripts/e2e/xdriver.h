@@ -14,6 +14,7 @@
 
 #include <QImage>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -103,6 +104,11 @@ bool HaveTool(const std::string& name);
 // the last row); alpha is ignored.
 QRgb CommonColor(const QImage& image, int top = 0, int bottom = -1);
 
+// The height of the menu bar at the top of a screenshot of a window: the
+// band whose colour differs from the client area's (the colour near the
+// bottom); 0 when there is none.
+int MenuBarHeight(const QImage& shot);
+
 // Menus as the X server shows them. The entries of a menu bar `menuHeight`
 // pixels high (its top band of a screenshot of the window): column runs of
 // ink along its middle.
@@ -132,6 +138,28 @@ bool ClickMenuRow(const std::string& popup, size_t row, size_t expectedRows, int
 // when none came.
 std::string WaitForNewWindow(pid_t pid, const std::vector<std::string>& before, int timeoutMs,
                              const std::string& title = "");
+
+// What the window manager sees of a window: one property as xprop prints
+// it ("NAME(TYPE) = value"), empty when it is not set.
+std::string WindowProperty(const std::string& id, const std::string& property);
+// True when the window is minimised (its WM_STATE is Iconic).
+bool Iconic(const std::string& id);
+// Asks the window manager to minimise the window, or to show it again.
+bool Minimize(const std::string& id);
+bool Activate(const std::string& id);
+
+// A window manager started on the display for the life of the object:
+// `command` runs until the object goes. ready() is true once it manages
+// the screen (it has set _NET_SUPPORTING_WM_CHECK).
+class WindowManager {
+  public:
+    explicit WindowManager(const std::vector<std::string>& command);
+    bool ready() const { return ready_; }
+
+  private:
+    std::unique_ptr<Process> process_;
+    bool ready_ = false;
+};
 
 // A fresh directory under TMPDIR (or /tmp), removed with its files by
 // RemoveTree.

@@ -183,6 +183,9 @@ TEST_F(CoreTest, TitleShowsTheBareNameWhenItFits) {
         {"C:\\X\\ABCDEFGHIJKLMNOPQRSTUVW", "Zendry Cut File Utility - ABCDEFGHIJKLMNOPQRSTUVW"},
         {"C:\\X\\ABCDEFGHIJKLMNOPQRSTUVWX", "Zendry Cut File Utility - "},
         {"C:\\A.B\\LONG\\", "Zendry Cut File Utility - "},
+        // '/' separates directories as '\\' does: a name from a file manager.
+        {"/HOME/ANNE/PICTURES/DOG.CUT", "Zendry Cut File Utility - DOG.CUT"},
+        {"PICS/OLD\\DOG.CUT", "Zendry Cut File Utility - DOG.CUT"},
     };
     for (const auto& c : cases) {
         SetTitle(c[0]);

@@ -4,6 +4,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <algorithm>
+#include <iterator>
 
 #include "cuttest.h"
 #include "kernel/testing.h"
@@ -116,6 +118,75 @@ TEST_F(ClipboardTest, ForeignPictureSetsTheColorSettingByItsPlanes) {
     EXPECT_EQ(checked, (std::vector<WORD>{IDM_MODEA, want}));
     EXPECT_EQ(formula, (45 / (8 / display.bitsPixel)) * display.planes * 7);
     EXPECT_GE(static_cast<LONG>(size), formula);
+}
+
+// A bitmap of any format a program hands to the clipboard: the paste takes
+// its size, planes and bits per pixel, sizes the buffer by its planes, and
+// takes its bits; three planes or more mean Color.
+TEST_F(ClipboardTest, PasteAdoptsTheBitmapsFormat) {
+    struct Case {
+        int16_t width, height;
+        BYTE planes, bits;
+        WORD setting;
+    };
+    const Case cases[] = {
+        {19, 3, 1, 1, IDM_MONOCHROME}, {19, 3, 2, 1, IDM_MONOCHROME}, {19, 3, 3, 1, IDM_COLOR},
+        {10, 4, 1, 2, IDM_MONOCHROME}, {10, 4, 4, 4, IDM_COLOR},      {7, 2, 1, 8, IDM_MONOCHROME},
+        {9, 5, 8, 1, IDM_COLOR},       {6, 6, 1, 3, IDM_MONOCHROME},
+    };
+    struct Seen {
+        int16_t result, width, height, planes, bits, perByte, setting;
+        LONG formula;
+        std::vector<uint8_t> pasted, given;
+        std::vector<WORD> checked;
+    };
+    std::vector<Seen> seen;
+    Run({[&] {
+        for (const Case& c : cases) {
+            size_t rowBytes = static_cast<size_t>((c.width * c.bits + 15) / 16 * 2);
+            std::vector<uint8_t> given(rowBytes * c.height * c.planes);
+            for (size_t i = 0; i < given.size(); ++i)
+                given[i] = static_cast<uint8_t>(i * 37 + 11);
+            HBITMAP hbm = CreateBitmap(c.width, c.height, c.planes, c.bits,
+                                       reinterpret_cast<LPCSTR>(given.data()));
+            OpenClipboard(hwndMain);
+            EmptyClipboard();
+            EXPECT_NE(SetClipboardData(CF_BITMAP, hbm), 0);
+            CloseClipboard();
+            Seen s;
+            s.result = PasteFromClipboard();
+            s.width = picWidth;
+            s.height = picHeight;
+            s.planes = picPlanes;
+            s.bits = picBitsPerPixel;
+            s.perByte = pixelsPerByte;
+            s.setting = colorSetting;
+            s.checked = CheckedModes();
+            s.formula = PictureBufferSize(picPlanes);
+            s.pasted = PictureBytes();
+            s.given = given;
+            seen.push_back(s);
+        }
+    }});
+    EXPECT_TRUE(boxes.empty());
+    ASSERT_EQ(seen.size(), std::size(cases));
+    for (size_t i = 0; i < seen.size(); ++i) {
+        const Case& c = cases[i];
+        const Seen& s = seen[i];
+        SCOPED_TRACE(::testing::Message()
+                     << int(c.planes) << " planes, " << int(c.bits) << " bits");
+        EXPECT_EQ(s.result, 1);
+        EXPECT_EQ(s.width, c.width);
+        EXPECT_EQ(s.height, c.height);
+        EXPECT_EQ(s.planes, c.planes);
+        EXPECT_EQ(s.bits, c.bits);
+        EXPECT_EQ(s.perByte, 8 / c.bits);
+        EXPECT_EQ(s.setting, c.setting);
+        EXPECT_EQ(s.checked, (std::vector<WORD>{IDM_MODEA, c.setting}));
+        EXPECT_EQ(s.formula, (c.width + 15) / (8 / c.bits) * c.planes * c.height);
+        ASSERT_GE(s.pasted.size(), s.given.size());
+        EXPECT_TRUE(std::equal(s.given.begin(), s.given.end(), s.pasted.begin()));
+    }
 }
 
 // A paste that fails before it changed anything keeps the picture, its
@@ -233,15 +304,23 @@ TEST_F(ClipboardTest, CopyFailuresLeaveThePicture) {
     EXPECT_EQ(picWidth, 20);
 }
 
-// Copy under Monochrome makes one plane of one bit whatever the picture's
-// planes; under Color a buffer filled under Monochrome goes as the one plane
-// it holds. Either way the pasted copy has one plane.
+// Copy under Color gives the picture's own planes back; under Monochrome
+// it makes one plane of one bit whatever the picture's planes; under Color a buffer filled under
+// Monochrome goes as the one plane it holds. Either way the pasted copy has one plane.
 TEST_F(ClipboardTest, CopiedBitmapHasThePlanesTheBufferHolds) {
     WriteCut("pic.cut", ztest::MakePicture(24, 5, 6));
     QGuiApplication::clipboard()->setImage(Foreign(24, 5));
-    int16_t planesAfterMonochromeCopy = 0, planesAfterColorCopy = 0;
+    int16_t planesAfterMonochromeCopy = 0, planesAfterColorCopy = 0, planesOfWholeCopy = 0;
+    std::vector<uint8_t> pasted, repasted;
     Run({[&] {
-        PasteFromClipboard();  // the display's planes
+        PasteFromClipboard();  // the display's planes, and Color with three or more
+        pasted = PictureBytes();
+        // Under Color with every plane in the buffer, the copy is the picture.
+        DoCommand(IDM_COLOR);
+        CopyToClipboard();
+        PasteFromClipboard();
+        planesOfWholeCopy = picPlanes;
+        repasted = PictureBytes();
         DoCommand(IDM_MONOCHROME);
         CopyToClipboard();
         PasteFromClipboard();
@@ -254,6 +333,8 @@ TEST_F(ClipboardTest, CopiedBitmapHasThePlanesTheBufferHolds) {
         planesAfterColorCopy = picPlanes;
     }});
     EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(planesOfWholeCopy, display.planes);
+    EXPECT_EQ(repasted, pasted);
     EXPECT_EQ(planesAfterMonochromeCopy, 1);
     EXPECT_EQ(planesAfterColorCopy, 1);
 }

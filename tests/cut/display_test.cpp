@@ -171,6 +171,37 @@ TEST_F(DisplayTest, PictureUnderColorAndBackToMonochrome) {
     EXPECT_EQ(mono.texts[2].text, "Current file is monochrome.");
 }
 
+// A pasted picture of the display's format under Color: every plane of the
+// buffer, in the platform's layout, shows in its place.
+TEST_F(DisplayTest, PastedPictureUnderColorShowsEveryPlane) {
+    Paint color;
+    int h = 0;
+    std::vector<std::vector<int>> indices;
+    Run({[&] {
+             const int16_t width = 37, height = 11;
+             size_t rowBytes = static_cast<size_t>((width * display.bitsPixel + 15) / 16 * 2);
+             std::vector<uint8_t> bits(rowBytes * height * display.planes);
+             for (size_t i = 0; i < bits.size(); ++i)
+                 bits[i] = static_cast<uint8_t>((i * 73) ^ (i >> 3));
+             HBITMAP hbm = CreateBitmap(width, height, static_cast<BYTE>(display.planes),
+                                        static_cast<BYTE>(display.bitsPixel),
+                                        reinterpret_cast<LPCSTR>(bits.data()));
+             OpenClipboard(hwndMain);
+             EmptyClipboard();
+             SetClipboardData(CF_BITMAP, hbm);
+             CloseClipboard();
+             PasteFromClipboard();
+             DoCommand(IDM_COLOR);
+         },
+         [&] {
+             h = textMetrics.tmHeight;
+             color = PaintNow();
+             indices = Indices(PictureBytes(), picPlanes, picBitsPerPixel);
+         }});
+    ASSERT_EQ(color.texts.size(), 8u);
+    EXPECT_TRUE(ShowsIndices(color.image, 5, 3 + 9 * h + 2 * (h / 2), indices));
+}
+
 // Color chosen after a load under Monochrome on a display with planes: the
 // buffer holds one plane, and the picture is painted as a bitmap of that
 // one plane, nothing read past the buffer.
@@ -194,6 +225,88 @@ TEST_F(DisplayTest, ColorOverAMonochromeBufferPaintsTheOnePlaneItHolds) {
     int top = 3 + 9 * h + 2 * (h / 2);
     EXPECT_TRUE(ShowsIndices(color.image, 5, top, indices));
     EXPECT_EQ(color.image.pixel(5, top + 10), Background(color.image));
+}
+
+// The background is the window colour; the text is drawn in the window
+// text colour.
+TEST_F(DisplayTest, BackgroundAndTextInTheSystemColours) {
+    Paint paint;
+    int h = 0;
+    Run({[&] {
+        h = textMetrics.tmHeight;
+        paint = PaintNow();
+    }});
+    auto rgb = [](DWORD c) { return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); };
+    EXPECT_EQ(Background(paint.image), rgb(GetSysColor(COLOR_WINDOW)));
+    QRgb text = rgb(GetSysColor(COLOR_WINDOWTEXT));
+    int inked = 0;
+    for (int y = 3; y < 3 + h; ++y)
+        for (int x = 5; x < 120; ++x)
+            if (paint.image.pixel(x, y) == text)
+                ++inked;
+    EXPECT_GT(inked, 20);
+}
+
+// The rules run to the client width a WM_SIZE gave.
+TEST_F(DisplayTest, RulesEndAtTheClientWidth) {
+    Paint paint;
+    int h = 0;
+    Run({[&] {
+        h = textMetrics.tmHeight;
+        SendMessage(hwndMain, WM_SIZE, 0, MAKELONG(100, 50));
+        paint = PaintNow();
+    }});
+    int y = 3 + h + h / 2;
+    QRgb background = Background(paint.image);
+    EXPECT_NE(paint.image.pixel(99, y), background);
+    EXPECT_NE(paint.image.pixel(99, y - 2), background);
+    EXPECT_EQ(paint.image.pixel(102, y), background);
+    EXPECT_EQ(paint.image.pixel(102, y - 2), background);
+}
+
+// Without room in the local heap for the work buffer the paint draws
+// nothing and says nothing; with room again it draws as before.
+TEST_F(DisplayTest, NoWorkBufferNoPaint) {
+    std::vector<zt::TextDrawn> starved, fed;
+    Run({[&] {
+        std::vector<HANDLE> taken;
+        for (HANDLE h; (h = LocalAlloc(LMEM_FIXED, 64)) != 0;)
+            taken.push_back(h);
+        starved = Repaint();
+        for (HANDLE h : taken)
+            LocalFree(h);
+        fed = Repaint();
+    }});
+    EXPECT_TRUE(starved.empty());
+    EXPECT_TRUE(boxes.empty());
+    ASSERT_EQ(fed.size(), 1u);
+    EXPECT_EQ(fed[0].text, "There is no current file.");
+}
+
+// A picture larger than the window is drawn at full size and clipped at
+// the window's edges.
+TEST_F(DisplayTest, LargePictureIsClippedNotScaled) {
+    WriteCut("big.cut", ztest::MakePicture(2500, 1500, 5));
+    Paint paint;
+    int h = 0;
+    std::vector<std::vector<int>> indices;
+    Run({[&] {
+             lstrcpy(currentFileName, "BIG.CUT");
+             ReadCutFile(currentFileName);
+         },
+         [&] {
+             h = textMetrics.tmHeight;
+             paint = PaintNow();
+             indices = Indices(PictureBytes(), 1, 1);
+         }});
+    int top = 3 + 4 * h + 2 * (h / 2);
+    ASSERT_LT(paint.image.width(), 2505);
+    ASSERT_LT(paint.image.height(), top + 1500);
+    // What the window shows of it: the picture's top left part, pixel for pixel.
+    std::vector<std::vector<int>> visible(paint.image.height() - top);
+    for (size_t y = 0; y < visible.size(); ++y)
+        visible[y].assign(indices[y].begin(), indices[y].begin() + (paint.image.width() - 5));
+    EXPECT_TRUE(ShowsIndices(paint.image, 5, top, visible));
 }
 
 }  // namespace

@@ -255,6 +255,7 @@ TEST_F(LoadSaveTest, SaveAndReloadGiveBackThePixelValues) {
         modes.push_back(IDM_MODEB);  // 256 colours: the values themselves
     struct Seen {
         int16_t saved = 0;
+        bool cursorBack = false;
         std::vector<uint8_t> first, again;
     };
     std::vector<Seen> seen(modes.size());
@@ -264,7 +265,9 @@ TEST_F(LoadSaveTest, SaveAndReloadGiveBackThePixelValues) {
             convMode = static_cast<int16_t>(modes[m]);
             Load("PIC.CUT");
             seen[m].first = PictureBytes();
+            HCURSOR before = zt::CurrentCursor();
             seen[m].saved = Save(out.c_str());
+            seen[m].cursorBack = zt::CurrentCursor() == before;
             // Mode C takes 0 and 1 as 0: the saved values come back under Mode A.
             if (modes[m] == IDM_MODEC)
                 convMode = IDM_MODEA;
@@ -276,6 +279,7 @@ TEST_F(LoadSaveTest, SaveAndReloadGiveBackThePixelValues) {
     for (size_t m = 0; m < modes.size(); ++m) {
         SCOPED_TRACE(modes[m]);
         EXPECT_EQ(seen[m].saved, 1);
+        EXPECT_TRUE(seen[m].cursorBack);
         CutContent out = ReadCut("OUT" + std::to_string(m) + ".CUT");
         ASSERT_TRUE(out.ok);
         EXPECT_EQ(out.width, 77);

@@ -612,6 +612,20 @@ TEST_F(ShellTest, AboutBox) {
     EXPECT_STREQ(about->items[6].text, "Tessaline Software");
 }
 
+// Without its accelerator table the first instance does not start: no
+// window, no box, exit code 0.
+TEST_F(ShellTest, FirstInstanceWithoutAcceleratorsEndsSilently) {
+    static ResourceModule noAccelerators = programResources;
+    noAccelerators.acceleratorCount = 0;
+    instance = zplatform::RegisterModule(&noAccelerators);
+    bool stepRan = false;
+    int16_t result = Run({[&] { stepRan = true; }});
+    EXPECT_EQ(result, 0);
+    EXPECT_FALSE(stepRan);
+    EXPECT_EQ(hwndMain, 0);
+    EXPECT_TRUE(boxes.empty());
+}
+
 // A WM_COMMAND from a control (its window in lParam) is no menu command.
 TEST_F(ShellTest, CommandsFromControlsAreIgnored) {
     Run({[&] {

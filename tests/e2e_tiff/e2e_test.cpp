@@ -88,24 +88,10 @@ class TiffE2E : public ::testing::Test {
         xdriver::Geometry g;
         if (shot.isNull() || !xdriver::GetGeometry(window, &g))
             return {};
-        menuHeight = MenuBarHeight(shot);
+        menuHeight = xdriver::MenuBarHeight(shot);
         if (menuHeight <= 4)
             return {};
         return xdriver::MenuBarEntries(shot, menuHeight);
-    }
-
-    // The menu bar is the band at the top whose colour differs from the
-    // client area's (the window's background below it).
-    int MenuBarHeight(const QImage& shot) {
-        QRgb client = shot.pixel(shot.width() / 2, shot.height() - 2) | 0xFF000000u;
-        for (int y = 0; y < shot.height(); ++y) {
-            bool allClient = true;
-            for (int x = 0; x < shot.width() && allClient; x += 3)
-                allClient = (shot.pixel(x, y) | 0xFF000000u) == client;
-            if (allClient)
-                return y;
-        }
-        return 0;
     }
 
     // A window of the program that was not there before.

@@ -470,6 +470,9 @@ TEST_F(PlatformTest, TheOpenMenuShowsOnTheScreenAndTakesTheKeys) {
     QMenu* edit = qobject_cast<QMenu*>(ActionOf(BarOf(h), kCopy)->parent());
     ASSERT_NE(edit, nullptr);
     EXPECT_TRUE(edit->isVisible());
+    // The pointer on an item highlights it for the keys too.
+    emit edit->hovered(ActionOf(BarOf(h), kPaste));
+    EXPECT_EQ(Open(h), (std::pair<int, int>{1, 1}));
     // Closed by the desktop (a click elsewhere): the menu mode ends with it.
     edit->hide();
     EXPECT_EQ(Open(h), kClosed);

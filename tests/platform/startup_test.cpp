@@ -71,7 +71,7 @@ TEST(StartUp, ArgumentsArriveInTheProgramsCharacterSet) {
 // A display that does not answer, or a name that is none: one line saying
 // why, and status 1 (no abort, no core).
 TEST(StartUp, AnUnreachableOrMalformedDisplayEndsWithOneLineAndStatusOne) {
-    for (const char* display : {":9917", "no-such-host.invalid:3", "not a display"}) {
+    for (const char* display : {":9917", "unix:9918", "not a display"}) {
         SCOPED_TRACE(display);
         const ProbeRun run =
             RunProbe(std::string("DISPLAY='") + display + "'", "", /*errors=*/true);

@@ -13,6 +13,7 @@
 #include "host.h"
 
 int main(int argc, char** argv) {
+    zplatform::AnswerInfoOptions(argc, argv);
     // A write past a file-size limit is a short write that the program
     // reports as a full disk, not a signal that ends it.
     signal(SIGXFSZ, SIG_IGN);

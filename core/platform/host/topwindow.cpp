@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPaintEvent>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QToolButton>
@@ -112,6 +113,17 @@ class ClientArea : public QWidget {
     HWND hwnd_;
 };
 
+// The application's style, but with no Alt navigation of the menu bar.
+class NoAltNavigationStyle : public QProxyStyle {
+  public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* data) const override {
+        if (hint == QStyle::SH_MenuBar_AltKeyNavigation)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, data);
+    }
+};
+
 class TopWindow : public QMainWindow {
   public:
     explicit TopWindow(HWND hwnd) : hwnd_(hwnd), client_(new ClientArea(hwnd)) {
@@ -136,6 +148,12 @@ class TopWindow : public QMainWindow {
             return;
         }
         QMenuBar* bar = menuBar();
+        if (barStyle_ == nullptr) {
+            // Alt belongs to the window's own menu mode, not to Qt's.
+            barStyle_ = new NoAltNavigationStyle;
+            barStyle_->setParent(bar);
+            bar->setStyle(barStyle_);
+        }
         bar->setNativeMenuBar(false);
         bar->show();
         if (MenuOf(w->systemMenu) != nullptr) {
@@ -330,6 +348,10 @@ class TopWindow : public QMainWindow {
     // ends the menu mode that opened it.
     void WatchPopup(QMenu* menu) {
         menu->installEventFilter(this);
+        QObject::connect(menu, &QMenu::hovered, menu, [this, menu](QAction* action) {
+            if (menu == modePopup_.data() && hwnd_ != 0)
+                HighlightMenuModeItem(hwnd_, static_cast<int>(menu->actions().indexOf(action)));
+        });
         QObject::connect(menu, &QMenu::aboutToHide, menu, [this, menu] {
             if (menu != modePopup_.data())
                 return;
@@ -345,6 +367,7 @@ class TopWindow : public QMainWindow {
     QToolButton* systemButton_ = nullptr;
     QMenu* systemMenu_ = nullptr;
     QPointer<QMenu> modePopup_;  // the menu the menu mode has open
+    QStyle* barStyle_ = nullptr;
 };
 
 TopWindow* TopOf(const Window* w) {

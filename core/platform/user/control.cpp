@@ -484,14 +484,12 @@ int ListBoxSetSelection(HWND control, int index) {
 static void KeyboardSelect(HWND control, Window* w, Control* c, int index) {
     const int count = static_cast<int>(c->items.size());
     index = std::clamp(index, 0, count - 1);
-    if (index == c->selection) {
-        ScrollIntoView(w, c, index);
-        Driver().showListSelection(w->hwnd);
+    if (index != c->selection) {
+        ListBoxSelectionMoved(control, index);
         return;
     }
-    ListBoxSetSelection(control, index);
-    if (Notifies(w))
-        NotifyParent(control, LBN_SELCHANGE);
+    ScrollIntoView(w, c, index);
+    Driver().showListSelection(w->hwnd);
 }
 
 bool ListBoxKey(HWND control, WORD virtualKey) {

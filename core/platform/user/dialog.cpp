@@ -59,8 +59,11 @@ void RegisterDialogClasses() {
 }
 
 std::string TemplateNameAsAsked(LPCSTR name) {
-    if (IS_INTRESOURCE(name))
-        return "#" + std::to_string(reinterpret_cast<uintptr_t>(name));
+    if (IS_INTRESOURCE(name)) {
+        std::string asked(1, '#');  // not "#" + ...: a false -Wrestrict in GCC 12
+        asked += std::to_string(reinterpret_cast<uintptr_t>(name));
+        return asked;
+    }
     return name;
 }
 

@@ -90,8 +90,14 @@ std::vector<ListItem> ListCurrentDirectory(const std::string& pattern, WORD attr
         if (stat(hostName, &st) != 0)
             continue;
         if (S_ISDIR(st.st_mode)) {
-            if (directories)
-                items.push_back({"[" + Upper(name) + "]", kListItemDirectory});
+            if (directories) {
+                // Appended piece by piece: "[" + ... trips a false -Wrestrict
+                // in GCC 12's optimiser.
+                std::string item(1, '[');
+                item += Upper(name);
+                item += ']';
+                items.push_back({item, kListItemDirectory});
+            }
         } else if (S_ISREG(st.st_mode)) {
             if (files && DosPatternMatches(pattern.c_str(), name.c_str()))
                 items.push_back({Upper(name), kListItemFile});

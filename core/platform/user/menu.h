@@ -58,6 +58,8 @@ MenuMode MenuModeOf(HWND hwnd);
 void EnterMenuMode(HWND hwnd, bool system);
 // Closes the menus without choosing anything.
 void LeaveMenuMode(HWND hwnd);
+// The pointer rests on an item of the open menu: it is the highlighted one.
+void HighlightMenuModeItem(HWND hwnd, int item);
 // Every key and character message passes here before it is dispatched:
 // true when the window is in menu mode and the menus took it.
 bool MenuModeMessage(const MSG* msg);

@@ -193,6 +193,17 @@ void LeaveMenuMode(HWND hwnd) {
         Driver().showMenuMode(w->hwnd);
 }
 
+void HighlightMenuModeItem(HWND hwnd, int item) {
+    auto it = K().modes.find(hwnd);
+    Window* w = FindWindow(hwnd);
+    if (it == K().modes.end() || w == nullptr)
+        return;
+    const Menu* m = MenuOf(PopupAt(w, it->second.position));
+    if (m != nullptr && item >= 0 && item < static_cast<int>(m->items.size()) &&
+        (m->items[static_cast<size_t>(item)].flags & MF_SEPARATOR) == 0)
+        it->second.item = item;
+}
+
 bool MenuModeMessage(const MSG* msg) {
     if (msg == nullptr || (!IsKey(msg->message) && !IsChar(msg->message)))
         return false;

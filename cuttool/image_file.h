@@ -1,11 +1,12 @@
 // cuttool's image files, read and written row by row so that memory stays
 // flat in the picture's height: PNG through libpng, and the portable grey
 // map (PGM; the other portable maps are read too).
-#ifndef ZENDRY_CUTTOOL_IMAGE_FILES_H
-#define ZENDRY_CUTTOOL_IMAGE_FILES_H
+#ifndef ZENDRY_CUTTOOL_IMAGE_FILE_H
+#define ZENDRY_CUTTOOL_IMAGE_FILE_H
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +45,17 @@ class GreyImageWriter {
     std::unique_ptr<Png> png_;
     std::vector<uint8_t> buffer_;  // PGM rows, gathered before they are written
 };
+
+// Writes a grey-level image of width x height to out (a name as cuttool
+// takes names) in the given format, through an output file that never
+// shows half-written under its name. nextRow(y, row, problem) gives row y's
+// width values, the rows in order. Failed when nextRow fails (*error then
+// says why, about the input) or the output cannot be written (*error says
+// why, about out); out is then as it was.
+enum class ImageWrite { Written, SourceFailed, OutputFailed };
+using GreyRowSource = std::function<bool(int y, uint8_t* row, std::string* error)>;
+ImageWrite WriteGreyImage(const std::string& out, ImageFormat format, int width, int height,
+                          const GreyRowSource& nextRow, std::string* error);
 
 // Reads an image, one row after the other, as the 8-bit values a CUT file
 // stores: the palette indices of an indexed image (a one-bit image gives 0
@@ -85,4 +97,4 @@ class ImageValueReader {
 
 }  // namespace cuttool
 
-#endif  // ZENDRY_CUTTOOL_IMAGE_FILES_H
+#endif  // ZENDRY_CUTTOOL_IMAGE_FILE_H

@@ -1,5 +1,5 @@
 // PNG through libpng and the portable maps, row by row.
-#include "image_files.h"
+#include "image_file.h"
 
 #include <png.h>
 #include <unistd.h>
@@ -183,6 +183,34 @@ bool GreyImageWriter::Finish(std::string* error) {
         png_write_end(png, nullptr);
     }
     return Flush(error);
+}
+
+ImageWrite WriteGreyImage(const std::string& out, ImageFormat format, int width, int height,
+                          const GreyRowSource& nextRow, std::string* error) {
+    OutputFile output;
+    if (!output.Begin(out, error))
+        return ImageWrite::OutputFailed;
+    GreyImageWriter writer;
+    if (!writer.Begin(output.Descriptor(), format, width, height, error)) {
+        output.Abort();
+        return ImageWrite::OutputFailed;
+    }
+    std::vector<uint8_t> row(static_cast<size_t>(width), 0);
+    for (int y = 0; y < height; y++) {
+        if (!nextRow(y, row.data(), error)) {
+            output.Abort();
+            return ImageWrite::SourceFailed;
+        }
+        if (!writer.WriteRow(row.data(), error)) {
+            output.Abort();
+            return ImageWrite::OutputFailed;
+        }
+    }
+    if (!writer.Finish(error) || !output.Commit(error)) {
+        output.Abort();
+        return ImageWrite::OutputFailed;
+    }
+    return ImageWrite::Written;
 }
 
 // ---- reading ------------------------------------------------------------
