@@ -1,6 +1,6 @@
-// The window manager: window classes, the window table, creating, showing
-// and destroying windows, their texts, focus and the default window
-// procedure.
+// The window manager: the window table, creating, showing and destroying
+// windows, their texts and sizes. Window classes are in class.cpp, the focus
+// in focus.cpp, the default window procedure in defwnd.cpp.
 #include "window.h"
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 #include "../handles.h"
 #include "../driver.h"
 #include "../kernel/charset.h"
+#include "class.h"
 #include "control.h"
 #include "menu.h"
 #include "queue.h"
@@ -28,35 +29,6 @@ constexpr int kMaxClientSide = 8192;
 Pixel WindowBackgroundPixel() {
     const DWORD c = GetSysColor(COLOR_WINDOW);
     return MakePixel(GetRValue(c), GetGValue(c), GetBValue(c));
-}
-
-struct WindowClass {
-    std::string name;
-    WORD style = 0;
-    WNDPROC proc = nullptr;
-    HANDLE hInstance = 0;
-    HICON icon = 0;
-    HCURSOR cursor = 0;
-    HBRUSH background = 0;
-    bool hasMenu = false;
-    bool menuByNumber = false;
-    WORD menuId = 0;
-    std::string menuName;
-};
-
-std::vector<WindowClass>& Classes() {
-    static std::vector<WindowClass> classes;
-    return classes;
-}
-
-const WindowClass* FindClass(const char* name) {
-    if (name == nullptr || IS_INTRESOURCE(name))
-        return nullptr;
-    for (const WindowClass& c : Classes()) {
-        if (AnsiCompareNoCase(c.name.c_str(), name) == 0)
-            return &c;
-    }
-    return nullptr;
 }
 
 struct WindowTable {
@@ -81,25 +53,8 @@ std::map<std::string, WindowHandler>& Handlers() {
     return handlers;
 }
 
-HWND& Focus() {
-    static HWND focus = 0;
-    return focus;
-}
-
 bool IsTopLevel(const Window* w) {
     return w->proc != nullptr && !w->surface.Null();
-}
-
-// The class menu of a new window: by the class's menu name, in the class's
-// instance first and then in the window's.
-HMENU ClassMenu(const WindowClass& c, HANDLE hInstance) {
-    if (!c.hasMenu)
-        return 0;
-    LPCSTR name = c.menuByNumber ? MAKEINTRESOURCE(c.menuId) : c.menuName.c_str();
-    const MenuResource* res = FindMenu(c.hInstance, name);
-    if (res == nullptr)
-        res = FindMenu(hInstance, name);
-    return res ? BuildMenu(res) : 0;
 }
 
 }  // namespace
@@ -126,8 +81,7 @@ void RemoveWindow(HWND hwnd) {
     auto& order = Windows().order;
     order.erase(std::remove(order.begin(), order.end(), hwnd), order.end());
     Windows().table.Remove(hwnd);
-    if (Focus() == hwnd)
-        Focus() = 0;
+    ForgetFocus(hwnd);
 }
 
 std::vector<HWND> AllWindows() {
@@ -153,10 +107,6 @@ void RegisterWindowHandler(const char* className, WindowHandler handler) {
     if (className == nullptr || handler == nullptr)
         return;
     Handlers()[Upper(className)] = handler;
-}
-
-HWND FocusWindow() {
-    return FindWindow(Focus()) ? Focus() : 0;
 }
 
 void ClientResized(HWND hwnd, int width, int height) {
@@ -232,42 +182,13 @@ void ResetWindows() {
     }
     Windows().table.Clear();
     Windows().order.clear();
-    Classes().clear();
-    Focus() = 0;
+    ResetClasses();
+    ForgetFocus(0);
 }
 
 }  // namespace zplatform
 
 using namespace zplatform;
-
-BOOL FAR PASCAL RegisterClass(const WNDCLASS* lpWndClass) {
-    if (lpWndClass == nullptr || lpWndClass->lpfnWndProc == nullptr)
-        return FALSE;
-    LPCSTR name = lpWndClass->lpszClassName;
-    if (name == nullptr || IS_INTRESOURCE(name) || name[0] == '\0')
-        return FALSE;
-    if (FindClass(name) != nullptr)
-        return FALSE;
-    WindowClass c;
-    c.name = name;
-    c.style = lpWndClass->style;
-    c.proc = lpWndClass->lpfnWndProc;
-    c.hInstance = lpWndClass->hInstance;
-    c.icon = lpWndClass->hIcon;
-    c.cursor = lpWndClass->hCursor;
-    c.background = lpWndClass->hbrBackground;
-    if (lpWndClass->lpszMenuName != nullptr) {
-        c.hasMenu = true;
-        if (IS_INTRESOURCE(lpWndClass->lpszMenuName)) {
-            c.menuByNumber = true;
-            c.menuId = static_cast<WORD>(reinterpret_cast<uintptr_t>(lpWndClass->lpszMenuName));
-        } else {
-            c.menuName = lpWndClass->lpszMenuName;
-        }
-    }
-    Classes().push_back(std::move(c));
-    return TRUE;
-}
 
 HWND FAR PASCAL CreateWindow(LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int16_t x,
                              int16_t y, int16_t nWidth, int16_t nHeight, HWND hWndParent,
@@ -362,8 +283,7 @@ BOOL FAR PASCAL DestroyWindow(HWND hWnd) {
     if (w == nullptr || w->destroying)
         return FALSE;
     w->destroying = true;
-    if (Focus() == hWnd)
-        Focus() = 0;
+    ForgetFocus(hWnd);
     CallWindow(w, WM_DESTROY, 0, 0);
     // Owned windows and children go with their owner.
     for (HWND h : AllWindows()) {
@@ -438,139 +358,4 @@ void FAR PASCAL GetClientRect(HWND hWnd, LPRECT lpRect) {
 HWND FAR PASCAL GetParent(HWND hWnd) {
     Window* w = FindWindow(hWnd);
     return w != nullptr && FindWindow(w->parent) != nullptr ? w->parent : 0;
-}
-
-HWND FAR PASCAL SetFocus(HWND hWnd) {
-    const HWND old = FocusWindow();
-    if (hWnd == 0) {
-        Focus() = 0;
-        if (Window* ow = FindWindow(old))
-            CallWindow(ow, WM_KILLFOCUS, 0, 0);
-        return old;
-    }
-    Window* w = FindWindow(hWnd);
-    if (w == nullptr)
-        return 0;
-    if (old == hWnd)
-        return old;
-    Focus() = hWnd;
-    if (Window* ow = FindWindow(old))
-        CallWindow(ow, WM_KILLFOCUS, hWnd, 0);
-    w = FindWindow(hWnd);
-    if (w == nullptr || Focus() != hWnd)
-        return old;
-    CallWindow(w, WM_SETFOCUS, old, 0);
-    w = FindWindow(hWnd);
-    if (w == nullptr)
-        return old;
-    if (Driver().isTopLevel(hWnd)) {
-        Driver().focusTopLevel(hWnd);
-    } else if (w->control != nullptr) {
-        Driver().focusControl(hWnd);
-    }
-    return old;
-}
-
-HWND FAR PASCAL GetFocus(void) {
-    return FocusWindow();
-}
-
-LONG FAR PASCAL DefWindowProc(HWND hWnd, WORD wMsg, WORD wParam, LONG lParam) {
-    Window* w = FindWindow(hWnd);
-    if (w == nullptr)
-        return 0;
-    switch (wMsg) {
-        case WM_CLOSE:
-            DestroyWindow(hWnd);
-            return 0;
-        case WM_SYSCOMMAND:
-            switch (wParam & 0xFFF0) {
-                case SC_CLOSE:
-                    SendMessage(hWnd, WM_CLOSE, 0, 0);
-                    break;
-                case SC_MINIMIZE:
-                    ShowWindow(hWnd, SW_MINIMIZE);
-                    break;
-                case SC_MAXIMIZE:
-                    ShowWindow(hWnd, SW_SHOWMAXIMIZED);
-                    break;
-                case SC_RESTORE:
-                    ShowWindow(hWnd, SW_RESTORE);
-                    break;
-                case SC_KEYMENU:
-                    EnterMenuMode(hWnd, lParam == ' ');
-                    break;
-                default:
-                    break;
-            }
-            return 0;
-        case WM_SYSKEYDOWN:
-            // Alt+F4 closes the window as its system menu's Close does; F10
-            // opens the menu bar.
-            if (wParam == VK_F4 && w->systemMenu != 0)
-                SendMessage(hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
-            else if (wParam == VK_F10)
-                SendMessage(hWnd, WM_SYSCOMMAND, SC_KEYMENU, 0);
-            return 0;
-        case WM_SYSKEYUP:
-            // Alt pressed and released alone opens the menu bar.
-            if (wParam == VK_MENU && AltPressedAlone())
-                SendMessage(hWnd, WM_SYSCOMMAND, SC_KEYMENU, 0);
-            return 0;
-        case WM_SYSCHAR:
-            // Alt+Space opens the control menu. The menus have no mnemonics,
-            // so any other Alt+character finds nothing.
-            if (wParam == ' ')
-                SendMessage(hWnd, WM_SYSCOMMAND, SC_KEYMENU, ' ');
-            else if (w->menu != 0 || w->systemMenu != 0)
-                MessageBeep(0);
-            return 0;
-        case WM_QUERYENDSESSION:
-            return 1;
-        case WM_ERASEBKGND: {
-            if (w->background == 0 || wParam == 0)
-                return 0;
-            RECT r;
-            GetClientRect(hWnd, &r);
-            HBRUSH brush = w->background;
-            HBRUSH made = 0;
-            // A class brush may name a system colour: COLOR_xxx + 1.
-            if (brush <= COLOR_BTNTEXT + 1) {
-                zplatform::HandleKind kind;
-                if (!HandleKindOf(brush, &kind) || kind != zplatform::HandleKind::Brush) {
-                    made = CreateSolidBrush(GetSysColor(static_cast<int16_t>(brush - 1)));
-                    brush = made;
-                }
-            }
-            const int16_t filled = FillRect(wParam, &r, brush);
-            if (made != 0)
-                DeleteObject(made);
-            return filled ? 1 : 0;
-        }
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            BeginPaint(hWnd, &ps);
-            EndPaint(hWnd, &ps);
-            return 0;
-        }
-        case WM_SETTEXT: {
-            const TextArgument* arg = TextArgumentOf(lParam);
-            if (arg == nullptr || arg->text == nullptr)
-                return FALSE;
-            w->text = arg->text;
-            Driver().showTitle(hWnd);
-            return TRUE;
-        }
-        case WM_GETTEXT: {
-            const TextArgument* arg = TextArgumentOf(lParam);
-            if (arg == nullptr || arg->buffer == nullptr || wParam == 0)
-                return 0;
-            const size_t capacity = std::min<size_t>(arg->capacity, wParam);
-            return static_cast<LONG>(CopyBounded(arg->buffer, capacity, w->text));
-        }
-        case WM_GETTEXTLENGTH:
-            return static_cast<LONG>(std::min<size_t>(w->text.size(), 32767));
-        default:
-            return 0;
-    }
 }

@@ -29,6 +29,8 @@ bool QueryEndSession();
 void ResetWindows();
 // The window that has the keyboard focus (0 for none).
 HWND FocusWindow();
+// The window loses the focus if it has it (0: whichever has it).
+void ForgetFocus(HWND hwnd);
 
 // ---- painting (paint.cpp) -----------------------------------------------------
 // Adds to a window's update region (client coordinates, clipped to it).
