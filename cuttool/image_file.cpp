@@ -53,6 +53,11 @@ void PngError(png_structp png, png_const_charp message) {
 
 void PngWarning(png_structp, png_const_charp) {}
 
+// "cannot read the image (the reason libpng gave)".
+std::string PngProblem(const char* doing, const PngErrors& errors) {
+    return std::string("cannot ") + doing + " the image (" + errors.message + ")";
+}
+
 }  // namespace
 
 // ---- writing ------------------------------------------------------------
@@ -141,7 +146,7 @@ bool GreyImageWriter::Begin(int fd, ImageFormat format, int width, int height, s
     png_structp png = png_->png;
     png_infop info = png_->info;
     if (setjmp(png_jmpbuf(png))) {
-        *error = std::string("cannot write the image (") + png_->errors.message + ")";
+        *error = PngProblem("write", png_->errors);
         return false;
     }
     png_set_write_fn(png, this, PngWrite, PngFlush);
@@ -164,7 +169,7 @@ bool GreyImageWriter::WriteRow(const uint8_t* row, std::string* error) {
         return WriteBytes(row, static_cast<size_t>(width_), error);
     png_structp png = png_->png;
     if (setjmp(png_jmpbuf(png))) {
-        *error = std::string("cannot write the image (") + png_->errors.message + ")";
+        *error = PngProblem("write", png_->errors);
         return false;
     }
     png_write_row(png, row);
@@ -177,7 +182,7 @@ bool GreyImageWriter::Finish(std::string* error) {
     if (format_ == ImageFormat::Png) {
         png_structp png = png_->png;
         if (setjmp(png_jmpbuf(png))) {
-            *error = std::string("cannot write the image (") + png_->errors.message + ")";
+            *error = PngProblem("write", png_->errors);
             return false;
         }
         png_write_end(png, nullptr);
@@ -269,7 +274,7 @@ bool ImageValueReader::Open(const std::string& hostPath, std::string* error) {
     png_structp png = png_->png;
     png_infop info = png_->info;
     if (setjmp(png_jmpbuf(png))) {
-        *error = std::string("cannot read the image (") + png_->errors.message + ")";
+        *error = PngProblem("read", png_->errors);
         return false;
     }
     png_init_io(png, file_);
@@ -307,7 +312,7 @@ bool ImageValueReader::ReadRow(uint8_t* out, std::string* error) {
     png_structp png = p.png;
     const uint8_t* line = raw_.data();
     if (setjmp(png_jmpbuf(png))) {
-        *error = std::string("cannot read the image (") + p.errors.message + ")";
+        *error = PngProblem("read", p.errors);
         return false;
     }
     if (p.interlaced) {

@@ -407,6 +407,11 @@ void BitmapBuilder::Row(int y, const Pixel* pixels, bool opaque) {
     WriteIndices(*bm, 0, y, width_, indices_.data());
 }
 
+bool BitmapSink::Allowed(int width, int height) {
+    const DisplayFormat& d = zplatform::Display();
+    return BitmapShapeAllowed(width, height, d.planes, d.bitsPixel, nullptr);
+}
+
 HBITMAP BitmapBuilder::Take() {
     HBITMAP h = hbm_;
     hbm_ = 0;

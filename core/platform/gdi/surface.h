@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "../driver.h"
 #include "../plain.h"
 #include "../windows.h"
 
@@ -56,6 +57,21 @@ class BitmapBuilder {
     uint8_t lastIndex_ = 0;
     bool haveLast_ = false;
     std::vector<uint8_t> indices_;
+};
+
+// A bitmap of the emulated display's format made from an image decoded row
+// by row (the clipboard's): an image too large for any picture is refused
+// from its encoded size, before it is decoded.
+class BitmapSink : public ImageRowSink {
+  public:
+    bool Allowed(int width, int height) override;
+    bool Begin(int width, int height) override { return builder_.Begin(width, height) != 0; }
+    void Row(int y, const Pixel* pixels, bool opaque) override { builder_.Row(y, pixels, opaque); }
+    // The bitmap made; 0 when none was.
+    HBITMAP Take() { return builder_.Take(); }
+
+  private:
+    BitmapBuilder builder_;
 };
 
 // Frees every drawing object (DCs, bitmaps, brushes, pens); the platform's

@@ -76,26 +76,11 @@ bool ImageToSink(const QImage& image, ImageRowSink& sink) {
     return true;
 }
 
-namespace {
-
-class BitmapFromImageSink : public ImageRowSink {
-  public:
-    bool Allowed(int width, int height) override {
-        const DisplayFormat& d = zplatform::Display();
-        return BitmapShapeAllowed(width, height, d.planes, d.bitsPixel, nullptr);
-    }
-    bool Begin(int width, int height) override { return builder.Begin(width, height) != 0; }
-    void Row(int y, const Pixel* pixels, bool opaque) override { builder.Row(y, pixels, opaque); }
-    BitmapBuilder builder;
-};
-
-}  // namespace
-
 HBITMAP BitmapFromImage(const QImage& image) {
-    BitmapFromImageSink sink;
+    BitmapSink sink;
     if (!ImageToSink(image, sink))
         return 0;
-    return sink.builder.Take();
+    return sink.Take();
 }
 
 namespace host {

@@ -67,22 +67,6 @@ void ForgetStaleContent() {
         FreeBitmap(s.kept);
 }
 
-// Another program's image, turned into a bitmap as it is decoded. An image
-// too large for any picture is refused from its encoded size.
-class BitmapSink : public ImageRowSink {
-  public:
-    bool Allowed(int width, int height) override {
-        const DisplayFormat& d = zplatform::Display();
-        return BitmapShapeAllowed(width, height, d.planes, d.bitsPixel, nullptr);
-    }
-    bool Begin(int width, int height) override { return builder_.Begin(width, height) != 0; }
-    void Row(int y, const Pixel* pixels, bool opaque) override { builder_.Row(y, pixels, opaque); }
-    HBITMAP Take() { return builder_.Take(); }
-
-  private:
-    BitmapBuilder builder_;
-};
-
 }  // namespace
 
 void ResetClipboard() {
