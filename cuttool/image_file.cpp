@@ -150,11 +150,13 @@ bool GreyImageWriter::Begin(int fd, ImageFormat format, int width, int height, s
         return false;
     }
     png_set_write_fn(png, this, PngWrite, PngFlush);
-    // Pictures of runs: the fastest zlib level with run-length matching
-    // compresses them well, and each row is filtered by its left neighbour.
+    // Pictures of runs: zlib's fastest level with run-length matching
+    // compresses them well; unfiltered rows keep the runs as they are (a
+    // filter by the left neighbour made a 2560 x 32767 picture slower to
+    // write and no smaller).
     png_set_compression_level(png, 1);
     png_set_compression_strategy(png, 3 /* Z_RLE */);
-    png_set_filter(png, 0, PNG_FILTER_SUB);
+    png_set_filter(png, 0, PNG_FILTER_NONE);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                  PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
