@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <string>
 
 #include "dialogtest.h"
@@ -106,6 +107,19 @@ TEST_F(DialogTest, WidgetsDriveTheControlsAsAPersonWould) {
             return TRUE;
         }
         check(zplatform::QtWidget(dialog)->isVisible(), "the dialog is shown");
+        // To the window manager: a modal dialog of the owner's window, with
+        // no minimise or maximise.
+        const Qt::WindowFlags flags = zplatform::QtWidget(dialog)->windowFlags();
+        check((flags & Qt::WindowType_Mask) == Qt::Dialog, "a dialog window");
+        check(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)) &&
+                  (flags & Qt::CustomizeWindowHint),
+              "no minimise or maximise");
+        check(zplatform::QtWidget(dialog)->windowModality() != Qt::NonModal, "modal");
+        zplatform::Window* ownerWindow = zplatform::FindWindow(owner);
+        check(zplatform::QtWidget(dialog)->windowHandle() != nullptr && ownerWindow != nullptr &&
+                  zplatform::QtWidget(dialog)->windowHandle()->transientParent() ==
+                      zplatform::QtWidget(ownerWindow)->windowHandle(),
+              "transient for the owner");
 
         events.clear();
         QTest::keyClicks(edit, "ab");

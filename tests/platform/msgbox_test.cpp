@@ -4,9 +4,12 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QWindow>
 #include <QPushButton>
 
+#include "host/qt.h"
 #include "platformtest.h"
+#include "user/window.h"
 
 using namespace platformtest;
 namespace zt = zplatform::testing;
@@ -89,6 +92,39 @@ QAbstractButton* ButtonOf(QMessageBox* box, QMessageBox::StandardButton b) {
 }
 
 }  // namespace
+
+// To the window manager a box is a modal dialog of its owner's window,
+// with a title and a close button but no minimise or maximise.
+TEST_F(PlatformTest, TheRealBoxIsAModalDialogOfItsOwnerWithoutMinimiseOrMaximise) {
+    RegisterTestClass();
+    HWND h = MakeMainWindow();
+    Qt::WindowFlags flags;
+    Qt::WindowModality modality = Qt::NonModal;
+    QWindow* transientParent = nullptr;
+    behaviour = [&](HWND, WORD msg, WORD, LONG) -> std::optional<LONG> {
+        if (msg != WM_USER)
+            return std::nullopt;
+        QMessageBox* box = OpenBox();
+        EXPECT_NE(box, nullptr);
+        if (box == nullptr)
+            return 0;
+        flags = box->windowFlags();
+        modality = box->windowModality();
+        transientParent = box->windowHandle() ? box->windowHandle()->transientParent() : nullptr;
+        ButtonOf(box, QMessageBox::Yes)->click();
+        return 0;
+    };
+    PostMessage(h, WM_USER, 0, 0);
+    EXPECT_EQ(MessageBox(h, "Replace Existing File?", "Warning", MB_YESNO | MB_ICONQUESTION),
+              IDYES);
+    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Dialog);
+    EXPECT_TRUE(flags & Qt::WindowTitleHint);
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_NE(modality, Qt::NonModal);
+    EXPECT_EQ(transientParent, zplatform::QtWidget(zplatform::FindWindow(h))->windowHandle());
+}
 
 TEST_F(PlatformTest, TheRealBoxAnswersAsAPersonClicksAndEscapeIsCancelWhereThereIsOne) {
     RegisterTestClass();

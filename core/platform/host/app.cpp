@@ -5,8 +5,11 @@
 #include <QSessionManager>
 #include <dlfcn.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -38,48 +41,86 @@ std::string& StartProblem() {
     return problem;
 }
 
+// A connection to the X server made before Qt makes its own. It is held
+// until Qt's is up: an X server resets when its last client goes, and for a
+// moment then refuses whoever comes next.
+class XProbe {
+  public:
+    using Connect = void* (*)(const char*, int*);
+    using HasError = int (*)(void*);
+    using Disconnect = void (*)(void*);
+
+    XProbe() : library_(dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL)) {
+        if (library_ == nullptr)
+            return;
+        connect_ = reinterpret_cast<Connect>(dlsym(library_, "xcb_connect"));
+        hasError_ = reinterpret_cast<HasError>(dlsym(library_, "xcb_connection_has_error"));
+        disconnect_ = reinterpret_cast<Disconnect>(dlsym(library_, "xcb_disconnect"));
+    }
+    ~XProbe() {
+        if (connection_ != nullptr)
+            disconnect_(connection_);
+        if (library_ != nullptr)
+            dlclose(library_);
+    }
+    XProbe(const XProbe&) = delete;
+    XProbe& operator=(const XProbe&) = delete;
+
+    // Why the display cannot be reached; empty when it can, or when there is
+    // no library to ask (Qt's own plugin then says what is missing).
+    std::string Problem(const char* display) {
+        if (connect_ == nullptr || hasError_ == nullptr || disconnect_ == nullptr)
+            return {};
+        // A server that has just lost its last client resets and refuses
+        // connections for a moment: a refusal is tried again for a second.
+        int error = 1;
+        for (int attempt = 0; attempt < kAttempts; ++attempt) {
+            if (attempt > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            int screen = 0;
+            connection_ = connect_(display, &screen);
+            error = connection_ != nullptr ? hasError_(connection_) : 1;
+            if (error != 1)
+                break;  // connected, or an answer no retry changes
+            if (connection_ != nullptr)
+                disconnect_(connection_);
+            connection_ = nullptr;
+        }
+        const std::string named = std::string("cannot open the display \"") + display + "\": ";
+        switch (error) {
+            case 0:
+                return {};
+            case 5:  // XCB_CONN_CLOSED_PARSE_ERR
+                return named + "not a display name";
+            case 6:  // XCB_CONN_CLOSED_INVALID_SCREEN
+                return named + "the server has no such screen";
+            default:
+                return named + "no X server answers there, or it refused the connection";
+        }
+    }
+
+  private:
+    static constexpr int kAttempts = 10;
+
+    void* library_;
+    Connect connect_ = nullptr;
+    HasError hasError_ = nullptr;
+    Disconnect disconnect_ = nullptr;
+    void* connection_ = nullptr;
+};
+
 // Qt ends the process when the X server it is pointed at does not answer,
-// so the connection is tried first, the way Qt's X11 plugin makes it.
-std::string XDisplayProblem() {
+// so the connection is tried first, the way Qt's X11 plugin makes it; the
+// probe that made it is kept in *probe.
+std::string XDisplayProblem(std::unique_ptr<XProbe>* probe) {
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     if (platform != nullptr && platform[0] != '\0' && std::strncmp(platform, "xcb", 3) != 0)
         return {};
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || display[0] == '\0')
         return {};
-    using Connect = void* (*)(const char*, int*);
-    using HasError = int (*)(void*);
-    using Disconnect = void (*)(void*);
-    void* library = dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr)
-        return {};  // Qt's own plugin will say what is missing
-    auto connect = reinterpret_cast<Connect>(dlsym(library, "xcb_connect"));
-    auto hasError = reinterpret_cast<HasError>(dlsym(library, "xcb_connection_has_error"));
-    auto disconnect = reinterpret_cast<Disconnect>(dlsym(library, "xcb_disconnect"));
-    std::string problem;
-    if (connect != nullptr && hasError != nullptr && disconnect != nullptr) {
-        int screen = 0;
-        void* connection = connect(display, &screen);
-        const int error = connection != nullptr ? hasError(connection) : 1;
-        if (connection != nullptr)
-            disconnect(connection);
-        const std::string named = std::string("cannot open the display \"") + display + "\": ";
-        switch (error) {
-            case 0:
-                break;
-            case 5:  // XCB_CONN_CLOSED_PARSE_ERR
-                problem = named + "not a display name";
-                break;
-            case 6:  // XCB_CONN_CLOSED_INVALID_SCREEN
-                problem = named + "the server has no such screen";
-                break;
-            default:
-                problem = named + "no X server answers there, or it refused the connection";
-                break;
-        }
-    }
-    dlclose(library);
-    return problem;
+    *probe = std::make_unique<XProbe>();
+    return (*probe)->Problem(display);
 }
 
 }  // namespace
@@ -99,7 +140,8 @@ bool Start(int argc, char** argv, HostMode mode) {
     if (!host::CanMakeWidgets()) {
         if (QCoreApplication::instance() != nullptr || !DisplayAvailable())
             return false;
-        StartProblem() = XDisplayProblem();
+        std::unique_ptr<XProbe> probe;
+        StartProblem() = XDisplayProblem(&probe);
         if (!StartProblem().empty())
             return false;
         // Qt reads its own options from the arguments as the host gave them.
