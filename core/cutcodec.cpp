@@ -4,6 +4,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 CutLineDescriptor cutLine;
 int16_t cutLineEnd = -1;
 
@@ -252,6 +256,52 @@ int16_t DecodeCutLine(LPSTR pixels, WORD pixelsSize, LPSTR record, WORD recordLe
     return (int16_t)Distance(pixels, cutLine.pixelRow);
 }
 
+// The last pixel of the run of q that goes on from `from` (which holds q),
+// looking no further than stop.
+static inline LPSTR RunEnd(LPSTR from, LPSTR stop, char q) {
+#if defined(__SSE2__)
+    const __m128i value = _mm_set1_epi8(q);
+    int differ;
+
+    while (Distance(from, stop) >= 16) {
+        differ =
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128((const __m128i*)(from + 1)), value)) ^
+            0xFFFF;
+        if (differ != 0)
+            return from + __builtin_ctz((unsigned)differ);
+        from += 16;
+    }
+#endif
+    while (from != stop && from[1] == q)
+        from++;
+    return from;
+}
+
+// How many of the pixels at[1..sweep] join the literal that at[-1] and at[0]
+// end: all up to the first at[t] equal to at[t-1] and at[t-2], which would
+// turn the literal's last two pixels into a run. at[-1] and at[sweep] are
+// pixels of the row.
+static inline int32_t LiteralSweep(const char* at, int32_t sweep) {
+    int32_t t = 1;
+
+#if defined(__SSE2__)
+    int triple;
+
+    for (; t + 15 <= sweep; t += 16) {
+        __m128i a = _mm_loadu_si128((const __m128i*)(at + t - 2));
+        __m128i b = _mm_loadu_si128((const __m128i*)(at + t - 1));
+        __m128i c = _mm_loadu_si128((const __m128i*)(at + t));
+        triple = _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, b), _mm_cmpeq_epi8(b, c)));
+        if (triple != 0)
+            return t + __builtin_ctz((unsigned)triple) - 1;
+    }
+#endif
+    for (; t <= sweep; t++)
+        if (at[t] == at[t - 1] && at[t - 1] == at[t - 2])
+            break;
+    return t - 1;
+}
+
 // The header byte that closes a packet.
 static char PacketHeader(int16_t state, int16_t count) {
     return (char)(state == PACKET_RUN ? 0x80 + count : count);
@@ -301,8 +351,12 @@ static void EncodeCore(void) {
                 goto closing;
         } else if (state == PACKET_START) {
             if (p == q) {
+                // A run begins: all of it, up to a full packet, in one sweep.
                 state = PACKET_RUN;
-                count = 2;
+                run = in;
+                stop = Distance(in, last) < CUT_PACKET_MAX - 2 ? last : in + (CUT_PACKET_MAX - 2);
+                in = RunEnd(in, stop, q);
+                count = (int16_t)(2 + (in - run));
             } else {
                 *out++ = p;
                 count = 2;
@@ -317,8 +371,7 @@ static void EncodeCore(void) {
                 run = in;
                 stop = Distance(in, last) < CUT_PACKET_MAX - count ? last
                                                                    : in + (CUT_PACKET_MAX - count);
-                while (in != stop && in[1] == q)
-                    in++;
+                in = RunEnd(in, stop, q);
                 count = (int16_t)(count + (in - run));
             } else {
                 *header = PacketHeader(state, count);
@@ -342,16 +395,15 @@ static void EncodeCore(void) {
             count++;
             if (out - start >= limit)
                 goto closing;
-            // The pixels after p that differ from their left neighbour, as
-            // far as the packet, the row and the capacity check allow, in
-            // one copy.
+            // The pixels after p up to the first that would make a third
+            // equal pixel, as far as the packet, the row and the capacity
+            // check allow, in one copy.
             sweep = Distance(in, last);
             if (sweep > CUT_PACKET_MAX - count)
                 sweep = CUT_PACKET_MAX - count;
             if (sweep > limit - (out - start) - 1)
                 sweep = limit - (int32_t)(out - start) - 1;
-            for (n = 0; n < sweep && in[n + 1] != in[n]; n++) {
-            }
+            n = LiteralSweep(in, sweep);
             std::memcpy(out, in + 1, (size_t)n);
             out += n;
             in += n;

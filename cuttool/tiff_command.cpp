@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "cpu_count.h"
 #include "messages.h"
 #include "output_file.h"
 #include "tiff.h"
@@ -354,8 +355,8 @@ int tiffCommand(const Invocation& call) {
         jobs.push_back({source, target});
     }
 
-    long cores = sysconf(_SC_NPROCESSORS_ONLN);
-    size_t workers = cores > 1 ? static_cast<size_t>(cores) : 1;
+    // One worker for each CPU the process may use.
+    size_t workers = static_cast<size_t>(UsableCpus());
     if (workers > jobs.size())
         workers = jobs.size();
     if (workers <= 1)

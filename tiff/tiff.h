@@ -55,6 +55,11 @@ void ProposeTargetName(LPSTR target, LPCSTR source);
 BOOL ConvertFile(LPCSTR sourceName, LPCSTR targetName);
 int16_t MapPixel(int16_t value);
 int16_t PackBilevelRow(LPBYTE destination, const BYTE* source, int16_t lastIndex);
+// Whether the fast row path serves the current format and mode, and that
+// path: one record decoded straight into the bytes DecodeCutLine into a row
+// of ROW_SIZE pixels and PackBilevelRow would give; the packed count.
+BOOL FastRowsApply(void);
+int16_t DecodeBilevelRow(LPBYTE destination, const BYTE* record, WORD recordLength);
 
 // ---- TIFF writer ------------------------------------------------------------
 typedef struct tagTiffDirEntry {

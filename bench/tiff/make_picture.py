@@ -4,25 +4,65 @@ conversion mode A (0 black, anything else white) as a PBM.
 
     make_picture.py WIDTH HEIGHT OUT.pgm [OUT.pbm]
 
-Rows are runs of random length (1 to MAXRUN pixels, from the environment,
-8 unless set) of random grey values, a third of them black: a photo-like
-mix of short runs and literals. 509 distinct rows repeat down the picture
-in a scattered order, so a tall picture is quick to make.
+KIND (from the environment, "runs" unless set) chooses the picture:
+
+  runs   runs of random length (1 to MAXRUN pixels, 8 unless set) of random
+         grey values, a third of them black: short packets throughout;
+  photo  a noisy photograph-like field: grey levels drifting along the row
+         with a little noise, dark areas reaching 0, so that nearly every
+         packet is a literal and runs are rare and short;
+  blank  a nearly blank page: white rows, with a line of short black marks
+         (a line of text) now and then.
+
+509 distinct rows repeat down the picture in a scattered order, so a tall
+picture is quick to make.
 """
+import math
 import os
 import random
 import sys
 
 width, height = int(sys.argv[1]), int(sys.argv[2])
+kind = os.environ.get("KIND", "runs")
 max_run = int(os.environ.get("MAXRUN", "8"))
 random.seed(1)
-rows = []
-for _ in range(509):
+
+
+def runs_row():
     row = bytearray()
     while len(row) < width:
         n = random.randint(1, max_run)
         v = random.randint(1, 255) if random.random() < 0.7 else 0
         row += bytes([v]) * n
+    return row
+
+
+def photo_row(k):
+    phase = k * 0.37
+    row = bytearray(width)
+    for x in range(width):
+        level = 118 + 150 * math.sin(x / 173.0 + phase) * math.cos(x / 611.0 - phase)
+        v = int(level) + random.randint(-3, 3)
+        row[x] = min(255, max(0, v))
+    return row
+
+
+def blank_row(k):
+    row = bytearray([255]) * width
+    if k % 12 == 0:  # a line of text: words of short black strokes
+        x = random.randint(100, 300)
+        while x < width - 300:
+            for _ in range(random.randint(2, 9)):  # one word
+                n = random.randint(1, 4)
+                row[x:x + n] = bytes(n)
+                x += n + random.randint(1, 5)
+            x += random.randint(10, 25)
+    return row
+
+
+rows = []
+for k in range(509):
+    row = runs_row() if kind == "runs" else photo_row(k) if kind == "photo" else blank_row(k)
     rows.append(bytes(row[:width]))
 
 

@@ -1,22 +1,27 @@
 #!/usr/bin/env bash
-# Times `cuttool tiff` on a 2560 x 32767 CUT file against netpbm's
-# `pamtotiff -none` on the same picture as a PBM and against `cat` copying
-# the CUT file, in one hyperfine run; then the peak memory of `cuttool tiff`
-# at two heights, to show that it does not grow with the picture.
+# Times `cuttool tiff` on 2560 x 32767 CUT files of three kinds of picture
+# (runs of 1 to 8 pixels, a photograph-like field, a nearly blank page)
+# against libtiff's `tiffcp -c none` rewriting the bilevel TIFF that
+# `cuttool tiff` writes (one strip a row), netpbm's
+# `pamtotiff -none` making it from a PBM, and `dd` copying the CUT file, in one
+# hyperfine run per picture; then the peak memory of `cuttool tiff` at two
+# heights, to show that it does not grow with the picture.
 #
 #   bench/tiff/run.sh [BUILD_DIR]      (default: build)
 #
-# Needs hyperfine, netpbm, GNU time and python3 (Debian packages hyperfine,
-# netpbm, time, python3). MAXRUN sets the longest run in the picture (8).
+# Needs hyperfine, libtiff-tools, netpbm, GNU time and python3 (Debian
+# packages of those names). RUNS sets hyperfine's runs (20), KINDS the
+# pictures ("runs photo blank"). Every output is deleted before each run, so
+# no tool appends to or replaces what an earlier run left.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-build}
 cuttool=$(cd "$build" && pwd)/cuttool/cuttool
 [ -x "$cuttool" ] || { echo "no cuttool at $cuttool: build first" >&2; exit 1; }
-for tool in hyperfine pamtotiff python3 /usr/bin/time; do
+for tool in hyperfine tiffcp pamtotiff python3 /usr/bin/time; do
     command -v "$tool" >/dev/null || {
-        echo "missing $tool: sudo apt-get install hyperfine netpbm time python3" >&2
+        echo "missing $tool: sudo apt-get install hyperfine libtiff-tools netpbm time python3" >&2
         exit 1
     }
 done
@@ -26,23 +31,37 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 width=2560
 height=32767
+runs=${RUNS:-20}
+outputs="out.tif tiffcp.tif netpbm.tif copy.cut"
 
-echo "making a ${width} x ${height} picture in $work"
-python3 "$here/make_picture.py" "$width" "$height" pic.pgm pic.pbm
-python3 "$here/make_picture.py" "$width" 1024 small.pgm
-"$cuttool" encode pic.pgm PIC.CUT
-"$cuttool" encode small.pgm SMALL.CUT
-"$cuttool" info PIC.CUT
-ls -l PIC.CUT pic.pbm
+for kind in ${KINDS:-runs photo blank}; do
+    echo "== $kind: a ${width} x ${height} picture in $work"
+    KIND=$kind python3 "$here/make_picture.py" "$width" "$height" pic.pgm pic.pbm
+    KIND=$kind python3 "$here/make_picture.py" "$width" 1024 small.pgm
+    "$cuttool" encode pic.pgm PIC.CUT
+    "$cuttool" encode small.pgm SMALL.CUT
+    "$cuttool" tiff PIC.CUT bilevel.tif
+    ls -l PIC.CUT bilevel.tif
 
-hyperfine -N --warmup 3 --runs 20 \
-    --command-name "cuttool tiff" "$cuttool tiff PIC.CUT out.tif" \
-    --command-name "pamtotiff -none" "pamtotiff -none pic.pbm -output netpbm.tif" \
-    --command-name "cat" "sh -c 'cat PIC.CUT > copy.cut'"
+    hyperfine -N --warmup 3 --runs "$runs" --export-json "$kind.json" \
+        --prepare "rm -f $outputs" \
+        --command-name "cuttool tiff" "$cuttool tiff PIC.CUT out.tif" \
+        --command-name "tiffcp -c none" "tiffcp -c none bilevel.tif tiffcp.tif" \
+        --command-name "pamtotiff -none" "pamtotiff -none pic.pbm -output netpbm.tif" \
+        --command-name "dd" "dd if=PIC.CUT of=copy.cut bs=1M status=none"
+    python3 - "$kind.json" <<'PY'
+import json, sys
+r = {x["command"]: x["mean"] for x in json.load(open(sys.argv[1]))["results"]}
+c = r["cuttool tiff"]
+print("cuttool tiff / tiffcp -c none = %.2f (goal <= 1.0)" % (c / r["tiffcp -c none"]))
+print("cuttool tiff / dd             = %.2f (goal <= 2.5)" % (c / r["dd"]))
+PY
 
-echo
-echo "peak memory of cuttool tiff (maximum resident set size):"
-for cut in SMALL.CUT PIC.CUT; do
-    kb=$(/usr/bin/time -f %M "$cuttool" tiff "$cut" mem.tif 2>&1 >/dev/null | tail -1)
-    echo "  $cut ($("$cuttool" info "$cut" | awk '/height/ {print $2}') rows): $kb KiB"
+    echo "peak memory of cuttool tiff (maximum resident set size):"
+    for cut in SMALL.CUT PIC.CUT; do
+        rm -f mem.tif
+        kb=$(/usr/bin/time -f %M "$cuttool" tiff "$cut" mem.tif 2>&1 >/dev/null | tail -1)
+        echo "  $cut ($("$cuttool" info "$cut" | awk '/height/ {print $2}') rows): $kb KiB"
+    done
+    rm -f pic.pgm pic.pbm small.pgm PIC.CUT SMALL.CUT bilevel.tif $outputs mem.tif
 done

@@ -328,6 +328,41 @@ TEST_F(ConvertTest, FullDiskKeepsTheOldTarget) {
     }
 }
 
+// A picture of 2560 x 700 gives a file of 224 000 bytes and more: a disk
+// that fills at any point of it, inside a block or at a block's edge, fails
+// the conversion with "Disk Is Full" and leaves the old target alone; with
+// room for the whole file, the bytes are those written without a limit.
+TEST_F(ConvertTest, AFullDiskAnywhereInALargeConversionKeepsTheOldTarget) {
+    WriteBytes("big.cut", MakeCut(2560, 700, MakePicture(2560, 700, 3)));
+    ASSERT_EQ(Convert("big.cut", "whole.tif"), 1);
+    const std::vector<uint8_t> whole = ReadBytes("whole.tif");
+    ASSERT_GT(whole.size(), 3u * 65536);
+    EXPECT_TRUE(ReadTiff("whole.tif").ok);
+    const long size = static_cast<long>(whole.size());
+    const std::vector<uint8_t> old(whole.size() + 100, 'o');
+    for (long limit : {100L, 65535L, 65536L, 65537L, 2 * 65536L + 7, size - 1, size}) {
+        SCOPED_TRACE(limit);
+        WriteBytes("big.tif", old);
+        errorsShown.clear();
+        BOOL converted;
+        {
+            DiskLimit disk(limit);
+            converted = Convert("big.cut", "big.tif");
+        }
+        if (limit >= size) {
+            EXPECT_EQ(converted, 1);
+            EXPECT_TRUE(errorsShown.empty());
+            EXPECT_EQ(ReadBytes("big.tif"), whole);
+        } else {
+            EXPECT_EQ(converted, 0);
+            EXPECT_EQ(errorsShown, std::vector<int16_t>{IDS_DISK_FULL});
+            EXPECT_EQ(ReadBytes("big.tif"), old);
+        }
+        EXPECT_EQ(DirectoryEntries(),
+                  (std::vector<std::string>{"big.cut", "big.tif", "whole.tif"}));
+    }
+}
+
 // A converted file replaces the old one only once it is whole, and keeps
 // the old one's permission bits.
 TEST_F(ConvertTest, ASuccessfulConversionReplacesTheTargetKeepingItsBits) {

@@ -1,7 +1,11 @@
 // Files: OpenFile over DOS-style names, and the _l* routines on small
-// numbered handles. A handle opened for reading reads ahead into a buffer;
-// writes go straight to the file, so the call that writes is the one that
-// learns of a failure.
+// numbered handles. A handle opened for reading reads ahead into a buffer.
+// A handle from OpenFileBeside that writes a temporary file writes behind:
+// its bytes gather in a buffer and go to the file in large blocks, and the
+// _lwrite that hands over a block, or _lcommit with the last one, reports a
+// failure; _lclose discards what is behind with the temporary file. Every other
+// handle writes straight to the file, so the call that writes is the one
+// that learns of a failure, whatever its closing call's result.
 #include "files.h"
 
 #include <fcntl.h>
@@ -25,6 +29,7 @@ namespace zplatform {
 namespace {
 
 constexpr size_t kReadAhead = 64 * 1024;
+constexpr size_t kWriteBehind = 64 * 1024;
 constexpr int16_t kFirstHandle = 5;  // 0..4 are the standard devices
 constexpr int16_t kLastHandle = 32767;
 constexpr size_t kMaxOpenFiles = 1024;
@@ -42,6 +47,14 @@ struct OpenedFile {
     std::vector<char> buffer;  // read-ahead bytes [bufferPos, bufferEnd) not yet delivered
     size_t bufferPos = 0;
     size_t bufferEnd = 0;
+    // Write-behind bytes [0, pending) not yet in the file: handles from
+    // OpenFileBeside that write a temporary file (a device, a pipe or an
+    // inherited descriptor is written straight through). After a failed write, failure holds its
+    // errno and nothing more reaches the file.
+    bool writeBehind = false;
+    std::vector<char> behind;
+    size_t pending = 0;
+    int failure = 0;
     // Set for a handle from OpenFileBeside: fd writes its temporary file,
     // which _lcommit renames over the name and anything else removes.
     std::unique_ptr<ReplacedFile> replaced;
@@ -301,6 +314,104 @@ std::shared_ptr<OpenedFile> TransferFile(HFILE hFile, const void* lpBuffer, WORD
 
 }  // namespace
 
+namespace {
+
+// Whether an errno is the disk or the file size running out, which the
+// programs learn as a short count.
+bool IsFull(int err) {
+    return err == ENOSPC || err == EDQUOT || err == EFBIG;
+}
+
+// Writes count bytes straight to fd. Returns the count written; *err is the
+// errno that stopped it short (0 when all went, or when write wrote nothing
+// without an error).
+size_t WriteDirect(int fd, const char* bytes, size_t count, int* err) {
+    size_t done = 0;
+    *err = 0;
+    while (done < count) {
+        ssize_t put = write(fd, bytes + done, count - done);
+        if (put < 0) {
+            if (errno == EINTR)
+                continue;
+            *err = errno;
+            break;
+        }
+        if (put == 0) {
+            *err = ENOSPC;
+            break;
+        }
+        done += static_cast<size_t>(put);
+    }
+    return done;
+}
+
+// Hands the write-behind bytes to the file. False, with the handle marked
+// failed, when not all of them went.
+bool FlushBehind(OpenedFile& f) {
+    if (f.failure != 0)
+        return false;
+    size_t count = f.pending;
+    f.pending = 0;
+    if (count == 0)
+        return true;
+    int err;
+    if (WriteDirect(f.fd, f.behind.data(), count, &err) == count)
+        return true;
+    f.failure = err != 0 ? err : ENOSPC;
+    return false;
+}
+
+// The result of an _lwrite that stops after `done` of its bytes reached the
+// file: a short count when the disk is full or something went, -1 for
+// another error before any byte.
+WORD ShortWrite(size_t done, int err) {
+    if (done > 0 || IsFull(err))
+        return static_cast<WORD>(done);
+    return static_cast<WORD>(-1);
+}
+
+// _lwrite on a write-behind handle. The bytes join the buffer; a full buffer
+// goes to the file first, and a call of a buffer's size or more goes
+// straight after it. When a block fails the call's count is short (0, or
+// the bytes of its own that went straight to the file before the failure)
+// and the handle writes nothing more: every later call is short too, and
+// _lcommit fails.
+WORD WriteBehind(OpenedFile& f, const char* bytes, WORD wBytes) {
+    if (f.failure != 0)
+        return ShortWrite(0, f.failure);
+    if (f.behind.empty())
+        f.behind.resize(kWriteBehind);
+    size_t count = wBytes;
+    if (f.pending + count <= f.behind.size()) {
+        std::memcpy(f.behind.data() + f.pending, bytes, count);
+        f.pending += count;
+        if (f.pending == f.behind.size() && !FlushBehind(f))
+            return ShortWrite(0, f.failure);
+        return wBytes;
+    }
+    // Fill the buffer up, hand it over, then keep or write the rest.
+    size_t first = f.behind.size() - f.pending;
+    std::memcpy(f.behind.data() + f.pending, bytes, first);
+    f.pending = f.behind.size();
+    if (!FlushBehind(f))
+        return ShortWrite(0, f.failure);
+    size_t rest = count - first;
+    if (rest >= f.behind.size()) {
+        int err;
+        size_t put = WriteDirect(f.fd, bytes + first, rest, &err);
+        if (put != rest) {
+            f.failure = err != 0 ? err : ENOSPC;
+            return ShortWrite(first + put, f.failure);
+        }
+        return wBytes;
+    }
+    std::memcpy(f.behind.data(), bytes + first, rest);
+    f.pending = rest;
+    return wBytes;
+}
+
+}  // namespace
+
 WORD FAR PASCAL _lread(HFILE hFile, LPSTR lpBuffer, WORD wBytes) {
     WORD early = 0;
     std::shared_ptr<OpenedFile> file = TransferFile(hFile, lpBuffer, wBytes, &early);
@@ -309,6 +420,8 @@ WORD FAR PASCAL _lread(HFILE hFile, LPSTR lpBuffer, WORD wBytes) {
     std::lock_guard<std::mutex> lock(file->mutex);
     OpenedFile& f = *file;
     if (!f.readAhead) {
+        if (f.writeBehind && !FlushBehind(f))
+            return static_cast<WORD>(-1);
         long got = ReadDirect(f.fd, lpBuffer, wBytes);
         return got < 0 ? static_cast<WORD>(-1) : static_cast<WORD>(got);
     }
@@ -337,22 +450,12 @@ WORD FAR PASCAL _lwrite(HFILE hFile, LPCSTR lpBuffer, WORD wBytes) {
     std::lock_guard<std::mutex> lock(file->mutex);
     if (file->readAhead)
         return static_cast<WORD>(-1);  // opened for reading only
-    size_t done = 0;
-    while (done < wBytes) {
-        ssize_t put = write(file->fd, lpBuffer + done, wBytes - done);
-        if (put < 0) {
-            if (errno == EINTR)
-                continue;
-            // A full disk shows as a short count; other errors before any byte fail.
-            if (done > 0 || errno == ENOSPC || errno == EDQUOT || errno == EFBIG)
-                break;
-            return static_cast<WORD>(-1);
-        }
-        if (put == 0)
-            break;
-        done += static_cast<size_t>(put);
-    }
-    return static_cast<WORD>(done);
+    if (file->writeBehind)
+        return WriteBehind(*file, lpBuffer, wBytes);
+    int err;
+    size_t done = WriteDirect(file->fd, lpBuffer, wBytes, &err);
+    // A full disk shows as a short count; other errors before any byte fail.
+    return done == wBytes ? wBytes : ShortWrite(done, err);
 }
 
 namespace {
@@ -364,9 +467,12 @@ HFILE CloseFile(HFILE hFile, bool commit) {
     if (!file)
         return HFILE_ERROR;
     std::lock_guard<std::mutex> lock(file->mutex);
+    // A commit first hands over what is still behind; any other close of a
+    // write-behind handle discards it with the temporary file.
+    bool flushed = !commit || !file->writeBehind || FlushBehind(*file);
     int fd = file->fd;
     file->fd = -1;
-    bool closed = close(fd) == 0;
+    bool closed = close(fd) == 0 && flushed;
     if (file->replaced) {
         if (commit && closed)
             closed = file->replaced->Commit() == 0;
@@ -390,6 +496,8 @@ LONG FAR PASCAL _llseek(HFILE hFile, LONG lOffset, int16_t iOrigin) {
         return -1;
     std::lock_guard<std::mutex> lock(file->mutex);
     OpenedFile& f = *file;
+    if (f.writeBehind && !FlushBehind(f))
+        return -1;  // the seek would move past bytes that never reached the file
     off_t offset = lOffset;
     int whence = iOrigin == 0 ? SEEK_SET : iOrigin == 1 ? SEEK_CUR : SEEK_END;
     if (whence == SEEK_CUR)
@@ -420,6 +528,7 @@ HFILE FAR PASCAL OpenFileBeside(LPCSTR lpFileName, LPOFSTRUCT lpReOpenBuff) {
         return Fail(of, err == EISDIR ? kAccessDenied : DosErrorFor(err, path));
     auto file = std::make_shared<OpenedFile>();
     file->fd = replaced->ReleaseDescriptor();
+    file->writeBehind = !replaced->Direct();
     file->replaced = std::move(replaced);
     HFILE h = Files().Add(std::move(file));
     if (h < 0)
