@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csetjmp>
 #include <cstring>
+#include <new>
 
 #include "output_file.h"
 
@@ -295,7 +296,7 @@ bool ImageValueReader::Open(const std::string& hostPath, std::string* error) {
         png_set_interlace_handling(png);
     png_read_update_info(png, info);
     png_->rowBytes = png_get_rowbytes(png, info);
-    raw_.assign(png_->rowBytes, 0);
+    rawBytes_ = png_->interlaced ? png_->rowBytes * static_cast<size_t>(height_) : png_->rowBytes;
     return true;
 }
 
@@ -303,6 +304,14 @@ bool ImageValueReader::ReadRow(uint8_t* out, std::string* error) {
     if (row_ >= height_) {
         *error = "cannot read the image (no rows left)";
         return false;
+    }
+    if (raw_.size() != rawBytes_) {
+        try {
+            raw_.assign(rawBytes_, 0);
+        } catch (const std::bad_alloc&) {
+            *error = "cannot read the image (not enough memory for its rows)";
+            return false;
+        }
     }
     if (png_ == nullptr) {
         if (!ReadPnmRow(out, error))
@@ -321,7 +330,6 @@ bool ImageValueReader::ReadRow(uint8_t* out, std::string* error) {
         // The passes of an interlaced image cover every row: it is read
         // whole the first time.
         if (p.rows.empty()) {
-            raw_.assign(p.rowBytes * static_cast<size_t>(height_), 0);
             p.rows.resize(static_cast<size_t>(height_));
             for (int y = 0; y < height_; ++y)
                 p.rows[static_cast<size_t>(y)] = raw_.data() + p.rowBytes * static_cast<size_t>(y);
@@ -423,7 +431,7 @@ bool ImageValueReader::OpenPnm(std::string* error) {
         default:
             break;
     }
-    raw_.assign(bytes, 0);
+    rawBytes_ = bytes;
     return true;
 }
 

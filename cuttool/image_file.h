@@ -92,6 +92,9 @@ class ImageValueReader {
     int pnmKind_ = 0;
     long maxValue_ = 255;
     std::unique_ptr<Png> png_;
+    // The bytes of one row as the file stores them; a whole interlaced PNG.
+    // Made at the first row, once the caller has seen the size.
+    size_t rawBytes_ = 0;
     std::vector<uint8_t> raw_;
 };
 
