@@ -1,5 +1,5 @@
-// What the window manager (user/), the host drivers (host/) and the drawing
-// services (gdi/) give each other. Nothing outside the platform includes this.
+// What the drawing services (gdi/) give the window manager (user/) and the
+// host drivers (host/). Nothing outside the platform includes this.
 #ifndef ZENDRY_PLATFORM_GDI_SURFACE_H
 #define ZENDRY_PLATFORM_GDI_SURFACE_H
 
@@ -29,7 +29,7 @@ const DisplayFormat& Display();
 HDC CreateWindowDC(HWND hwnd, const Surface& surface, const Rect& clip);
 // Ends a DC made by CreateWindowDC; false for any other handle.
 bool ReleaseWindowDC(HDC hdc);
-// The rectangle a window DC drew into since it was made (for SurfaceChanged).
+// The rectangle a window DC drew into since it was made.
 Rect DirtyRect(HDC hdc);
 
 // A bitmap as an image a person sees (palette colours; 1 bit: 0 black, 1
@@ -77,14 +77,6 @@ class BitmapSink : public ImageRowSink {
 // Frees every drawing object (DCs, bitmaps, brushes, pens); the platform's
 // Reset calls it.
 void ResetGdi();
-
-// ---- provided by user/ ------------------------------------------------------
-
-// The backing surface of a window's client area; a null one for an unknown
-// window.
-Surface WindowSurface(HWND hwnd);
-// Part of the backing surface has changed: show it on the screen.
-void SurfaceChanged(HWND hwnd, const Rect& rect);
 
 }  // namespace zplatform
 

@@ -49,6 +49,11 @@ void ReleaseWindowDCs(HWND hwnd);
 void ApplyPendingSize(HWND hwnd);
 // Forgets every window DC (Reset).
 void ResetPaint();
+// The backing surface of a window's client area; a null one for an unknown
+// window.
+Surface WindowSurface(HWND hwnd);
+// Part of the backing surface has changed: show it on the screen.
+void SurfaceChanged(HWND hwnd, const Rect& rect);
 
 // ---- accelerators (accel.cpp) -------------------------------------------------
 // The accelerator table a window's program loaded most recently (0 for
