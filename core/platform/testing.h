@@ -6,6 +6,7 @@
 
 #include <QImage>
 
+#include "kernel/testing.h"
 #include "responder.h"
 
 namespace zplatform::testing {

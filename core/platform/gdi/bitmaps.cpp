@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "../kernel/faults.h"
 #include "../kernel/memory.h"
 #include "gdiobjects.h"
 #include "surface.h"
@@ -407,7 +408,7 @@ void BitmapBuilder::Row(int y, const Pixel* pixels, bool opaque) {
     WriteIndices(*bm, 0, y, width_, indices_.data());
 }
 
-bool BitmapSink::Allowed(int width, int height) {
+bool PictureSizeAllowed(int width, int height) {
     const DisplayFormat& d = zplatform::Display();
     return BitmapShapeAllowed(width, height, d.planes, d.bitsPixel, nullptr);
 }
@@ -429,6 +430,8 @@ using namespace zplatform;
 
 HBITMAP FAR PASCAL CreateBitmap(int16_t nWidth, int16_t nHeight, BYTE nPlanes, BYTE nBitCount,
                                 LPCSTR lpBits) {
+    if (FaultHere(FaultPoint::CreateBitmap))
+        return 0;
     std::unique_ptr<Bitmap> bm = MakeBitmap(nWidth, nHeight, nPlanes, nBitCount);
     if (!bm)
         return 0;

@@ -66,7 +66,9 @@ void PaintOnBitmap(Bitmap& bm, const Rect& part, Paint&& paint) {
 }  // namespace
 
 void RecordTextDrawn(HWND hwnd, int x, int y, const char* text, int count) {
-    TextRecord()[hwnd].push_back({x, y, std::string(text, static_cast<size_t>(count))});
+    // Kept for the test responder; bounded, so a long run does not grow with every paint.
+    if (auto& texts = TextRecord()[hwnd]; texts.size() < 4096)
+        texts.push_back({x, y, std::string(text, static_cast<size_t>(count))});
 }
 
 void ForgetTextsDrawn() {

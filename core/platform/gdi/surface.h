@@ -59,12 +59,17 @@ class BitmapBuilder {
     std::vector<uint8_t> indices_;
 };
 
+// True when a picture of width x height can be a bitmap of the emulated
+// display's format: larger images are refused, as the platform refuses
+// memory.
+bool PictureSizeAllowed(int width, int height);
+
 // A bitmap of the emulated display's format made from an image decoded row
 // by row (the clipboard's): an image too large for any picture is refused
 // from its encoded size, before it is decoded.
 class BitmapSink : public ImageRowSink {
   public:
-    bool Allowed(int width, int height) override;
+    bool Allowed(int width, int height) override { return PictureSizeAllowed(width, height); }
     bool Begin(int width, int height) override { return builder_.Begin(width, height) != 0; }
     void Row(int y, const Pixel* pixels, bool opaque) override { builder_.Row(y, pixels, opaque); }
     // The bitmap made; 0 when none was.

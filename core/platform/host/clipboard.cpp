@@ -83,6 +83,46 @@ HBITMAP BitmapFromImage(const QImage& image) {
     return sink.Take();
 }
 
+namespace {
+
+bool IsImageFormat(const QString& format) {
+    return format.startsWith(QLatin1String("image/"));
+}
+
+}  // namespace
+
+// Decodes one encoding of an image. The size is read from the encoded
+// header before anything is decoded, so an absurd image is refused without
+// allocating it.
+ImageResult DecodeClipboardImage(const QByteArray& bytes, const QString& mimeType, QImage* out) {
+    if (bytes.isEmpty() || !IsImageFormat(mimeType))
+        return ImageResult::None;
+    QByteArray encoded = bytes;
+    QBuffer buffer(&encoded);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, mimeType.mid(6).toLatin1());
+    QSize size = reader.size();
+    if (!size.isValid())
+        return ImageResult::None;
+    if (!PictureSizeAllowed(size.width(), size.height()))
+        return ImageResult::Refused;
+    // The size is checked; Qt's own decoding limit is set to the memory
+    // ceiling for this read, so a legitimate large picture is decoded and a
+    // decoded form beyond the ceiling is still refused.
+    const int limit = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(int(kBitmapCeiling >> 20));
+    QImage image = reader.read();
+    QImageReader::setAllocationLimit(limit);
+    if (image.isNull())
+        return ImageResult::None;
+    // A decoder may give more than the header declared (an animation's
+    // frame beyond its screen): the decoded size is held to the same rule.
+    if (!PictureSizeAllowed(image.width(), image.height()))
+        return ImageResult::Refused;
+    *out = std::move(image);
+    return ImageResult::Found;
+}
+
 namespace host {
 namespace {
 
@@ -102,10 +142,6 @@ QClipboard* SystemClipboard() {
         QObject::connect(cb, &QClipboard::dataChanged, cb, [] { ++Generation(); });
     }
     return cb;
-}
-
-bool IsImageFormat(const QString& format) {
-    return format.startsWith(QLatin1String("image/"));
 }
 
 QByteArray Encode(const QImage& image, const char* format) {
@@ -192,8 +228,7 @@ bool ClipboardOffersImage() {
     return false;
 }
 
-// The size is read from the encoded header before anything is decoded, so
-// an absurd image is refused without allocating it.
+// Decodes the clipboard's image, PNG first, into the sink.
 ClipboardImageResult ClipboardReadImage(ImageRowSink& sink) {
     QClipboard* cb = SystemClipboard();
     const QMimeData* data = cb != nullptr ? cb->mimeData() : nullptr;
@@ -208,30 +243,15 @@ ClipboardImageResult ClipboardReadImage(ImageRowSink& sink) {
             formats << f;
     QImage image;
     for (const QString& f : formats) {
-        QByteArray bytes = data->data(f);
-        if (bytes.isEmpty())
-            continue;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer, f.mid(6).toLatin1());
-        QSize size = reader.size();
-        if (!size.isValid())
-            continue;
-        if (!sink.Allowed(size.width(), size.height()))
+        const ImageResult result = DecodeClipboardImage(data->data(f), f, &image);
+        if (result == ImageResult::Refused)
             return ClipboardImageResult::Refused;
-        // The size is checked; Qt's own decoding limit is set to the memory
-        // ceiling for this read, so a legitimate large picture is decoded
-        // and a decoded form beyond the ceiling is still refused.
-        const int limit = QImageReader::allocationLimit();
-        QImageReader::setAllocationLimit(int(kBitmapCeiling >> 20));
-        image = reader.read();
-        QImageReader::setAllocationLimit(limit);
-        if (!image.isNull())
+        if (result == ImageResult::Found)
             break;
     }
     if (image.isNull() && data->hasImage()) {
         image = qvariant_cast<QImage>(data->imageData());
-        if (!image.isNull() && !sink.Allowed(image.width(), image.height()))
+        if (!image.isNull() && !PictureSizeAllowed(image.width(), image.height()))
             return ClipboardImageResult::Refused;
     }
     if (image.isNull())

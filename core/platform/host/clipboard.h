@@ -4,7 +4,24 @@
 #ifndef ZENDRY_PLATFORM_HOST_CLIPBOARD_H
 #define ZENDRY_PLATFORM_HOST_CLIPBOARD_H
 
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
 #include "../driver.h"
+
+namespace zplatform {
+
+enum class ImageResult { None, Refused, Found };
+
+// One encoding of another program's image, as the clipboard offers it under
+// an "image/..." type ("image/png", "image/bmp"), decoded: None when the
+// bytes are not an image of that type, Refused when the image is larger
+// than any picture of this system can be (nothing is decoded then).
+// GetClipboardData makes its bitmap of the image as BitmapFromImage does.
+ImageResult DecodeClipboardImage(const QByteArray& bytes, const QString& mimeType, QImage* out);
+
+}  // namespace zplatform
 
 namespace zplatform::host {
 

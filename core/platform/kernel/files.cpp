@@ -23,6 +23,7 @@
 
 #include "../windows.h"
 #include "dosnames.h"
+#include "faults.h"
 #include "replacefile.h"
 
 namespace zplatform {
@@ -249,8 +250,11 @@ HFILE FAR PASCAL OpenFile(LPCSTR lpFileName, LPOFSTRUCT lpReOpenBuff, WORD wStyl
         name = lpFileName;
     }
     std::string path;
+    const bool fault = FaultHere(FaultPoint::OpenFile);
     if (!ResolveForOpen(of, name, &path))
         return HFILE_ERROR;
+    if (fault)
+        return Fail(of, kAccessDenied);
 
     if (wStyle & OF_PARSE)
         return 0;
@@ -413,6 +417,8 @@ WORD WriteBehind(OpenedFile& f, const char* bytes, WORD wBytes) {
 }  // namespace
 
 WORD FAR PASCAL _lread(HFILE hFile, LPSTR lpBuffer, WORD wBytes) {
+    if (FaultHere(FaultPoint::LRead))
+        return static_cast<WORD>(-1);
     WORD early = 0;
     std::shared_ptr<OpenedFile> file = TransferFile(hFile, lpBuffer, wBytes, &early);
     if (!file)
@@ -443,6 +449,8 @@ WORD FAR PASCAL _lread(HFILE hFile, LPSTR lpBuffer, WORD wBytes) {
 }
 
 WORD FAR PASCAL _lwrite(HFILE hFile, LPCSTR lpBuffer, WORD wBytes) {
+    if (FaultHere(FaultPoint::LWrite))
+        return static_cast<WORD>(-1);
     WORD early = 0;
     std::shared_ptr<OpenedFile> file = TransferFile(hFile, lpBuffer, wBytes, &early);
     if (!file)
@@ -485,7 +493,9 @@ HFILE CloseFile(HFILE hFile, bool commit) {
 }  // namespace
 
 HFILE FAR PASCAL _lclose(HFILE hFile) {
-    return CloseFile(hFile, false);
+    const bool fault = FaultHere(FaultPoint::LClose);  // the file is closed all the same
+    const HFILE closed = CloseFile(hFile, false);
+    return fault ? HFILE_ERROR : closed;
 }
 
 LONG FAR PASCAL _llseek(HFILE hFile, LONG lOffset, int16_t iOrigin) {
@@ -519,8 +529,11 @@ HFILE FAR PASCAL OpenFileBeside(LPCSTR lpFileName, LPOFSTRUCT lpReOpenBuff) {
     OFSTRUCT scratch{};
     OFSTRUCT* of = lpReOpenBuff ? lpReOpenBuff : &scratch;
     std::string path;
+    const bool fault = FaultHere(FaultPoint::OpenFileBeside);
     if (!ResolveForOpen(of, lpFileName != nullptr ? lpFileName : "", &path))
         return HFILE_ERROR;
+    if (fault)
+        return Fail(of, kAccessDenied);
 
     auto replaced = std::make_unique<ReplacedFile>();
     int err = replaced->Begin(path);
@@ -537,7 +550,9 @@ HFILE FAR PASCAL OpenFileBeside(LPCSTR lpFileName, LPOFSTRUCT lpReOpenBuff) {
 }
 
 HFILE FAR PASCAL _lcommit(HFILE hFile) {
-    return CloseFile(hFile, true);
+    const bool fault = FaultHere(FaultPoint::LCommit);  // then nothing reaches the name
+    const HFILE closed = CloseFile(hFile, !fault);
+    return fault ? HFILE_ERROR : closed;
 }
 
 BOOL FAR PASCAL IsSameFile(LPCSTR lpName1, LPCSTR lpName2) {

@@ -19,6 +19,7 @@
 
 #include "../handles.h"
 #include "../windows.h"
+#include "faults.h"
 #include "memory.h"
 #include "testing.h"
 
@@ -122,6 +123,8 @@ using namespace zplatform;
 
 HANDLE FAR PASCAL GlobalAlloc(WORD wFlags, DWORD dwBytes) {
     GlobalHeap& heap = Heap();
+    if (FaultHere(FaultPoint::GlobalAlloc))
+        return 0;
     if (dwBytes == 0 || dwBytes > heap.ceiling)
         return 0;
     // Blocks are always zero-filled: no caller ever sees stale bytes.
@@ -137,6 +140,8 @@ HANDLE FAR PASCAL GlobalAlloc(WORD wFlags, DWORD dwBytes) {
 }
 
 LPSTR FAR PASCAL GlobalLock(HANDLE hMem) {
+    if (FaultHere(FaultPoint::GlobalLock))
+        return nullptr;
     GlobalHeap& heap = Heap();
     std::lock_guard<std::mutex> lock(heap.mutex);
     GlobalBlock* block = heap.blocks.Find(hMem);

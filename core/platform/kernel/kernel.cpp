@@ -3,6 +3,7 @@
 #include "../windows.h"
 
 #include "dosnames.h"
+#include "faults.h"
 #include "files.h"
 #include "globalmem.h"
 #include "instances.h"
@@ -19,6 +20,7 @@ void ResetKernel() {
     FreeAllGlobalBlocks();
     FreeAllLocalBlocks();
     ResetInstances();
+    testing::ClearFaults();
 }
 
 }  // namespace zplatform

@@ -9,6 +9,7 @@
 
 #include "../handles.h"
 #include "../windows.h"
+#include "faults.h"
 
 namespace zplatform {
 namespace {
@@ -64,6 +65,8 @@ void FreeAllLocalBlocks() {
 using namespace zplatform;
 
 HANDLE FAR PASCAL LocalAlloc(WORD /*wFlags*/, WORD wBytes) {
+    if (FaultHere(FaultPoint::LocalAlloc))
+        return 0;
     if (wBytes == 0)
         return 0;
     LocalHeap& heap = Heap();

@@ -15,6 +15,7 @@
 #include "../driver.h"
 #include "../gdi/gdiobjects.h"
 #include "../gdi/surface.h"
+#include "../kernel/faults.h"
 #include "../windows.h"
 
 namespace zplatform {
@@ -81,6 +82,8 @@ void ResetClipboard() {
 using namespace zplatform;
 
 BOOL FAR PASCAL OpenClipboard(HWND hWnd) {
+    if (FaultHere(FaultPoint::OpenClipboard))
+        return FALSE;
     ClipboardState& s = State();
     if (!Reachable() || s.open)
         return FALSE;
@@ -111,6 +114,8 @@ BOOL FAR PASCAL EmptyClipboard(void) {
 }
 
 HANDLE FAR PASCAL SetClipboardData(WORD wFormat, HANDLE hMem) {
+    if (FaultHere(FaultPoint::SetClipboardData))
+        return 0;
     ClipboardState& s = State();
     if (!s.open || !Reachable() || wFormat != CF_BITMAP)
         return 0;
@@ -129,6 +134,8 @@ HANDLE FAR PASCAL SetClipboardData(WORD wFormat, HANDLE hMem) {
 }
 
 HANDLE FAR PASCAL GetClipboardData(WORD wFormat) {
+    if (FaultHere(FaultPoint::GetClipboardData))
+        return 0;
     ClipboardState& s = State();
     if (!s.open || !Reachable() || wFormat != CF_BITMAP)
         return 0;

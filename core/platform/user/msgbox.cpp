@@ -110,7 +110,8 @@ int16_t FAR PASCAL MessageBox(HWND hWndParent, LPCSTR lpText, LPCSTR lpCaption, 
 
     testing::MessageBoxCall call{hWndParent, lpText ? lpText : "",
                                  lpCaption ? lpCaption : kDefaultCaption, wType};
-    M().shown.push_back(call);
+    if (M().shown.size() < 1024)
+        M().shown.push_back(call);  // bounded: a long run asks many questions
     const int16_t defaultButton = DefaultButtonOf(wType, buttons);
 
     if (M().responder) {

@@ -1,11 +1,11 @@
-// The fuzz target's body run on generated inputs in every build: CUT files
-// with hostile headers and byte counts, truncated and random records.
+// The CUT readers' body on generated files with hostile headers and byte
+// counts, truncated and random records.
 #include <gtest/gtest.h>
 
 #include <random>
 #include <vector>
 
-#include "fuzz_cutfile.h"
+#include "fuzz.h"
 
 namespace {
 

@@ -1,0 +1,91 @@
+// A CUT file converted to TIFF: the first byte picks the mode, the rest is
+// the file. A conversion either succeeds, with no message, the header's size
+// kept and a TIFF file that libtiff reads at that size, or fails with one
+// message and the size 0. Either way nothing stays open or allocated.
+#include <tiffio.h>
+
+#include <cstring>
+#include <vector>
+
+#include "fuzz.h"
+#include "kernel/testing.h"
+#include "messages.h"
+#include "platform.h"
+#include "tiff.h"
+
+using zfuzz::Check;
+
+namespace {
+
+int errorsShown = 0;
+
+void CountError(int16_t, LPCSTR) {
+    errorsShown++;
+}
+
+void Setup() {
+    static const bool done = [] {
+        zfuzz::StartPlatform();
+        hInstance = zplatform::RegisterModule(&programResources);
+        LoadFixedTexts(hInstance);
+        modeBModulus = 2;
+        bitsPerPixel = 1;
+        pixelsPerByte = 8;
+        lpfnErrorReport = CountError;
+        TIFFSetWarningHandler(nullptr);
+        TIFFSetErrorHandler(nullptr);
+        return true;
+    }();
+    Check(done);
+}
+
+// The TIFF file's size as libtiff reads it, and every row readable.
+bool ReadsBack(const std::string& name, uint32_t* width, uint32_t* height) {
+    TIFF* tif = TIFFOpen(name.c_str(), "r");
+    if (tif == nullptr)
+        return false;
+    bool ok = TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, width) == 1 &&
+              TIFFGetField(tif, TIFFTAG_IMAGELENGTH, height) == 1;
+    std::vector<uint8_t> row(static_cast<size_t>(TIFFScanlineSize(tif)) + 1);
+    for (uint32_t y = 0; ok && y < *height; y++)
+        ok = TIFFReadScanline(tif, row.data(), y, 0) == 1;
+    TIFFClose(tif);
+    return ok;
+}
+
+}  // namespace
+
+int FuzzConvert(const uint8_t* data, size_t size) {
+    Setup();
+    if (size < 1)
+        return 0;
+    static const int16_t modes[3] = {IDM_MODEA, IDM_MODEB, IDM_MODEC};
+    convMode = modes[data[0] % 3];
+    std::string source = zfuzz::WriteScratchFile("in.cut", data + 1, size - 1);
+    std::string target = zfuzz::ScratchDirectory() + "/out.tif";
+    std::remove(target.c_str());
+    if (source.size() >= FILENAME_SIZE || target.size() >= FILENAME_SIZE)
+        return 0;
+    std::strcpy(sourceFileName, source.c_str());
+    std::strcpy(targetFileName, target.c_str());
+
+    const zplatform::testing::KernelObjects before = zplatform::testing::CountKernelObjects();
+    errorsShown = 0;
+    const int16_t headerWidth = size >= 3 ? (int16_t)(data[1] | data[2] << 8) : 0;
+    const int16_t headerHeight = size >= 5 ? (int16_t)(data[3] | data[4] << 8) : 0;
+    BOOL converted = ConvertFile(sourceFileName, targetFileName);
+    Check(zplatform::testing::CountKernelObjects() == before);
+    if (converted) {
+        Check(errorsShown == 0);
+        Check(picWidth == headerWidth && picHeight == headerHeight);
+        if (picHeight > 0) {
+            uint32_t width = 0, height = 0;
+            Check(ReadsBack(target, &width, &height));
+            Check(width == (uint32_t)picWidth && height == (uint32_t)picHeight);
+        }
+    } else {
+        Check(errorsShown == 1);
+        Check(picWidth == 0 && picHeight == 0);
+    }
+    return 0;
+}
