@@ -4,13 +4,10 @@
 // question and the About box as a person would.
 #include <gtest/gtest.h>
 
-#include <QTimer>
 #include <algorithm>
 #include <cstring>
-#include <deque>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +16,8 @@
 #include "testing.h"
 #include "tiff.h"
 #include "tifftest.h"
+#include "dialoganswers.h"
+#include "programrun.h"
 #include "ztest.h"
 
 using namespace tifftest;
@@ -26,15 +25,9 @@ namespace zt = zplatform::testing;
 
 namespace {
 
-// A dialog as the responder met it, and what the test does in it.
-struct DialogSeen {
-    std::string templateName;
-    std::string nameField;  // the name field when the dialog came up
-    bool okEnabled = false;
-};
-using DialogAction = std::function<void(HWND)>;
-
-class ShellTest : public ztest::PlatformTest, protected ztest::BoxAnswers {
+class ShellTest : public ztest::PlatformTest,
+                  protected ztest::BoxAnswers,
+                  protected ztest::DialogAnswers {
   protected:
     void SetUp() override {
         ztest::PlatformTest::SetUp();
@@ -42,63 +35,13 @@ class ShellTest : public ztest::PlatformTest, protected ztest::BoxAnswers {
         ASSERT_NE(instance, 0);
         hwndMain = 0;
         picWidth = picHeight = 0;
-        Install();
-        zt::SetDialogResponder([this](HWND hDlg, const std::string& name) {
-            DialogSeen seen;
-            seen.templateName = name;
-            HWND hOk = GetDlgItem(hDlg, IDOK);
-            seen.okEnabled = hOk != 0 && IsWindowEnabled(hOk);
-            if (GetDlgItem(hDlg, 2000) != 0)
-                seen.nameField = zt::ControlText(hDlg, 2000);
-            dialogs.push_back(seen);
-            if (!actions.empty()) {
-                DialogAction action = actions.front();
-                actions.pop_front();
-                action(hDlg);
-            }
-        });
+        ztest::BoxAnswers::Install();
+        ztest::DialogAnswers::Install();
     }
     // Runs WinMain (a first instance unless hPrev is given); the steps run
     // from inside its loop once the window is up, then the window closes.
-    int16_t Run(std::vector<std::function<void()>> steps, HANDLE hPrev = 0) {
-        auto shared = std::make_shared<std::vector<std::function<void()>>>(std::move(steps));
-        auto next = std::make_shared<std::function<void(size_t)>>();
-        *next = [shared, next](size_t index) {
-            if (hwndMain == 0 || !IsWindow(hwndMain)) {
-                QTimer::singleShot(1, [next, index] { (*next)(index); });
-                return;
-            }
-            if (index >= shared->size()) {
-                PostMessage(hwndMain, WM_CLOSE, 0, 0);
-                return;
-            }
-            (*shared)[index]();
-            int16_t code = 0;
-            if (!zt::PumpMessages(&code)) {
-                PostQuitMessage(code);
-                return;
-            }
-            QTimer::singleShot(0, [next, index] { (*next)(index + 1); });
-        };
-        QTimer::singleShot(0, [next] { (*next)(0); });
-        int16_t result = WinMain(instance, hPrev, const_cast<LPSTR>(""), SW_SHOWNORMAL);
-        *next = [](size_t) {};
-        return result;
-    }
-
-    // Dialog actions.
-    static DialogAction Type(const char* text) {
-        std::string t = text;
-        return [t](HWND hDlg) {
-            zt::TypeText(hDlg, 2000, t.c_str());
-            zt::ClickButton(hDlg, IDOK);
-        };
-    }
-    static DialogAction Accept() {
-        return [](HWND hDlg) { zt::ClickButton(hDlg, IDOK); };
-    }
-    static DialogAction Cancel() {
-        return [](HWND hDlg) { zt::ClickButton(hDlg, IDCANCEL); };
+    int16_t Run(std::vector<ztest::ProgramStep> steps, HANDLE hPrev = 0) {
+        return ztest::RunProgram(WinMain, instance, hPrev, &hwndMain, std::move(steps));
     }
 
     std::vector<std::string> Texts() {
@@ -128,8 +71,6 @@ class ShellTest : public ztest::PlatformTest, protected ztest::BoxAnswers {
 
     ScratchDir dir;
     HANDLE instance = 0;
-    std::deque<DialogAction> actions;
-    std::vector<DialogSeen> dialogs;
 };
 
 void MakeCutFile(const char* name, int width, int height, unsigned seed) {
