@@ -70,8 +70,7 @@ std::string CutReader::RecordProblem() const {
 }
 
 bool WriteCutPicture(const std::string& path, int16_t width, int16_t height,
-                     const std::function<void(int y, char* row)>& fillRow, int* rowsCut,
-                     std::string* error) {
+                     const RowSource& fillRow, int* rowsCut, std::string* error) {
     OFSTRUCT openBuffer;
     HFILE file = OpenFileBeside(OutputName(path).c_str(), &openBuffer);
     if (file == HFILE_ERROR) {
@@ -84,7 +83,10 @@ bool WriteCutPicture(const std::string& path, int16_t width, int16_t height,
     bool written = WriteCutHeader(file, width, height) != 0;
     *rowsCut = 0;
     for (int y = 0; written && y < height; y++) {
-        fillRow(y, row);
+        if (!fillRow(y, row, error)) {
+            _lclose(file);
+            return false;
+        }
         written = WriteCutRecord(file, record, row, width) != 0;
         if (cutLine.pixelRow != row + width - 1)
             (*rowsCut)++;

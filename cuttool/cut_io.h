@@ -59,13 +59,14 @@ class CutReader {
 
 // Writes a CUT file of width x height pixels (width 1 to CUT_ROW_MAX,
 // height 0 or more) exactly as the clipboard utility writes one, beside
-// the name (OpenFileBeside), so nothing half-written stays under the name. fillRow(y,
-// row) puts row y's width pixels into row. On success returns true and
-// *rowsCut is the number of rows whose record reached the capacity before
-// their last pixel; on failure *error says what went wrong.
+// the name (OpenFileBeside), so nothing half-written stays under the name.
+// fillRow(y, row, error) puts row y's width pixels into row, the rows in
+// order; when it returns false (with *error) nothing is written. On success
+// returns true and *rowsCut is the number of rows whose record reached the
+// capacity before their last pixel; on failure *error says what went wrong.
+using RowSource = std::function<bool(int y, char* row, std::string* error)>;
 bool WriteCutPicture(const std::string& path, int16_t width, int16_t height,
-                     const std::function<void(int y, char* row)>& fillRow, int* rowsCut,
-                     std::string* error);
+                     const RowSource& fillRow, int* rowsCut, std::string* error);
 
 }  // namespace cuttool
 

@@ -1,14 +1,13 @@
 // cuttool decode: a CUT file as an 8-bit grey-level image of its pixel
 // values as they are; many files into a directory through the batch runner.
-#include <QImage>
-
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "batch.h"
 #include "commands.h"
 #include "cut_io.h"
 #include "image_file.h"
-#include "msgnums.h"
 #include "output_file.h"
 
 namespace cuttool {
@@ -32,7 +31,7 @@ const char decodeHelp[] =
 namespace {
 
 // Decodes the CUT file in into the image file out.
-BatchOutcome DecodeOne(const std::string& in, const std::string& out, const char* format) {
+BatchOutcome DecodeOne(const std::string& in, const std::string& out, ImageFormat format) {
     BatchOutcome outcome;
     std::string same = SameFileProblem(in, out);
     if (!same.empty()) {
@@ -57,28 +56,28 @@ BatchOutcome DecodeOne(const std::string& in, const std::string& out, const char
     outcome.width = width;
     outcome.height = height;
 
-    QImage image(width, height, QImage::Format_Grayscale8);
-    if (image.isNull()) {
-        outcome.message = SystemText(IDS_NO_MEMORY);
-        return outcome;
-    }
-    image.fill(0);
-    for (int y = 0; y < height; y++) {
+    // Row by row: each decoded row is written at once, and only a whole
+    // image reaches the name.
+    auto nextRow = [&reader, &code, width](int y, uint8_t* row, std::string* problem) {
         code = reader.NextRow();
         if (code != 0) {
-            outcome.message = reader.Problem(code) + " (row " + std::to_string(y + 1) + ": " +
-                              reader.RecordProblem() + ")";
-            return outcome;
+            *problem = reader.Problem(code) + " (row " + std::to_string(y + 1) + ": " +
+                       reader.RecordProblem() + ")";
+            return false;
         }
-        int n = reader.Count() < width ? reader.Count() : width;
-        std::memcpy(image.scanLine(y), reader.Pixels(), (size_t)n);
-    }
-
-    std::string error;
-    if (!WriteImage(image, out, format, &error)) {
-        outcome.targetAtFault = true;
-        outcome.message = error;
-        return outcome;
+        const int n = std::min(reader.Count(), width);
+        std::memcpy(row, reader.Pixels(), static_cast<size_t>(n));
+        std::memset(row + n, 0, static_cast<size_t>(width - n));
+        return true;
+    };
+    switch (WriteGreyImage(out, format, width, height, nextRow, &outcome.message)) {
+        case ImageWrite::Written:
+            break;
+        case ImageWrite::SourceFailed:
+            return outcome;
+        case ImageWrite::OutputFailed:
+            outcome.targetAtFault = true;
+            return outcome;
     }
     outcome.status = BatchOutcome::kConverted;
     return outcome;
@@ -86,14 +85,14 @@ BatchOutcome DecodeOne(const std::string& in, const std::string& out, const char
 
 // The name of a source's image in an output directory: its last component
 // with its own extension (if any) replaced; "" for standard input.
-std::string ImageName(const std::string& source, const char* format) {
+std::string ImageName(const std::string& source, ImageFormat format) {
     if (source == "-")
         return "";
     std::string name = LastComponent(source);
     size_t dot = name.rfind('.');
     if (dot != std::string::npos && dot != 0)
         name.erase(dot);
-    return name.empty() ? name : name + "." + format;
+    return name.empty() ? name : name + (format == ImageFormat::Png ? ".png" : ".pgm");
 }
 
 }  // namespace
@@ -102,10 +101,11 @@ int decodeCommand(const Invocation& call) {
     Arguments args;
     if (!ParseBatchArguments(call, {"--format"}, &args))
         return kExitUsage;
-    const char* format = nullptr;
-    if (const std::string* f = args.Option("--format")) {
-        if (*f == "png" || *f == "pgm")
-            format = *f == "png" ? "png" : "pgm";
+    const std::string* formatOption = args.Option("--format");
+    ImageFormat format = ImageFormat::Png;
+    if (formatOption != nullptr) {
+        if (*formatOption == "png" || *formatOption == "pgm")
+            format = *formatOption == "png" ? ImageFormat::Png : ImageFormat::Pgm;
         else
             return UsageError(call, "--format must be png or pgm");
     }
@@ -116,8 +116,6 @@ int decodeCommand(const Invocation& call) {
 
     std::vector<BatchItem> items;
     if (in.outputDir != nullptr) {
-        if (format == nullptr)
-            format = "png";
         auto name = [format](const std::string& source) { return ImageName(source, format); };
         if (!OutputDirItems(call, in, name, &items))
             return kExitUsage;
@@ -125,11 +123,9 @@ int decodeCommand(const Invocation& call) {
         if (in.names.size() != 2)
             return UsageError(call, "needs IN.CUT and OUT");
         const std::string& out = in.names[1];
-        if (format == nullptr && HasExtension(out, ".png"))
-            format = "png";
-        else if (format == nullptr && HasExtension(out, ".pgm"))
-            format = "pgm";
-        if (format == nullptr)
+        if (formatOption == nullptr && HasExtension(out, ".pgm"))
+            format = ImageFormat::Pgm;
+        else if (formatOption == nullptr && !HasExtension(out, ".png"))
             return UsageError(call, "OUT must end in .png or .pgm (or give --format)");
         items.push_back({in.names[0], out});
     }

@@ -1,14 +1,10 @@
 // cuttool encode: an image's 8-bit values written as a CUT file, exactly as
 // the clipboard utility writes one.
-#include <QImage>
-#include <QImageReader>
-
-#include <cstring>
 #include <string>
 
 #include "commands.h"
 #include "cut_io.h"
-#include "msgnums.h"
+#include "image_file.h"
 #include "output_file.h"
 
 namespace cuttool {
@@ -25,39 +21,8 @@ const char encodeHelp[] =
 
 namespace {
 
-// The image as one byte per pixel, the values a CUT file stores.
-QImage PixelValues(const QImage& image) {
-    switch (image.format()) {
-        case QImage::Format_Indexed8:
-        case QImage::Format_Grayscale8:
-            return image;
-        case QImage::Format_Mono:
-        case QImage::Format_MonoLSB:
-            return image.convertToFormat(QImage::Format_Indexed8);
-        case QImage::Format_Grayscale16:
-            return image.convertToFormat(QImage::Format_Grayscale8);
-        default:
-            break;
-    }
-    QImage colour = image.convertToFormat(QImage::Format_ARGB32);
-    QImage values(colour.width(), colour.height(), QImage::Format_Grayscale8);
-    if (values.isNull())
-        return values;
-    for (int y = 0; y < colour.height(); y++) {
-        const QRgb* from = reinterpret_cast<const QRgb*>(colour.constScanLine(y));
-        uchar* to = values.scanLine(y);
-        for (int x = 0; x < colour.width(); x++)
-            to[x] = static_cast<uchar>(qGray(from[x]));
-    }
-    return values;
-}
-
 // The largest picture a CUT file holds.
 constexpr int kMaxRows = 32767;
-// What the image reader may allocate, in MiB: a picture of the largest CUT
-// size in the widest pixel format a reader produces (8 bytes a pixel).
-constexpr int kReadLimitMiB =
-    static_cast<int>((static_cast<long long>(CUT_ROW_MAX) * kMaxRows * 8 + (1 << 20) - 1) >> 20);
 
 }  // namespace
 
@@ -82,50 +47,33 @@ int encodeCommand(const Invocation& call) {
         return kExitFailed;
     }
 
-    QImageReader reader(QString::fromStdString(inPath));
-    reader.setAutoTransform(false);
-    // Qt's own default limit is below the largest picture a CUT file holds.
-    reader.setAllocationLimit(kReadLimitMiB);
-    QSize size = reader.size();
-    if (size.isValid() && size.width() > CUT_ROW_MAX) {
-        Complain(in, "the image is " + std::to_string(size.width()) +
+    // Row by row: the reader decodes each row as the writer asks for it.
+    ImageValueReader reader;
+    std::string error;
+    if (!reader.Open(inPath, &error)) {
+        Complain(in, error);
+        return kExitFailed;
+    }
+    if (reader.Width() > CUT_ROW_MAX) {
+        Complain(in, "the image is " + std::to_string(reader.Width()) +
                          " pixels wide; a CUT row holds at most " + std::to_string(CUT_ROW_MAX));
         return kExitFailed;
     }
-    if (size.isValid() && size.height() > kMaxRows) {
-        Complain(in, "the image is " + std::to_string(size.height()) +
+    if (reader.Height() > kMaxRows) {
+        Complain(in, "the image is " + std::to_string(reader.Height()) +
                          " pixels high; a CUT file holds at most 32767 rows");
-        return kExitFailed;
-    }
-    QImage image = reader.read();
-    if (image.isNull()) {
-        Complain(in, "cannot read the image (" + reader.errorString().toStdString() + ")");
-        return kExitFailed;
-    }
-    if (image.width() > CUT_ROW_MAX) {
-        Complain(in, "the image is " + std::to_string(image.width()) +
-                         " pixels wide; a CUT row holds at most " + std::to_string(CUT_ROW_MAX));
-        return kExitFailed;
-    }
-    if (image.height() > kMaxRows) {
-        Complain(in, "the image is " + std::to_string(image.height()) +
-                         " pixels high; a CUT file holds at most 32767 rows");
-        return kExitFailed;
-    }
-    QImage values = PixelValues(image);
-    if (values.isNull()) {
-        Complain(in, SystemText(IDS_NO_MEMORY));
         return kExitFailed;
     }
 
     int rowsCut = 0;
-    std::string error;
-    auto fillRow = [&values](int y, char* row) {
-        std::memcpy(row, values.constScanLine(y), (size_t)values.width());
+    bool readFailed = false;
+    auto fillRow = [&reader, &readFailed](int, char* row, std::string* problem) {
+        readFailed = !reader.ReadRow(reinterpret_cast<uint8_t*>(row), problem);
+        return !readFailed;
     };
-    if (!WriteCutPicture(out, (int16_t)values.width(), (int16_t)values.height(), fillRow, &rowsCut,
+    if (!WriteCutPicture(out, (int16_t)reader.Width(), (int16_t)reader.Height(), fillRow, &rowsCut,
                          &error)) {
-        Complain(out, error);
+        Complain(readFailed ? in : out, error);
         return kExitFailed;
     }
     if (rowsCut > 0)

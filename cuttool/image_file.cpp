@@ -1,70 +1,504 @@
-// Images written as files.
+// PNG through libpng and the portable maps, row by row.
 #include "image_file.h"
 
+#include <png.h>
 #include <unistd.h>
 
-#include <QIODevice>
-#include <QImageWriter>
 #include <cerrno>
+#include <csetjmp>
+#include <cstring>
+#include <new>
 
 #include "output_file.h"
 
 namespace cuttool {
-
 namespace {
 
-// A device that writes straight to a descriptor and keeps the first error,
-// so a failed write is reported with its reason.
-class DescriptorDevice : public QIODevice {
-  public:
-    explicit DescriptorDevice(int fd) : fd_(fd) {}
-    bool isSequential() const override { return true; }
-    int Error() const { return error_; }
+// Gathered output is written in pieces of this size.
+constexpr size_t kWriteChunk = 64 * 1024;
 
-  protected:
-    qint64 readData(char*, qint64) override { return -1; }
-    qint64 writeData(const char* data, qint64 length) override {
-        qint64 done = 0;
-        while (error_ == 0 && done < length) {
-            ssize_t put = ::write(fd_, data + done, static_cast<size_t>(length - done));
-            if (put < 0 && errno == EINTR)
-                continue;
-            if (put < 0)
-                error_ = errno;
-            else if (put == 0)
-                error_ = ENOSPC;
-            else
-                done += put;
-        }
-        return error_ == 0 ? done : -1;
-    }
+// Luminance with weights 11, 16 and 5 (of 32) for red, green and blue.
+uint8_t Luminance(unsigned r, unsigned g, unsigned b) {
+    return static_cast<uint8_t>((r * 11 + g * 16 + b * 5) / 32);
+}
 
-  private:
-    int fd_;
-    int error_ = 0;
+// A 16-bit sample rounded to 8 bits.
+unsigned Round16(unsigned v) {
+    return (v + 128) / 257;
+}
+
+// A sample of 0 to maxValue scaled, rounded, to 0 to 255.
+unsigned Scale(unsigned long v, long maxValue) {
+    if (maxValue == 255)
+        return static_cast<unsigned>(v);
+    if (v > static_cast<unsigned long>(maxValue))
+        v = static_cast<unsigned long>(maxValue);
+    return static_cast<unsigned>((v * 255 + static_cast<unsigned long>(maxValue) / 2) /
+                                 static_cast<unsigned long>(maxValue));
+}
+
+// libpng reports errors by a long jump back into the call that began the
+// work; the message is kept for the error text.
+struct PngErrors {
+    char message[160] = "";
 };
+
+void PngError(png_structp png, png_const_charp message) {
+    auto* errors = static_cast<PngErrors*>(png_get_error_ptr(png));
+    if (errors != nullptr) {
+        std::strncpy(errors->message, message ? message : "", sizeof(errors->message) - 1);
+        errors->message[sizeof(errors->message) - 1] = '\0';
+    }
+    png_longjmp(png, 1);
+}
+
+void PngWarning(png_structp, png_const_charp) {}
+
+// "cannot read the image (the reason libpng gave)".
+std::string PngProblem(const char* doing, const PngErrors& errors) {
+    return std::string("cannot ") + doing + " the image (" + errors.message + ")";
+}
 
 }  // namespace
 
-bool WriteImage(const QImage& image, const std::string& out, const char* format,
-                std::string* error) {
+// ---- writing ------------------------------------------------------------
+
+struct GreyImageWriter::Png {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    PngErrors errors;
+    GreyImageWriter* owner = nullptr;
+    ~Png() {
+        if (png != nullptr)
+            png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
+    }
+};
+
+namespace {
+
+void PngWrite(png_structp png, png_bytep data, size_t size) {
+    auto* owner = static_cast<GreyImageWriter*>(png_get_io_ptr(png));
+    std::string ignored;
+    owner->WriteBytes(data, size, &ignored);
+}
+
+void PngFlush(png_structp) {}
+
+}  // namespace
+
+GreyImageWriter::GreyImageWriter() = default;
+GreyImageWriter::~GreyImageWriter() = default;
+
+bool GreyImageWriter::Failed(std::string* error) {
+    if (writeError_ == 0)
+        return false;
+    *error = WriteErrorText(writeError_);
+    return true;
+}
+
+bool GreyImageWriter::Flush(std::string* error) {
+    size_t done = 0;
+    while (writeError_ == 0 && done < buffer_.size()) {
+        ssize_t put = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put < 0)
+            writeError_ = errno;
+        else if (put == 0)
+            writeError_ = ENOSPC;
+        else
+            done += static_cast<size_t>(put);
+    }
+    buffer_.clear();
+    return !Failed(error);
+}
+
+bool GreyImageWriter::WriteBytes(const void* data, size_t size, std::string* error) {
+    if (writeError_ != 0)
+        return !Failed(error);
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    buffer_.insert(buffer_.end(), bytes, bytes + size);
+    if (buffer_.size() >= kWriteChunk)
+        return Flush(error);
+    return true;
+}
+
+bool GreyImageWriter::Begin(int fd, ImageFormat format, int width, int height, std::string* error) {
+    fd_ = fd;
+    format_ = format;
+    width_ = width;
+    writeError_ = 0;
+    buffer_.clear();
+    buffer_.reserve(kWriteChunk + static_cast<size_t>(width) + 64);
+    if (format == ImageFormat::Pgm) {
+        const std::string header =
+            "P5\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+        return WriteBytes(header.data(), header.size(), error);
+    }
+    png_ = std::make_unique<Png>();
+    png_->owner = this;
+    png_->png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &png_->errors, PngError, PngWarning);
+    if (png_->png != nullptr)
+        png_->info = png_create_info_struct(png_->png);
+    if (png_->png == nullptr || png_->info == nullptr) {
+        *error = "cannot write the image (out of memory)";
+        return false;
+    }
+    png_structp png = png_->png;
+    png_infop info = png_->info;
+    if (setjmp(png_jmpbuf(png))) {
+        *error = PngProblem("write", png_->errors);
+        return false;
+    }
+    png_set_write_fn(png, this, PngWrite, PngFlush);
+    // Pictures of runs: zlib's fastest level with run-length matching
+    // compresses them well; unfiltered rows keep the runs as they are (a
+    // filter by the left neighbour made a 2560 x 32767 picture slower to
+    // write and no smaller).
+    png_set_compression_level(png, 1);
+    png_set_compression_strategy(png, 3 /* Z_RLE */);
+    png_set_filter(png, 0, PNG_FILTER_NONE);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    return !Failed(error);
+}
+
+bool GreyImageWriter::WriteRow(const uint8_t* row, std::string* error) {
+    if (Failed(error))
+        return false;
+    if (format_ == ImageFormat::Pgm)
+        return WriteBytes(row, static_cast<size_t>(width_), error);
+    png_structp png = png_->png;
+    if (setjmp(png_jmpbuf(png))) {
+        *error = PngProblem("write", png_->errors);
+        return false;
+    }
+    png_write_row(png, row);
+    return !Failed(error);
+}
+
+bool GreyImageWriter::Finish(std::string* error) {
+    if (Failed(error))
+        return false;
+    if (format_ == ImageFormat::Png) {
+        png_structp png = png_->png;
+        if (setjmp(png_jmpbuf(png))) {
+            *error = PngProblem("write", png_->errors);
+            return false;
+        }
+        png_write_end(png, nullptr);
+    }
+    return Flush(error);
+}
+
+ImageWrite WriteGreyImage(const std::string& out, ImageFormat format, int width, int height,
+                          const GreyRowSource& nextRow, std::string* error) {
     OutputFile output;
     if (!output.Begin(out, error))
-        return false;
-    DescriptorDevice device(output.Descriptor());
-    device.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    QImageWriter writer(&device, format);
-    bool written = writer.write(image);
-    device.close();
-    if (device.Error() != 0) {
-        *error = WriteErrorText(device.Error());
+        return ImageWrite::OutputFailed;
+    GreyImageWriter writer;
+    if (!writer.Begin(output.Descriptor(), format, width, height, error)) {
+        output.Abort();
+        return ImageWrite::OutputFailed;
+    }
+    std::vector<uint8_t> row(static_cast<size_t>(width), 0);
+    for (int y = 0; y < height; y++) {
+        if (!nextRow(y, row.data(), error)) {
+            output.Abort();
+            return ImageWrite::SourceFailed;
+        }
+        if (!writer.WriteRow(row.data(), error)) {
+            output.Abort();
+            return ImageWrite::OutputFailed;
+        }
+    }
+    if (!writer.Finish(error) || !output.Commit(error)) {
+        output.Abort();
+        return ImageWrite::OutputFailed;
+    }
+    return ImageWrite::Written;
+}
+
+// ---- reading ------------------------------------------------------------
+
+struct ImageValueReader::Png {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    PngErrors errors;
+    int colorType = 0;
+    int bitDepth = 8;
+    bool interlaced = false;
+    size_t rowBytes = 0;
+    std::vector<png_bytep> rows;  // an interlaced image, read whole
+    ~Png() {
+        if (png != nullptr)
+            png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
+    }
+};
+
+ImageValueReader::ImageValueReader() = default;
+
+ImageValueReader::~ImageValueReader() {
+    png_.reset();
+    if (file_ != nullptr)
+        std::fclose(file_);
+}
+
+bool ImageValueReader::Open(const std::string& hostPath, std::string* error) {
+    file_ = std::fopen(hostPath.c_str(), "rb");
+    if (file_ == nullptr) {
+        *error = std::string("cannot read the image (") + std::strerror(errno) + ")";
         return false;
     }
-    if (!written) {
-        *error = "cannot write the image (" + writer.errorString().toStdString() + ")";
+    // The first two bytes tell a portable map; a PNG has eight of its own.
+    // Nothing is read twice, so a pipe works as well as a file.
+    unsigned char magic[8] = {};
+    size_t got = std::fread(magic, 1, 2, file_);
+    if (got == 2 && magic[0] == 'P' && magic[1] >= '1' && magic[1] <= '6') {
+        pnmKind_ = magic[1] - '0';
+        return OpenPnm(error);
+    }
+    if (got == 2)
+        got += std::fread(magic + 2, 1, 6, file_);
+    if (got < 8 || png_sig_cmp(magic, 0, 8) != 0) {
+        *error = "cannot read the image (not a PNG or PGM image)";
         return false;
     }
-    return output.Commit(error);
+    png_ = std::make_unique<Png>();
+    png_->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &png_->errors, PngError, PngWarning);
+    if (png_->png != nullptr)
+        png_->info = png_create_info_struct(png_->png);
+    if (png_->png == nullptr || png_->info == nullptr) {
+        *error = "cannot read the image (out of memory)";
+        return false;
+    }
+    png_structp png = png_->png;
+    png_infop info = png_->info;
+    if (setjmp(png_jmpbuf(png))) {
+        *error = PngProblem("read", png_->errors);
+        return false;
+    }
+    png_init_io(png, file_);
+    png_set_sig_bytes(png, 8);
+    png_read_info(png, info);
+    width_ = static_cast<int>(png_get_image_width(png, info));
+    height_ = static_cast<int>(png_get_image_height(png, info));
+    png_->colorType = png_get_color_type(png, info);
+    png_->bitDepth = png_get_bit_depth(png, info);
+    png_->interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
+    // Samples below 8 bits become one byte each, unscaled: indices and grey
+    // levels as they are.
+    if (png_->bitDepth < 8)
+        png_set_packing(png);
+    if (png_->interlaced)
+        png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    png_->rowBytes = png_get_rowbytes(png, info);
+    rawBytes_ = png_->interlaced ? png_->rowBytes * static_cast<size_t>(height_) : png_->rowBytes;
+    return true;
+}
+
+bool ImageValueReader::ReadRow(uint8_t* out, std::string* error) {
+    if (row_ >= height_) {
+        *error = "cannot read the image (no rows left)";
+        return false;
+    }
+    if (raw_.size() != rawBytes_) {
+        try {
+            raw_.assign(rawBytes_, 0);
+        } catch (const std::bad_alloc&) {
+            *error = "cannot read the image (not enough memory for its rows)";
+            return false;
+        }
+    }
+    if (png_ == nullptr) {
+        if (!ReadPnmRow(out, error))
+            return false;
+        ++row_;
+        return true;
+    }
+    Png& p = *png_;
+    png_structp png = p.png;
+    const uint8_t* line = raw_.data();
+    if (setjmp(png_jmpbuf(png))) {
+        *error = PngProblem("read", p.errors);
+        return false;
+    }
+    if (p.interlaced) {
+        // The passes of an interlaced image cover every row: it is read
+        // whole the first time.
+        if (p.rows.empty()) {
+            p.rows.resize(static_cast<size_t>(height_));
+            for (int y = 0; y < height_; ++y)
+                p.rows[static_cast<size_t>(y)] = raw_.data() + p.rowBytes * static_cast<size_t>(y);
+            png_read_image(png, p.rows.data());
+        }
+        line = p.rows[static_cast<size_t>(row_)];
+    } else {
+        png_read_row(png, raw_.data(), nullptr);
+    }
+    const bool wide = p.bitDepth == 16;
+    auto sample = [line, wide](int i) -> unsigned {
+        return wide ? Round16((unsigned(line[2 * i]) << 8) | line[2 * i + 1]) : line[i];
+    };
+    switch (p.colorType) {
+        case PNG_COLOR_TYPE_PALETTE:
+        case PNG_COLOR_TYPE_GRAY:
+            for (int x = 0; x < width_; ++x)
+                out[x] = static_cast<uint8_t>(sample(x));
+            break;
+        case PNG_COLOR_TYPE_GRAY_ALPHA:
+            for (int x = 0; x < width_; ++x)
+                out[x] = static_cast<uint8_t>(sample(2 * x));
+            break;
+        case PNG_COLOR_TYPE_RGB:
+        case PNG_COLOR_TYPE_RGB_ALPHA: {
+            const int channels = p.colorType == PNG_COLOR_TYPE_RGB ? 3 : 4;
+            for (int x = 0; x < width_; ++x)
+                out[x] = Luminance(sample(channels * x), sample(channels * x + 1),
+                                   sample(channels * x + 2));
+            break;
+        }
+        default:
+            *error = "cannot read the image (an unknown PNG colour type)";
+            return false;
+    }
+    ++row_;
+    return true;
+}
+
+// ---- portable maps ------------------------------------------------------
+
+// A decimal number after white space and comments.
+bool ImageValueReader::ReadPnmNumber(long* value) {
+    int c = std::fgetc(file_);
+    for (;;) {
+        if (c == '#') {
+            while (c != EOF && c != '\n')
+                c = std::fgetc(file_);
+        } else if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f') {
+            c = std::fgetc(file_);
+        } else {
+            break;
+        }
+    }
+    if (c < '0' || c > '9')
+        return false;
+    long v = 0;
+    while (c >= '0' && c <= '9') {
+        if (v > 100000000)
+            return false;
+        v = v * 10 + (c - '0');
+        c = std::fgetc(file_);
+    }
+    // The one white-space character after a header's last number, or the
+    // separator of an ASCII sample.
+    if (c != EOF && !(c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'))
+        std::ungetc(c, file_);
+    *value = v;
+    return true;
+}
+
+bool ImageValueReader::OpenPnm(std::string* error) {
+    long w = 0, h = 0;
+    if (!ReadPnmNumber(&w) || !ReadPnmNumber(&h) || w < 1 || h < 1) {
+        *error = "cannot read the image (a damaged portable map header)";
+        return false;
+    }
+    maxValue_ = 1;
+    if (pnmKind_ != 1 && pnmKind_ != 4) {
+        if (!ReadPnmNumber(&maxValue_) || maxValue_ < 1 || maxValue_ > 65535) {
+            *error = "cannot read the image (a damaged portable map header)";
+            return false;
+        }
+    }
+    width_ = static_cast<int>(w);
+    height_ = static_cast<int>(h);
+    size_t bytes = 0;
+    const size_t sampleBytes = maxValue_ > 255 ? 2 : 1;
+    switch (pnmKind_) {
+        case 4:
+            bytes = (static_cast<size_t>(w) + 7) / 8;
+            break;
+        case 5:
+            bytes = static_cast<size_t>(w) * sampleBytes;
+            break;
+        case 6:
+            bytes = static_cast<size_t>(w) * 3 * sampleBytes;
+            break;
+        default:
+            break;
+    }
+    rawBytes_ = bytes;
+    return true;
+}
+
+bool ImageValueReader::ReadPnmRow(uint8_t* out, std::string* error) {
+    const char* const shortFile = "cannot read the image (the file ends before its last row)";
+    if (pnmKind_ >= 4) {
+        if (std::fread(raw_.data(), 1, raw_.size(), file_) != raw_.size()) {
+            *error = shortFile;
+            return false;
+        }
+    }
+    const bool wide = maxValue_ > 255;
+    auto sample = [this, wide](size_t i) -> unsigned {
+        const unsigned long v =
+            wide ? (static_cast<unsigned long>(raw_[2 * i]) << 8) | raw_[2 * i + 1] : raw_[i];
+        return Scale(v, maxValue_);
+    };
+    for (int x = 0; x < width_; ++x) {
+        switch (pnmKind_) {
+            case 1: {
+                // Bits as digits, with or without white space between them.
+                int c = std::fgetc(file_);
+                while (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f')
+                    c = std::fgetc(file_);
+                if (c != '0' && c != '1') {
+                    *error = shortFile;
+                    return false;
+                }
+                out[x] = static_cast<uint8_t>(c - '0');
+                break;
+            }
+            case 2:
+            case 3: {
+                long v[3] = {0, 0, 0};
+                const int n = pnmKind_ == 2 ? 1 : 3;
+                for (int k = 0; k < n; ++k) {
+                    if (!ReadPnmNumber(&v[k])) {
+                        *error = shortFile;
+                        return false;
+                    }
+                }
+                if (n == 1)
+                    out[x] =
+                        static_cast<uint8_t>(Scale(static_cast<unsigned long>(v[0]), maxValue_));
+                else
+                    out[x] = Luminance(Scale(static_cast<unsigned long>(v[0]), maxValue_),
+                                       Scale(static_cast<unsigned long>(v[1]), maxValue_),
+                                       Scale(static_cast<unsigned long>(v[2]), maxValue_));
+                break;
+            }
+            case 4:
+                out[x] =
+                    static_cast<uint8_t>((raw_[static_cast<size_t>(x) / 8] >> (7 - x % 8)) & 1);
+                break;
+            case 5:
+                out[x] = static_cast<uint8_t>(sample(static_cast<size_t>(x)));
+                break;
+            case 6:
+                out[x] = Luminance(sample(3 * size_t(x)), sample(3 * size_t(x) + 1),
+                                   sample(3 * size_t(x) + 2));
+                break;
+            default:
+                *error = "cannot read the image (not a PNG or PGM image)";
+                return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace cuttool

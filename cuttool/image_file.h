@@ -1,17 +1,102 @@
-// Images written as files: PNG or PGM through Qt's image writers, into an
-// output file that never shows half-written under its name.
+// cuttool's image files, read and written row by row so that memory stays
+// flat in the picture's height: PNG through libpng, and the portable grey
+// map (PGM; the other portable maps are read too).
 #ifndef ZENDRY_CUTTOOL_IMAGE_FILE_H
 #define ZENDRY_CUTTOOL_IMAGE_FILE_H
 
-#include <QImage>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace cuttool {
 
-// Writes image to out ("png" or "pgm"); false with *error, in the
-// programs' words and the reason, and out as it was.
-bool WriteImage(const QImage& image, const std::string& out, const char* format,
-                std::string* error);
+enum class ImageFormat { Png, Pgm };
+
+// Writes an 8-bit grey-level image, one row after the other, to a
+// descriptor. Every call returns false with *error once a write failed.
+class GreyImageWriter {
+  public:
+    GreyImageWriter();
+    ~GreyImageWriter();
+    GreyImageWriter(const GreyImageWriter&) = delete;
+    GreyImageWriter& operator=(const GreyImageWriter&) = delete;
+
+    bool Begin(int fd, ImageFormat format, int width, int height, std::string* error);
+    // The next row: width values.
+    bool WriteRow(const uint8_t* row, std::string* error);
+    // Ends the image (every row must have been written).
+    bool Finish(std::string* error);
+
+    struct Png;
+    // Gathers bytes of the file, writing them out in large pieces.
+    bool WriteBytes(const void* data, size_t size, std::string* error);
+
+  private:
+    bool Flush(std::string* error);
+    bool Failed(std::string* error);
+
+    ImageFormat format_ = ImageFormat::Pgm;
+    int fd_ = -1;
+    int width_ = 0;
+    int writeError_ = 0;
+    std::unique_ptr<Png> png_;
+    std::vector<uint8_t> buffer_;  // PGM rows, gathered before they are written
+};
+
+// Writes a grey-level image of width x height to out (a name as cuttool
+// takes names) in the given format, through an output file that never
+// shows half-written under its name. nextRow(y, row, problem) gives row y's
+// width values, the rows in order. Failed when nextRow fails (*error then
+// says why, about the input) or the output cannot be written (*error says
+// why, about out); out is then as it was.
+enum class ImageWrite { Written, SourceFailed, OutputFailed };
+using GreyRowSource = std::function<bool(int y, uint8_t* row, std::string* error)>;
+ImageWrite WriteGreyImage(const std::string& out, ImageFormat format, int width, int height,
+                          const GreyRowSource& nextRow, std::string* error);
+
+// Reads an image, one row after the other, as the 8-bit values a CUT file
+// stores: the palette indices of an indexed image (a one-bit image gives 0
+// and 1), the grey levels of a grey one, the luminance of any other (its
+// alpha ignored); 16-bit samples are rounded to 8 bits.
+class ImageValueReader {
+  public:
+    ImageValueReader();
+    ~ImageValueReader();
+    ImageValueReader(const ImageValueReader&) = delete;
+    ImageValueReader& operator=(const ImageValueReader&) = delete;
+
+    // Opens a PNG or portable map (told by its first bytes) and reads its
+    // header. False with *error ("not a PNG or PGM image", ...).
+    bool Open(const std::string& hostPath, std::string* error);
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    // The next row's width values; false with *error when the file ends
+    // early or is damaged.
+    bool ReadRow(uint8_t* out, std::string* error);
+
+    struct Png;
+
+  private:
+    bool OpenPnm(std::string* error);
+    bool ReadPnmRow(uint8_t* out, std::string* error);
+    bool ReadPnmNumber(long* value);
+
+    FILE* file_ = nullptr;
+    int width_ = 0;
+    int height_ = 0;
+    int row_ = 0;
+    // Portable maps: the kind (1 to 6) and the largest sample.
+    int pnmKind_ = 0;
+    long maxValue_ = 255;
+    std::unique_ptr<Png> png_;
+    // The bytes of one row as the file stores them; a whole interlaced PNG.
+    // Made at the first row, once the caller has seen the size.
+    size_t rawBytes_ = 0;
+    std::vector<uint8_t> raw_;
+};
 
 }  // namespace cuttool
 

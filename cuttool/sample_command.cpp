@@ -112,7 +112,10 @@ int sampleCommand(const Invocation& call) {
 
     const std::string& out = args.operands[0];
     SamplePicture picture(width, height);
-    auto fillRow = [&picture](int y, char* row) { picture.Row(y, row); };
+    auto fillRow = [&picture](int y, char* row, std::string*) {
+        picture.Row(y, row);
+        return true;
+    };
     int rowsCut = 0;
     std::string error;
     if (!WriteCutPicture(out, (int16_t)width, (int16_t)height, fillRow, &rowsCut, &error)) {

@@ -3,9 +3,8 @@
 // fails fast and cleanly: the header is checked before any row is read, the
 // rows are read one at a time, and memory stays within the thumbnail's own
 // size whatever the picture's.
-#include <QImage>
-
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -89,11 +88,8 @@ int thumbnailCommand(const Invocation& call) {
 
     int outWidth, outHeight;
     FitSize(width, height, (int)size, &outWidth, &outHeight);
-    QImage image(outWidth, outHeight, QImage::Format_Grayscale8);
-    if (image.isNull()) {
-        Complain(in, SystemText(IDS_NO_MEMORY));
-        return kExitFailed;
-    }
+    // At most 1024 x 1024 bytes, whatever the picture's size.
+    std::vector<uint8_t> image((size_t)outWidth * (size_t)outHeight, 0);
 
     // Column x of the picture falls into column columnOf[x] of the thumbnail,
     // row y into row y * outHeight / height; a thumbnail pixel is the mean of
@@ -108,10 +104,10 @@ int thumbnailCommand(const Invocation& call) {
     int rowsIn = 0;
     int outRow = 0;
     auto putRow = [&] {
-        uchar* line = image.scanLine(outRow);
+        uint8_t* line = image.data() + (size_t)outRow * (size_t)outWidth;
         for (int i = 0; i < outWidth; i++) {
             uint64_t cell = (uint64_t)columnsIn[(size_t)i] * (uint64_t)rowsIn;
-            line[i] = (uchar)((sums[(size_t)i] + cell / 2) / cell);
+            line[i] = (uint8_t)((sums[(size_t)i] + cell / 2) / cell);
             sums[(size_t)i] = 0;
         }
         rowsIn = 0;
@@ -130,7 +126,7 @@ int thumbnailCommand(const Invocation& call) {
             outRow = row;
         }
         // A row that decodes shorter than the width is 0 beyond its end.
-        const uchar* pixels = reinterpret_cast<const uchar*>(reader.Pixels());
+        const uint8_t* pixels = reinterpret_cast<const uint8_t*>(reader.Pixels());
         int n = reader.Count() < width ? reader.Count() : width;
         for (int x = 0; x < n; x++)
             sums[columnOf[(size_t)x]] += pixels[x];
@@ -139,7 +135,12 @@ int thumbnailCommand(const Invocation& call) {
     putRow();
 
     std::string error;
-    if (!WriteImage(image, out, "png", &error)) {
+    auto nextRow = [&image, outWidth](int y, uint8_t* row, std::string*) {
+        std::memcpy(row, image.data() + (size_t)y * (size_t)outWidth, (size_t)outWidth);
+        return true;
+    };
+    if (WriteGreyImage(out, ImageFormat::Png, outWidth, outHeight, nextRow, &error) !=
+        ImageWrite::Written) {
         Complain(out, error);
         return kExitFailed;
     }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "gdi/surface.h"
+#include "host/qt.h"
 #include "windows.h"
 
 namespace {

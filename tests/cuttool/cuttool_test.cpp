@@ -11,6 +11,8 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <csetjmp>
+#include <png.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -768,6 +770,152 @@ TEST_F(CuttoolTest, ReportsSayWhatIsWrong) {
                   std::string::npos)
             << r.err;
     }
+}
+
+// A PNG of the given colour type, bit depth and interlace written sample by
+// sample (rows of packed bytes as the format stores them), for the kinds
+// of PNG no image library here writes on request.
+std::string PngBytes(int width, int height, int colorType, int bitDepth, bool interlaced,
+                     const std::vector<std::string>& rows, int paletteSize = 0) {
+    std::string bytes;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return "";
+    }
+    png_set_write_fn(
+        png, &bytes,
+        [](png_structp p, png_bytep data, size_t size) {
+            static_cast<std::string*>(png_get_io_ptr(p))
+                ->append(reinterpret_cast<char*>(data), size);
+        },
+        nullptr);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
+                 bitDepth, colorType, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    std::vector<png_color> palette(static_cast<size_t>(paletteSize));
+    for (int i = 0; i < paletteSize; ++i)
+        palette[static_cast<size_t>(i)] = png_color{png_byte(i * 16), png_byte(255 - i), 7};
+    if (paletteSize > 0)
+        png_set_PLTE(png, info, palette.data(), paletteSize);
+    std::vector<std::string> copy = rows;
+    std::vector<png_bytep> pointers;
+    for (std::string& r : copy)
+        pointers.push_back(reinterpret_cast<png_bytep>(r.data()));
+    png_set_rows(png, info, pointers.data());
+    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return bytes;
+}
+
+// Every kind of PNG and portable map gives the values the tool stores:
+// indices and grey levels as they are (packed samples unscaled), 16-bit
+// samples and samples of another maximum rounded to 8 bits, colour as
+// luminance with the alpha ignored, portable bitmaps as 0 and 1.
+TEST_F(CuttoolTest, EncodeReadsEveryKindOfImageRowByRow) {
+    const int red = qGray(255, 0, 0), green = qGray(0, 255, 0), blue = qGray(10, 20, 200);
+    struct {
+        const char* name;
+        std::string bytes;
+        std::string values;  // one row of three pixels
+    } cases[] = {
+        {"p5.pgm", "P5\n3 1\n255\n" + Bytes({10, 200, 30}), Bytes({10, 200, 30})},
+        {"p5max15.pgm", "P5\n# made by hand\n3 1\n15\n" + Bytes({0, 15, 7}), Bytes({0, 255, 119})},
+        {"p5wide.pgm", "P5 3 1 65535\n" + Bytes({0, 0, 0xFF, 0xFF, 0x80, 0x00}),
+         Bytes({0, 255, 128})},
+        {"p2.pgm", "P2\n3 1\n255\n 5 250\n# a comment\n 6\n", Bytes({5, 250, 6})},
+        {"p4.pgm", "P4\n3 1\n" + Bytes({0xA0}), Bytes({1, 0, 1})},
+        {"p1.pgm", "P1\n3 1\n101\n", Bytes({1, 0, 1})},
+        {"p6.pgm", "P6\n3 1\n255\n" + Bytes({255, 0, 0, 0, 255, 0, 10, 20, 200}),
+         Bytes({red, green, blue})},
+        {"grey16.png",
+         PngBytes(3, 1, PNG_COLOR_TYPE_GRAY, 16, false, {Bytes({0, 0, 0xFF, 0xFF, 0x80, 0x00})}),
+         Bytes({0, 255, 128})},
+        {"grey2.png", PngBytes(3, 1, PNG_COLOR_TYPE_GRAY, 2, false, {Bytes({0xC8})}),
+         Bytes({3, 0, 2})},
+        {"palette4.png",
+         PngBytes(3, 1, PNG_COLOR_TYPE_PALETTE, 4, false, {Bytes({0x92, 0xF0})}, 16),
+         Bytes({9, 2, 15})},
+        {"greyalpha.png",
+         PngBytes(3, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, {Bytes({40, 0, 41, 255, 42, 7})}),
+         Bytes({40, 41, 42})},
+        {"rgba.png",
+         PngBytes(3, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, false,
+                  {Bytes({255, 0, 0, 0, 0, 255, 0, 128, 10, 20, 200, 255})}),
+         Bytes({red, green, blue})},
+        {"rgb16.png",
+         PngBytes(
+             3, 1, PNG_COLOR_TYPE_RGB, 16, false,
+             {Bytes({0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0, 0, 10, 10, 20, 20, 200, 200})}),
+         Bytes({red, green, blue})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.empty());
+        WriteFile(c.name, c.bytes);
+        Result r = Run({"encode", c.name, "out.cut"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(ReadFile(Path("out.cut")), Cut(3, 1, {Bytes({0x03}) + c.values + Bytes({0x00})}));
+    }
+
+    // An interlaced PNG is read whole before its first row is written.
+    std::vector<std::string> rows = {Bytes({1, 2, 3}), Bytes({4, 5, 6}), Bytes({7, 8, 9})};
+    WriteFile("interlaced.png", PngBytes(3, 3, PNG_COLOR_TYPE_GRAY, 8, true, rows));
+    Result r = Run({"encode", "interlaced.png", "out.cut"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> records;
+    for (const std::string& row : rows)
+        records.push_back(Bytes({0x03}) + row + Bytes({0x00}));
+    EXPECT_EQ(ReadFile(Path("out.cut")), Cut(3, 3, records));
+
+    // From a pipe, a portable map and a PNG alike.
+    WriteFile("p5.pgm", "P5\n3 1\n255\n" + Bytes({10, 200, 30}));
+    r = Shell("cat p5.pgm | cuttool encode - piped.cut");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadFile(Path("piped.cut")), Cut(3, 1, {Bytes({0x03, 10, 200, 30, 0x00})}));
+    r = Shell("cat grey2.png | cuttool encode - piped.cut");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadFile(Path("piped.cut")), Cut(3, 1, {Bytes({0x03, 3, 0, 2, 0x00})}));
+}
+
+// An image that ends early or is damaged after its header fails the
+// command at the row it reaches, and nothing is left under the name.
+TEST_F(CuttoolTest, EncodeOfAnImageThatEndsEarlyLeavesNoFile) {
+    std::vector<std::string> rows;
+    for (int y = 0; y < 64; ++y) {
+        std::string row;
+        for (int x = 0; x < 64; ++x)
+            row += static_cast<char>((x * 7 + y * 13) & 0xFF);
+        rows.push_back(row);
+    }
+    const std::string png = PngBytes(64, 64, PNG_COLOR_TYPE_GRAY, 8, false, rows);
+    WriteFile("half.png", png.substr(0, png.size() / 2));
+    WriteFile("short.pgm", "P5\n3 2\n255\n" + Bytes({1, 2, 3, 4}));
+    WriteFile("shortascii.pgm", "P2\n3 1\n255\n1 2\n");
+    WriteFile("badheader.pgm", "P5\n3 x\n255\n");
+    for (const char* name : {"half.png", "short.pgm", "shortascii.pgm", "badheader.pgm"}) {
+        SCOPED_TRACE(name);
+        Result r = Run({"encode", name, "out.cut"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(std::string("cuttool: ") + name + ": cannot read the image ("),
+                  std::string::npos)
+            << r.err;
+        EXPECT_FALSE(fs::exists(Path("out.cut")));
+    }
+    EXPECT_EQ(Entries(),
+              (std::set<std::string>{"half.png", "short.pgm", "shortascii.pgm", "badheader.pgm"}));
+}
+
+// decode writes the portable grey map's own header and the rows as they
+// are; a PNG reads back with the same values.
+TEST_F(CuttoolTest, DecodeWritesTheGreyMapHeaderAndRows) {
+    WriteFile("in.cut", Cut(3, 2, {Bytes({0x03, 9, 8, 7, 0x00}), Bytes({0x83, 5, 0x00})}));
+    ASSERT_EQ(Run({"decode", "in.cut", "out.pgm"}).status, 0);
+    EXPECT_EQ(ReadFile(Path("out.pgm")), "P5\n3 2\n255\n" + Bytes({9, 8, 7, 5, 5, 5}));
+    ASSERT_EQ(Run({"decode", "in.cut", "out.png"}).status, 0);
+    const std::vector<std::string> rows = GreyRows(QImage(QString::fromStdString(Path("out.png"))));
+    EXPECT_EQ(rows, (std::vector<std::string>{Bytes({9, 8, 7}), Bytes({5, 5, 5})}));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "dialogtest.h"
+#include "host/qt.h"
 #include "gdi/surface.h"
 #include "user/control.h"
 #include "user/dialog.h"
@@ -361,8 +362,8 @@ TEST_F(DialogTest, StaticTextStaysInsideItsRectangle) {
     // and last columns.
     auto inkOf = [](HWND hDlg, int16_t id, int* lowest, int* left, int* right, int* height) {
         zplatform::Window* w = zplatform::FindWindow(GetDlgItem(hDlg, id));
-        ASSERT_TRUE(w != nullptr && w->widget != nullptr);
-        const QImage shot = w->widget->grab().toImage();
+        ASSERT_TRUE(w != nullptr && zplatform::QtWidget(w) != nullptr);
+        const QImage shot = zplatform::QtWidget(w)->grab().toImage();
         *height = shot.height();
         *lowest = *right = -1;
         *left = shot.width();
@@ -487,15 +488,16 @@ TEST_F(DialogTest, OwnerIsDisabledWhileTheDialogRuns) {
         "TestDialog",
         [&](HWND hDlg) {
             enabledDuring = IsWindowEnabled(owner);
-            widgetEnabledDuring = w->widget == nullptr || w->widget->isEnabled();
+            widgetEnabledDuring =
+                zplatform::QtWidget(w) == nullptr || zplatform::QtWidget(w)->isEnabled();
             zt::PressEnter(hDlg);
         },
         owner);
     EXPECT_FALSE(enabledDuring);
     EXPECT_FALSE(widgetEnabledDuring);
     EXPECT_TRUE(IsWindowEnabled(owner));
-    if (w->widget != nullptr) {
-        EXPECT_TRUE(w->widget->isEnabled());
+    if (zplatform::QtWidget(w) != nullptr) {
+        EXPECT_TRUE(zplatform::QtWidget(w)->isEnabled());
     }
 
     // An owner that was disabled before stays disabled.
@@ -514,10 +516,10 @@ TEST_F(DialogTest, ControlsArePlacedInDialogUnitsOfTheDialogFont) {
         zplatform::Window* list = zplatform::FindWindow(GetDlgItem(hDlg, kSortedList));
         ASSERT_NE(edit, nullptr);
         ASSERT_NE(list, nullptr);
-        ASSERT_NE(edit->widget, nullptr);
-        ASSERT_NE(list->widget, nullptr);
-        const QRect e = edit->widget->geometry();
-        const QRect l = list->widget->geometry();
+        ASSERT_NE(zplatform::QtWidget(edit), nullptr);
+        ASSERT_NE(zplatform::QtWidget(list), nullptr);
+        const QRect e = zplatform::QtWidget(edit)->geometry();
+        const QRect l = zplatform::QtWidget(list)->geometry();
         EXPECT_EQ(e.width(), kNarrowEditUnits * baseX / 4);
         EXPECT_EQ(e.height(), 12 * baseY / 8);
         EXPECT_EQ(l.x() - e.x(), 70 * baseX / 4 - 4 * baseX / 4);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "dialogtest.h"
+#include "host/qt.h"
 #include "user/control.h"
 #include "user/window.h"
 
@@ -37,7 +38,7 @@ void ArmFailsafe() {
 template <class T>
 T* WidgetOf(HWND hDlg, int16_t id) {
     zplatform::Window* w = zplatform::FindWindow(GetDlgItem(hDlg, id));
-    return w ? qobject_cast<T*>(w->widget) : nullptr;
+    return w ? qobject_cast<T*>(zplatform::QtWidget(w)) : nullptr;
 }
 
 }  // namespace
@@ -100,24 +101,24 @@ TEST_F(DialogTest, WidgetsDriveTheControlsAsAPersonWould) {
         auto* list = WidgetOf<QListWidget>(hDlg, kSortedList);
         auto* other = WidgetOf<QPushButton>(hDlg, kOther);
         zplatform::Window* dialog = zplatform::FindWindow(hDlg);
-        check(edit && list && other && dialog && dialog->widget, "widgets exist");
-        if (!(edit && list && other && dialog && dialog->widget)) {
+        check(edit && list && other && dialog && zplatform::QtWidget(dialog), "widgets exist");
+        if (!(edit && list && other && dialog && zplatform::QtWidget(dialog))) {
             EndDialog(hDlg, 0);
             return TRUE;
         }
-        check(dialog->widget->isVisible(), "the dialog is shown");
+        check(zplatform::QtWidget(dialog)->isVisible(), "the dialog is shown");
         // To the window manager: a modal dialog of the owner's window, with
         // no minimise or maximise.
-        const Qt::WindowFlags flags = dialog->widget->windowFlags();
+        const Qt::WindowFlags flags = zplatform::QtWidget(dialog)->windowFlags();
         check((flags & Qt::WindowType_Mask) == Qt::Dialog, "a dialog window");
         check(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)) &&
                   (flags & Qt::CustomizeWindowHint),
               "no minimise or maximise");
-        check(dialog->widget->windowModality() != Qt::NonModal, "modal");
+        check(zplatform::QtWidget(dialog)->windowModality() != Qt::NonModal, "modal");
         zplatform::Window* ownerWindow = zplatform::FindWindow(owner);
-        check(dialog->widget->windowHandle() != nullptr && ownerWindow != nullptr &&
-                  dialog->widget->windowHandle()->transientParent() ==
-                      ownerWindow->widget->windowHandle(),
+        check(zplatform::QtWidget(dialog)->windowHandle() != nullptr && ownerWindow != nullptr &&
+                  zplatform::QtWidget(dialog)->windowHandle()->transientParent() ==
+                      zplatform::QtWidget(ownerWindow)->windowHandle(),
               "transient for the owner");
 
         events.clear();
@@ -186,7 +187,7 @@ TEST_F(DialogTest, WidgetsDriveTheControlsAsAPersonWould) {
         QTest::mouseClick(other, Qt::LeftButton);
         check(CommandsFrom(kOther).size() == 1, "a click sends the button's id");
 
-        QTest::keyClick(dialog->widget, Qt::Key_Escape);
+        QTest::keyClick(zplatform::QtWidget(dialog), Qt::Key_Escape);
         check(CommandsFrom(IDCANCEL).size() == 1, "Escape sends IDCANCEL");
         // Enter in the name field: the default button.
         edit->setFocus();

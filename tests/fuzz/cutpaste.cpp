@@ -12,7 +12,8 @@
 #include "cut.h"
 #include "cutsupport.h"
 #include "fuzz.h"
-#include "user/clipboard.h"
+#include "host/clipboard.h"
+#include "host/qt.h"
 
 using zfuzz::Check;
 

@@ -9,7 +9,8 @@
 
 #include "fuzz.h"
 #include "gdi/surface.h"
-#include "user/clipboard.h"
+#include "host/clipboard.h"
+#include "host/qt.h"
 #include "windows.h"
 
 using zfuzz::Check;

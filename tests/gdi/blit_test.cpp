@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gdi/surface.h"
+#include "host/qt.h"
 #include "gditest.h"
 #include "windows.h"
 
@@ -133,7 +134,7 @@ TEST_F(GdiTest, TransfersAreCutToWhatTheWindowShows) {
     EXPECT_TRUE(BitBlt(win, 0, 0, 0, 5, mem, 0, 0, SRCCOPY));
     EXPECT_TRUE(BitBlt(win, 0, 0, -5, 5, mem, 0, 0, SRCCOPY));
     EXPECT_TRUE(BitBlt(win, 20, 20, 5, 5, mem, 0, 0, SRCCOPY));
-    EXPECT_TRUE(zplatform::DirtyRect(win).isEmpty());
+    EXPECT_TRUE(zplatform::DirtyRect(win).Empty());
     EXPECT_FALSE(BitBlt(win, 0, 0, 5, 5, mem, 0, 0, SRCINVERT));
     EXPECT_FALSE(BitBlt(mem, 0, 0, 5, 5, win, 0, 0, SRCCOPY));  // a window is no source
     EXPECT_FALSE(zplatform::ReleaseWindowDC(mem));
@@ -142,13 +143,16 @@ TEST_F(GdiTest, TransfersAreCutToWhatTheWindowShows) {
     EXPECT_EQ(zplatform::CreateWindowDC(0, nullptr, QRect(0, 0, 5, 5)), 0);
 }
 
-// A surface in another pixel format is drawn into all the same.
+// Surfaces are 32-bit pixels: an image of another pixel format gets no
+// window DC; one with alpha (ARGB32) is drawn into like any other.
 TEST_F(GdiTest, TransfersReachSurfacesOfOtherFormats) {
     std::vector<uint8_t> bits = PatternBits(20, 6, 1, 1, 5);
     HBITMAP hbm = CreateBitmap(20, 6, 1, 1, reinterpret_cast<LPCSTR>(bits.data()));
     HDC mem = CreateCompatibleDC(0);
     SelectObject(mem, hbm);
-    QImage surface(30, 10, QImage::Format_RGB888);
+    QImage packed(30, 10, QImage::Format_RGB888);
+    EXPECT_EQ(zplatform::CreateWindowDC(0, &packed, QRect(0, 0, 15, 10)), 0);
+    QImage surface(30, 10, QImage::Format_ARGB32);
     surface.fill(Qt::red);
     HDC win = zplatform::CreateWindowDC(0, &surface, QRect(0, 0, 15, 10));
     ASSERT_TRUE(BitBlt(win, 1, 1, 20, 6, mem, 0, 0, SRCCOPY));

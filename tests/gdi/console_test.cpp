@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "gdi/surface.h"
+#include "host/qt.h"
 #include "gditest.h"
 #include "windows.h"
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "gdi/surface.h"
+#include "host/qt.h"
 #include "gditest.h"
 #include "testing.h"
 #include "windows.h"
@@ -95,7 +96,7 @@ TEST_F(GdiTest, TextIsDrawnBelowItsTopEdgeAndRecorded) {
     EXPECT_GE(changed.top(), 10);
     EXPECT_LT(changed.bottom(), 10 + tm.tmHeight);
     EXPECT_GE(changed.left(), 4);
-    EXPECT_TRUE(zplatform::DirtyRect(w.dc).contains(changed));
+    EXPECT_TRUE(zplatform::ToQRect(zplatform::DirtyRect(w.dc)).contains(changed));
     // Opaque: the cell behind the text takes the background colour.
     EXPECT_EQ(SetBkMode(w.dc, OPAQUE), TRANSPARENT);
     EXPECT_EQ(SetBkColor(w.dc, RGB(0, 0, 255)), RGB(255, 255, 255));

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "host/keys.h"
+#include "host/qt.h"
 #include "platformtest.h"
 #include "user/window.h"
 #include "user/wm.h"
@@ -54,7 +55,7 @@ TEST_F(PlatformTest, KeyEventsOnTheWindowAreQueuedAsKeyMessages) {
     RegisterTestClass();
     HWND h = MakeMainWindow();
     LoadAccelerators(instance, "MainAcc");
-    QWidget* client = zplatform::FindWindow(h)->widget->focusWidget();
+    QWidget* client = zplatform::QtWidget(zplatform::FindWindow(h))->focusWidget();
     ASSERT_NE(client, nullptr);
     events.clear();
     QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
@@ -114,17 +115,17 @@ TEST_F(PlatformTest, IconsComeFromTheMasksAndShowOnTheWindow) {
     EXPECT_EQ(LoadIcon(instance, "test"), icon);
     EXPECT_EQ(LoadIcon(instance, "Missing"), 0);
     EXPECT_NE(LoadIcon(0, IDI_APPLICATION), 0);
-    const QImage* image = zplatform::IconImage(icon);
-    ASSERT_NE(image, nullptr);
-    ASSERT_EQ(image->size(), QSize(8, 2));
-    EXPECT_EQ(qAlpha(image->pixel(0, 0)), 0);            // AND 1, XOR 0: transparent
-    EXPECT_EQ(image->pixel(7, 0), qRgb(0, 0, 0));        // AND 1, XOR 1: inverted, shown black
-    EXPECT_EQ(image->pixel(0, 1), qRgb(0, 0, 0));        // AND 0, XOR 0: black
-    EXPECT_EQ(image->pixel(7, 1), qRgb(255, 255, 255));  // AND 0, XOR 1: white
+    const QImage image = zplatform::IconQImage(icon);
+    ASSERT_FALSE(image.isNull());
+    ASSERT_EQ(image.size(), QSize(8, 2));
+    EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);            // AND 1, XOR 0: transparent
+    EXPECT_EQ(image.pixel(7, 0), qRgb(0, 0, 0));        // AND 1, XOR 1: inverted, shown black
+    EXPECT_EQ(image.pixel(0, 1), qRgb(0, 0, 0));        // AND 0, XOR 0: black
+    EXPECT_EQ(image.pixel(7, 1), qRgb(255, 255, 255));  // AND 0, XOR 1: white
 
     RegisterTestClass();
     HWND h = MakeMainWindow();
-    EXPECT_FALSE(zplatform::FindWindow(h)->widget->windowIcon().isNull());
+    EXPECT_FALSE(zplatform::QtWidget(zplatform::FindWindow(h))->windowIcon().isNull());
 }
 
 TEST_F(PlatformTest, SystemColoursAreAClassicLightScheme) {

@@ -8,6 +8,7 @@
 #include <QToolButton>
 #include <QWidget>
 
+#include "host/qt.h"
 #include "platformtest.h"
 #include "user/menu.h"
 #include "user/queue.h"
@@ -28,7 +29,7 @@ std::vector<WORD> Ids(const std::vector<zt::MenuItemState>& items) {
 
 QMenuBar* BarOf(HWND h) {
     zplatform::Window* w = zplatform::FindWindow(h);
-    return w && w->widget ? w->widget->findChild<QMenuBar*>() : nullptr;
+    return w && zplatform::QtWidget(w) ? zplatform::QtWidget(w)->findChild<QMenuBar*>() : nullptr;
 }
 
 // The Qt action of a command id, searched through the bar's menus.
@@ -318,7 +319,7 @@ void PressAltKey(HWND h, WORD vk, const QString& text) {
     zplatform::KeyInfo alt;
     alt.alt = true;
     zplatform::KeyInfo typed = alt;
-    typed.text = text;
+    typed.text = text.toStdU16String();
     zplatform::PostKeyMessage(h, WM_SYSKEYDOWN, VK_MENU, alt);
     zplatform::PostKeyMessage(h, WM_SYSKEYDOWN, vk, typed);
     zplatform::PostKeyMessage(h, WM_SYSKEYUP, vk, alt);

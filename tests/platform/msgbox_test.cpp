@@ -7,6 +7,7 @@
 #include <QWindow>
 #include <QPushButton>
 
+#include "host/qt.h"
 #include "platformtest.h"
 #include "user/window.h"
 
@@ -122,7 +123,7 @@ TEST_F(PlatformTest, TheRealBoxIsAModalDialogOfItsOwnerWithoutMinimiseOrMaximise
     EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
     EXPECT_NE(modality, Qt::NonModal);
-    EXPECT_EQ(transientParent, zplatform::FindWindow(h)->widget->windowHandle());
+    EXPECT_EQ(transientParent, zplatform::QtWidget(zplatform::FindWindow(h))->windowHandle());
 }
 
 TEST_F(PlatformTest, TheRealBoxAnswersAsAPersonClicksAndEscapeIsCancelWhereThereIsOne) {

@@ -2,6 +2,7 @@
 // resizing, and message boxes during a paint.
 #include <QWidget>
 
+#include "host/qt.h"
 #include "platformtest.h"
 #include "user/window.h"
 
@@ -154,8 +155,9 @@ TEST_F(PlatformTest, AResizeSendsSizeAndRepaintsTheWholeClientArea) {
     painter.paints.clear();
     events.clear();
     zplatform::Window* w = zplatform::FindWindow(h);
-    ASSERT_NE(w->widget, nullptr);
-    w->widget->resize(w->widget->width() - 140, w->widget->height() - 80);
+    ASSERT_NE(zplatform::QtWidget(w), nullptr);
+    zplatform::QtWidget(w)->resize(zplatform::QtWidget(w)->width() - 140,
+                                   zplatform::QtWidget(w)->height() - 80);
     zt::PumpMessages();
     std::vector<Event> sizes = EventsOf(WM_SIZE);
     ASSERT_EQ(sizes.size(), 1u);
@@ -179,7 +181,8 @@ TEST_F(PlatformTest, WithoutRedrawStylesOnlyTheExposedPartIsPainted) {
     zt::PumpMessages();
     painter.paints.clear();
     zplatform::Window* w = zplatform::FindWindow(h);
-    w->widget->resize(w->widget->width() + 60, w->widget->height());
+    zplatform::QtWidget(w)->resize(zplatform::QtWidget(w)->width() + 60,
+                                   zplatform::QtWidget(w)->height());
     zt::PumpMessages();
     ASSERT_EQ(painter.paints.size(), 1u);
     EXPECT_EQ(painter.paints[0].rcPaint.left, 640);

@@ -1,6 +1,7 @@
 // Classes, windows, the queue and the default window procedure.
 #include <QWidget>
 
+#include "host/qt.h"
 #include "platformtest.h"
 #include "user/window.h"
 #include "user/wm.h"
@@ -115,10 +116,10 @@ TEST_F(PlatformTest, CloseButtonSendsCloseAndTheProgramDecides) {
     // The window manager's close button on the real frame.
     zplatform::Window* w = zplatform::FindWindow(h);
     ASSERT_NE(w, nullptr);
-    ASSERT_NE(w->widget, nullptr);
+    ASSERT_NE(zplatform::QtWidget(w), nullptr);
     events.clear();
-    w->widget->close();
-    EXPECT_TRUE(w->widget->isVisible());
+    zplatform::QtWidget(w)->close();
+    EXPECT_TRUE(zplatform::QtWidget(w)->isVisible());
     zt::PumpMessages();
     EXPECT_EQ(Messages({WM_CLOSE, WM_DESTROY}), std::vector<WORD>{WM_CLOSE});
 
@@ -143,7 +144,7 @@ TEST_F(PlatformTest, WindowTextGoesThroughTheMessagesAndShowsInTheTitle) {
     EXPECT_EQ(GetWindowText(h, small, 5), 4);
     EXPECT_STREQ(small, "Zend");
     EXPECT_EQ(small[5], 'x');
-    EXPECT_EQ(zplatform::FindWindow(h)->widget->windowTitle(),
+    EXPECT_EQ(zplatform::QtWidget(zplatform::FindWindow(h))->windowTitle(),
               QString("Zendry Cut File Utility - PIC.CUT"));
     std::vector<Event> sets = EventsOf(WM_SETTEXT);
     EXPECT_EQ(sets.size(), 1u);

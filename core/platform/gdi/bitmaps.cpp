@@ -2,7 +2,6 @@
 // (word-aligned rows, planes one after another), the row routines that turn
 // those bits into colour indices and screen colours and back, and the
 // conversions between bitmaps and images.
-#include <QGuiApplication>
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -38,7 +37,7 @@ const uint64_t* Spread() {
 
 // Eight pixels of a 1-bit row as screen colours, for every byte value.
 struct MonoColors {
-    QRgb c[256][8];
+    Pixel c[256][8];
 };
 const MonoColors& MonoLut() {
     static const std::unique_ptr<MonoColors> lut = [] {
@@ -231,7 +230,7 @@ void WriteIndices(Bitmap& bm, int x, int y, int n, const uint8_t* in) {
     }
 }
 
-void ReadColors(const Bitmap& bm, int x, int y, int n, QRgb* out, uint8_t* scratch) {
+void ReadColors(const Bitmap& bm, int x, int y, int n, Pixel* out, uint8_t* scratch) {
     if (bm.Monochrome()) {
         const MonoColors& lut = MonoLut();
         const uint8_t* row = bm.Row(0, y);
@@ -243,7 +242,7 @@ void ReadColors(const Bitmap& bm, int x, int y, int n, QRgb* out, uint8_t* scrat
         }
         for (; k < n; k += 8) {
             unsigned b = ByteAt(row, bm.widthBytes, static_cast<size_t>(x + k));
-            std::memcpy(out + k, lut.c[b], sizeof(QRgb) * static_cast<size_t>(std::min(8, n - k)));
+            std::memcpy(out + k, lut.c[b], sizeof(Pixel) * static_cast<size_t>(std::min(8, n - k)));
         }
         return;
     }
@@ -258,8 +257,8 @@ void ReadColors(const Bitmap& bm, int x, int y, int n, QRgb* out, uint8_t* scrat
         for (int p = 0; p < bm.planes; ++p)
             rows[p] = bm.Row(p, y);
         int k = 0;
-        const QRgb* palette = d.palette;
-        auto put8 = [palette](QRgb* to, uint64_t v) {
+        const Pixel* palette = d.palette;
+        auto put8 = [palette](Pixel* to, uint64_t v) {
             to[0] = palette[v & 0xFF];
             to[1] = palette[(v >> 8) & 0xFF];
             to[2] = palette[(v >> 16) & 0xFF];
@@ -323,7 +322,7 @@ void CopyPixels(Bitmap& dst, int dx, int dy, const Bitmap& src, int sx, int sy, 
         return;
     }
     std::vector<uint8_t> indices(static_cast<size_t>(w));
-    std::vector<QRgb> colors(static_cast<size_t>(w));
+    std::vector<Pixel> colors(static_cast<size_t>(w));
     for (int r = 0; r < h; ++r) {
         int ry = upward ? h - 1 - r : r;
         ReadColors(src, sx, sy + ry, w, colors.data(), indices.data());
@@ -334,114 +333,95 @@ void CopyPixels(Bitmap& dst, int dx, int dy, const Bitmap& src, int sx, int sy, 
     }
 }
 
-bool BitmapToImage(HBITMAP hbm, QImage* out) {
+bool BitmapToIndexed(HBITMAP hbm, IndexedImage* out) {
     const Bitmap* bm = FindBitmap(hbm);
     if (bm == nullptr || out == nullptr)
         return false;
-    if (bm->Monochrome()) {
-        QImage image(bm->width, bm->height, QImage::Format_Mono);
-        if (image.isNull())
-            return false;
-        image.setColorTable({IndexColor(1, 1, 0), IndexColor(1, 1, 1)});
-        for (int y = 0; y < bm->height; ++y)
-            std::memcpy(image.scanLine(y), bm->Row(0, y), bm->widthBytes);
-        *out = std::move(image);
-        return true;
-    }
-    const DisplayFormat& d = zplatform::Display();
-    QImage image(bm->width, bm->height, QImage::Format_Indexed8);
-    if (image.isNull())
+    IndexedImage image;
+    image.width = bm->width;
+    image.height = bm->height;
+    try {
+        if (bm->Monochrome()) {
+            image.bitsPixel = 1;
+            image.stride = bm->widthBytes;
+            image.palette = {IndexColor(1, 1, 0), IndexColor(1, 1, 1)};
+            image.bits.assign(bm->Bits(), bm->Bits() + bm->widthBytes * size_t(bm->height));
+        } else {
+            const DisplayFormat& d = zplatform::Display();
+            image.bitsPixel = 8;
+            image.stride = static_cast<size_t>(bm->width);
+            image.palette.assign(d.palette, d.palette + d.colors);
+            image.bits.resize(image.stride * static_cast<size_t>(bm->height));
+            const unsigned colors = static_cast<unsigned>(d.colors);
+            for (int y = 0; y < bm->height; ++y) {
+                uint8_t* line = image.Row(y);
+                ReadIndices(*bm, 0, y, bm->width, line);
+                for (int x = 0; x < bm->width; ++x)
+                    line[x] = static_cast<uint8_t>(line[x] % colors);
+            }
+        }
+    } catch (const std::bad_alloc&) {
         return false;
-    QList<QRgb> table(d.palette, d.palette + d.colors);
-    image.setColorTable(table);
-    const unsigned colors = static_cast<unsigned>(d.colors);
-    for (int y = 0; y < bm->height; ++y) {
-        uint8_t* line = image.scanLine(y);
-        ReadIndices(*bm, 0, y, bm->width, line);
-        for (int x = 0; x < bm->width; ++x)
-            line[x] = static_cast<uint8_t>(line[x] % colors);
     }
     *out = std::move(image);
     return true;
 }
 
-namespace {
-
-// Turns image rows into colour indices of the display's format, composing
-// transparent pixels over white.
-class IndexMapper {
-  public:
-    IndexMapper(int planes, int bitsPixel) : planes_(planes), bitsPixel_(bitsPixel) {}
-    uint8_t operator()(QRgb c) {
-        if (qAlpha(c) != 255) {
-            int a = qAlpha(c);
-            auto over = [a](int v) { return (v * a + 255 * (255 - a) + 127) / 255; };
-            c = qRgb(over(qRed(c)), over(qGreen(c)), over(qBlue(c)));
-        }
-        c |= 0xFF000000u;
-        if (c != last_) {
-            last_ = c;
-            lastIndex_ = NearestIndex(planes_, bitsPixel_, c);
-        }
-        return lastIndex_;
-    }
-
-  private:
-    int planes_;
-    int bitsPixel_;
-    QRgb last_ = 0;
-    uint8_t lastIndex_ = 0;
-};
-
-}  // namespace
-
-HBITMAP BitmapFromImage(const QImage& image) {
-    if (image.isNull())
-        return 0;
+HBITMAP BitmapBuilder::Begin(int width, int height) {
+    if (hbm_ != 0)
+        DeleteObject(hbm_);
+    hbm_ = 0;
+    haveLast_ = false;
     const DisplayFormat& d = zplatform::Display();
-    const int w = image.width();
-    const int h = image.height();
-    if (!BitmapShapeAllowed(w, h, d.planes, d.bitsPixel, nullptr))
+    if (!BitmapShapeAllowed(width, height, d.planes, d.bitsPixel, nullptr))
         return 0;
-    HBITMAP hbm = NewBitmap(w, h, d.planes, d.bitsPixel);
-    Bitmap* bm = FindBitmap(hbm);
-    if (bm == nullptr)
+    hbm_ = NewBitmap(width, height, d.planes, d.bitsPixel);
+    if (hbm_ == 0)
         return 0;
-    IndexMapper map(d.planes, d.bitsPixel);
-    std::vector<uint8_t> indices(static_cast<size_t>(w));
-    const bool direct =
-        image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32;
-    // Other formats are converted a band of rows at a time, so memory stays
-    // bounded whatever the image's size.
-    const int band = std::max(1, static_cast<int>((size_t{8} << 20) / (size_t(w) * 4)));
-    QImage strip;
-    int stripTop = 0;
-    for (int y = 0; y < h; ++y) {
-        const QRgb* line;
-        if (direct) {
-            line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        } else {
-            if (strip.isNull() || y >= stripTop + strip.height()) {
-                stripTop = y;
-                strip = image.copy(0, y, w, std::min(band, h - y))
-                            .convertToFormat(QImage::Format_ARGB32);
-                if (strip.isNull()) {
-                    DeleteObject(hbm);
-                    return 0;
-                }
-            }
-            line = reinterpret_cast<const QRgb*>(strip.constScanLine(y - stripTop));
+    width_ = width;
+    indices_.assign(static_cast<size_t>(width), 0);
+    return hbm_;
+}
+
+// Turns a row into colour indices of the display's format, composing
+// transparent pixels over white.
+void BitmapBuilder::Row(int y, const Pixel* pixels, bool opaque) {
+    Bitmap* bm = FindBitmap(hbm_);
+    if (bm == nullptr || y < 0 || y >= bm->height || pixels == nullptr)
+        return;
+    for (int x = 0; x < width_; ++x) {
+        Pixel c = pixels[x];
+        if (opaque) {
+            c |= 0xFF000000u;
+        } else if (PixelAlpha(c) != 255) {
+            int a = PixelAlpha(c);
+            auto over = [a](int v) { return (v * a + 255 * (255 - a) + 127) / 255; };
+            c = MakePixel(over(PixelRed(c)), over(PixelGreen(c)), over(PixelBlue(c)));
         }
-        if (image.format() == QImage::Format_RGB32) {
-            for (int x = 0; x < w; ++x)
-                indices[static_cast<size_t>(x)] = map(line[x] | 0xFF000000u);
-        } else {
-            for (int x = 0; x < w; ++x)
-                indices[static_cast<size_t>(x)] = map(line[x]);
+        if (!haveLast_ || c != last_) {
+            haveLast_ = true;
+            last_ = c;
+            lastIndex_ = NearestIndex(bm->planes, bm->bitsPixel, c);
         }
-        WriteIndices(*bm, 0, y, w, indices.data());
+        indices_[static_cast<size_t>(x)] = lastIndex_;
     }
-    return hbm;
+    WriteIndices(*bm, 0, y, width_, indices_.data());
+}
+
+bool PictureSizeAllowed(int width, int height) {
+    const DisplayFormat& d = zplatform::Display();
+    return BitmapShapeAllowed(width, height, d.planes, d.bitsPixel, nullptr);
+}
+
+HBITMAP BitmapBuilder::Take() {
+    HBITMAP h = hbm_;
+    hbm_ = 0;
+    return h;
+}
+
+BitmapBuilder::~BitmapBuilder() {
+    if (hbm_ != 0)
+        DeleteObject(hbm_);
 }
 
 }  // namespace zplatform

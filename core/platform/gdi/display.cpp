@@ -1,9 +1,6 @@
 // The emulated display: its format and palette (chosen by ZENDRY_DISPLAY),
-// its capabilities, the one system font and its metrics, and the mapping
+// its capabilities, the metrics of the one system font, and the mapping
 // between pixel indices and colours that every bitmap operation shares.
-#include <QFontMetrics>
-#include <QGuiApplication>
-#include <QScreen>
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -13,28 +10,28 @@
 #include <string>
 #include <strings.h>
 
-#include "../kernel/charset.h"
+#include "../driver.h"
 #include "gdiobjects.h"
 #include "surface.h"
 
 namespace zplatform {
 namespace {
 
-constexpr QRgb kMonoPalette[2] = {0xFF000000u, 0xFFFFFFFFu};
+constexpr Pixel kMonoPalette[2] = {0xFF000000u, 0xFFFFFFFFu};
 
 // The standard 16 colours: bit 0 blue, bit 1 green, bit 2 red, bit 3
 // bright; 7 is light grey and 8 dark grey.
-constexpr QRgb kEgaPalette[16] = {
+constexpr Pixel kEgaPalette[16] = {
     0xFF000000u, 0xFF000080u, 0xFF008000u, 0xFF008080u, 0xFF800000u, 0xFF800080u,
     0xFF808000u, 0xFFC0C0C0u, 0xFF808080u, 0xFF0000FFu, 0xFF00FF00u, 0xFF00FFFFu,
     0xFFFF0000u, 0xFFFF00FFu, 0xFFFFFF00u, 0xFFFFFFFFu,
 };
 
-const std::array<QRgb, 256>& GreyPalette() {
-    static const std::array<QRgb, 256> palette = [] {
-        std::array<QRgb, 256> p{};
+const std::array<Pixel, 256>& GreyPalette() {
+    static const std::array<Pixel, 256> palette = [] {
+        std::array<Pixel, 256> p{};
         for (int i = 0; i < 256; ++i)
-            p[i] = qRgb(i, i, i);
+            p[i] = MakePixel(i, i, i);
         return p;
     }();
     return palette;
@@ -47,8 +44,8 @@ bool IsGreyRamp(const DisplayFormat& d) {
     return d.colors == 256;
 }
 
-int Luminance(QRgb c) {
-    return qGray(c);
+int Luminance(Pixel c) {
+    return PixelLuminance(c);
 }
 
 }  // namespace
@@ -78,14 +75,14 @@ const DisplayFormat& Display() {
     return kEga;
 }
 
-QRgb IndexColor(int planes, int bitsPixel, unsigned index) {
+Pixel IndexColor(int planes, int bitsPixel, unsigned index) {
     if (planes == 1 && bitsPixel == 1)
         return kMonoPalette[index & 1];
     const DisplayFormat& d = zplatform::Display();
     return d.palette[index % static_cast<unsigned>(d.colors)];
 }
 
-uint8_t NearestIndex(int planes, int bitsPixel, QRgb color) {
+uint8_t NearestIndex(int planes, int bitsPixel, Pixel color) {
     if (planes == 1 && bitsPixel == 1)
         return Luminance(color) >= 128 ? 1 : 0;
     const DisplayFormat& d = zplatform::Display();
@@ -98,9 +95,9 @@ uint8_t NearestIndex(int planes, int bitsPixel, QRgb color) {
     int best = 0;
     long bestDistance = -1;
     for (int i = 0; i < count; ++i) {
-        long dr = qRed(color) - qRed(d.palette[i]);
-        long dg = qGreen(color) - qGreen(d.palette[i]);
-        long db = qBlue(color) - qBlue(d.palette[i]);
+        long dr = PixelRed(color) - PixelRed(d.palette[i]);
+        long dg = PixelGreen(color) - PixelGreen(d.palette[i]);
+        long db = PixelBlue(color) - PixelBlue(d.palette[i]);
         long distance = dr * dr + dg * dg + db * db;
         if (bestDistance < 0 || distance < bestDistance) {
             bestDistance = distance;
@@ -110,31 +107,8 @@ uint8_t NearestIndex(int planes, int bitsPixel, QRgb color) {
     return static_cast<uint8_t>(best);
 }
 
-QRgb ColorRefToRgb(COLORREF c) {
-    return qRgb(GetRValue(c), GetGValue(c), GetBValue(c));
-}
-
-const QFont& SystemFont() {
-    static const QFont font = [] {
-        QFont f(QStringLiteral("DejaVu Sans"));
-        f.setPixelSize(13);
-        f.setStyleHint(QFont::SansSerif);
-        f.setWeight(QFont::Normal);
-        return f;
-    }();
-    return font;
-}
-
-QString TextFromAnsi(const char* text, int count) {
-    if (text == nullptr)
-        return QString();
-    size_t n = count < 0 ? std::strlen(text) : static_cast<size_t>(count);
-    QString out;
-    out.reserve(static_cast<qsizetype>(n));
-    for (size_t i = 0; i < n; ++i)
-        out.append(
-            QChar(static_cast<char16_t>(AnsiToUnicode(static_cast<unsigned char>(text[i])))));
-    return out;
+Pixel ColorRefToRgb(COLORREF c) {
+    return MakePixel(GetRValue(c), GetGValue(c), GetBValue(c));
 }
 
 }  // namespace zplatform
@@ -144,15 +118,11 @@ using namespace zplatform;
 namespace {
 
 // The real screen's size; 640 x 480 when there is none (console mode).
-QSize ScreenSize() {
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
-        if (QScreen* screen = QGuiApplication::primaryScreen()) {
-            QSize s = screen->size();
-            if (s.width() > 0 && s.height() > 0)
-                return s.boundedTo(QSize(32767, 32767));
-        }
-    }
-    return QSize(640, 480);
+Size ScreenSize() {
+    const Size s = Driver().screenSize();
+    if (s.width > 0 && s.height > 0)
+        return {std::min(s.width, 32767), std::min(s.height, 32767)};
+    return {640, 480};
 }
 
 bool KnownDC(HDC hDC) {
@@ -171,13 +141,13 @@ int16_t FAR PASCAL GetDeviceCaps(HDC hDC, int16_t nIndex) {
         case TECHNOLOGY:
             return DT_RASDISPLAY;
         case HORZRES:
-            return static_cast<int16_t>(ScreenSize().width());
+            return static_cast<int16_t>(ScreenSize().width);
         case VERTRES:
-            return static_cast<int16_t>(ScreenSize().height());
+            return static_cast<int16_t>(ScreenSize().height);
         case HORZSIZE:  // millimetres at 96 pixels per inch
-            return static_cast<int16_t>(ScreenSize().width() * 254 / 960);
+            return static_cast<int16_t>(ScreenSize().width * 254 / 960);
         case VERTSIZE:
-            return static_cast<int16_t>(ScreenSize().height() * 254 / 960);
+            return static_cast<int16_t>(ScreenSize().height * 254 / 960);
         case BITSPIXEL:
             return static_cast<int16_t>(d.bitsPixel);
         case PLANES:
@@ -206,20 +176,14 @@ BOOL FAR PASCAL GetTextMetrics(HDC hDC, LPTEXTMETRIC lpMetrics) {
     if (lpMetrics == nullptr || !KnownDC(hDC))
         return FALSE;
     TEXTMETRIC tm{};
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
-        QFontMetrics fm(SystemFont());
-        tm.tmAscent = static_cast<int16_t>(fm.ascent());
-        tm.tmDescent = static_cast<int16_t>(fm.descent());
-        tm.tmExternalLeading = static_cast<int16_t>(std::max(0, fm.leading()));
-        tm.tmAveCharWidth = static_cast<int16_t>(std::max(1, fm.averageCharWidth()));
-        tm.tmMaxCharWidth = static_cast<int16_t>(std::max(1, fm.maxWidth()));
-    } else {
-        // No fonts without a display: fixed figures of the same order.
-        tm.tmAscent = 12;
-        tm.tmDescent = 3;
-        tm.tmAveCharWidth = 7;
-        tm.tmMaxCharWidth = 14;
-    }
+    // Without fonts (no display) the driver gives fixed figures of the same
+    // order.
+    const FontFigures f = Driver().fontFigures();
+    tm.tmAscent = static_cast<int16_t>(f.ascent);
+    tm.tmDescent = static_cast<int16_t>(f.descent);
+    tm.tmExternalLeading = static_cast<int16_t>(std::max(0, f.leading));
+    tm.tmAveCharWidth = static_cast<int16_t>(std::max(1, f.averageWidth));
+    tm.tmMaxCharWidth = static_cast<int16_t>(std::max(1, f.maxWidth));
     tm.tmHeight = static_cast<int16_t>(tm.tmAscent + tm.tmDescent);
     tm.tmInternalLeading = static_cast<int16_t>(std::max(0, tm.tmHeight - 13));
     tm.tmWeight = 400;

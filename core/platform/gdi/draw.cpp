@@ -1,16 +1,15 @@
 // Drawing into device contexts: block transfers, filled rectangles, text
 // and lines, on window DCs (the window's backing image, true colours, within
 // the DC's clip) and on memory DCs (the selected bitmap's bits, each colour
-// turned into the bitmap's nearest pixel value).
-#include <QFontMetrics>
-#include <QGuiApplication>
-#include <QPainter>
+// turned into the bitmap's nearest pixel value). Text goes through the host
+// driver, which has the fonts.
 #include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "../testing.h"
+#include "../driver.h"
+#include "../responder.h"
 #include "gdiobjects.h"
 #include "surface.h"
 
@@ -22,70 +21,44 @@ std::map<HWND, std::vector<testing::TextDrawn>>& TextRecord() {
     return record;
 }
 
-bool HaveGui() {
-    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
-}
-
-bool Has32BitPixels(const QImage& image) {
-    switch (image.format()) {
-        case QImage::Format_RGB32:
-        case QImage::Format_ARGB32:
-        case QImage::Format_ARGB32_Premultiplied:
-            return true;
-        default:
-            return false;
-    }
-}
-
 // Where a DC may draw, in its own coordinates.
-QRect DrawableRect(const DeviceContext& dc) {
+Rect DrawableRect(const DeviceContext& dc) {
     if (dc.window)
         return dc.clip;
     if (const Bitmap* bm = SelectedBitmap(dc))
-        return QRect(0, 0, bm->width, bm->height);
-    return QRect();
+        return Rect{0, 0, bm->width, bm->height};
+    return Rect();
 }
 
-// A rectangle from RECT's edges (right and bottom not included), in int so
-// nothing overflows.
-QRect FromEdges(int left, int top, int right, int bottom) {
-    if (right <= left || bottom <= top)
-        return QRect();
-    return QRect(left, top, right - left, bottom - top);
+void FillIndices(Bitmap& bm, const Rect& r, uint8_t index) {
+    std::vector<uint8_t> row(static_cast<size_t>(r.width), index);
+    for (int y = r.Top(); y < r.Bottom(); ++y)
+        WriteIndices(bm, r.Left(), y, r.width, row.data());
 }
 
-void FillIndices(Bitmap& bm, const QRect& r, uint8_t index) {
-    std::vector<uint8_t> row(static_cast<size_t>(r.width()), index);
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        WriteIndices(bm, r.left(), y, r.width(), row.data());
-}
-
-// Draws with QPainter onto a part of a bitmap: the part is turned into
-// screen colours, painted, and every pixel whose colour changed is written
-// back as the bitmap's nearest pixel value.
+// Draws onto a part of a bitmap: the part is turned into screen colours,
+// painted (in coordinates relative to the part), and every pixel whose
+// colour changed is written back as the bitmap's nearest pixel value.
 template <class Paint>
-void PaintOnBitmap(Bitmap& bm, const QRect& part, Paint&& paint) {
-    QImage work(part.size(), QImage::Format_ARGB32);
-    if (work.isNull())
+void PaintOnBitmap(Bitmap& bm, const Rect& part, Paint&& paint) {
+    SurfaceBuffer work(part.width, part.height);
+    SurfaceBuffer before(part.width, part.height);
+    if (work.Null() || before.Null())
         return;
-    std::vector<uint8_t> scratch(static_cast<size_t>(part.width()));
-    for (int y = 0; y < part.height(); ++y)
-        ReadColors(bm, part.left(), part.top() + y, part.width(),
-                   reinterpret_cast<QRgb*>(work.scanLine(y)), scratch.data());
-    const QImage before = work.copy();
-    {
-        QPainter painter(&work);
-        painter.translate(-part.left(), -part.top());
-        paint(painter);
+    std::vector<uint8_t> scratch(static_cast<size_t>(part.width));
+    for (int y = 0; y < part.height; ++y) {
+        ReadColors(bm, part.Left(), part.Top() + y, part.width, work.Row(y), scratch.data());
+        std::copy(work.Row(y), work.Row(y) + part.width, before.Row(y));
     }
-    for (int y = 0; y < part.height(); ++y) {
-        const QRgb* now = reinterpret_cast<const QRgb*>(work.constScanLine(y));
-        const QRgb* was = reinterpret_cast<const QRgb*>(before.constScanLine(y));
-        for (int x = 0; x < part.width(); ++x) {
+    paint(work.View());
+    for (int y = 0; y < part.height; ++y) {
+        const Pixel* now = work.Row(y);
+        const Pixel* was = before.Row(y);
+        for (int x = 0; x < part.width; ++x) {
             if (now[x] == was[x])
                 continue;
             uint8_t index = NearestIndex(bm.planes, bm.bitsPixel, now[x]);
-            WriteIndices(bm, part.left() + x, part.top() + y, 1, &index);
+            WriteIndices(bm, part.Left() + x, part.Top() + y, 1, &index);
         }
     }
 }
@@ -128,43 +101,29 @@ BOOL FAR PASCAL BitBlt(HDC hDestDC, int16_t x, int16_t y, int16_t nWidth, int16_
         return TRUE;
     // The destination rectangle, cut to the source bitmap's extent and to
     // what the destination can show: only that part is converted.
-    QRect target = QRect(x, y, nWidth, nHeight)
-                       .intersected(QRect(x - xSrc, y - ySrc, from->width, from->height))
-                       .intersected(DrawableRect(*dst));
-    if (target.isEmpty())
+    Rect target = Rect{x, y, nWidth, nHeight}
+                      .Intersected(Rect{x - xSrc, y - ySrc, from->width, from->height})
+                      .Intersected(DrawableRect(*dst));
+    if (target.Empty())
         return TRUE;
-    const int sx = target.left() - x + xSrc;
-    const int sy = target.top() - y + ySrc;
+    const int sx = target.Left() - x + xSrc;
+    const int sy = target.Top() - y + ySrc;
 
     if (!dst->window) {
         Bitmap* to = SelectedBitmap(*dst);
         if (to == nullptr)
             return FALSE;
-        CopyPixels(*to, target.left(), target.top(), *from, sx, sy, target.width(),
-                   target.height());
+        CopyPixels(*to, target.Left(), target.Top(), *from, sx, sy, target.width, target.height);
         return TRUE;
     }
 
-    QImage* surface = dst->surface;
-    std::vector<uint8_t> scratch(static_cast<size_t>(target.width()));
-    if (Has32BitPixels(*surface)) {
-        for (int r = 0; r < target.height(); ++r) {
-            QRgb* line =
-                reinterpret_cast<QRgb*>(surface->scanLine(target.top() + r)) + target.left();
-            ReadColors(*from, sx, sy + r, target.width(), line, scratch.data());
-        }
-    } else {
-        QImage part(target.size(), QImage::Format_RGB32);
-        if (part.isNull())
-            return FALSE;
-        for (int r = 0; r < target.height(); ++r)
-            ReadColors(*from, sx, sy + r, target.width(), reinterpret_cast<QRgb*>(part.scanLine(r)),
-                       scratch.data());
-        QPainter painter(surface);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(target.topLeft(), part);
+    const Surface& surface = dst->surface;
+    std::vector<uint8_t> scratch(static_cast<size_t>(target.width));
+    for (int r = 0; r < target.height; ++r) {
+        Pixel* line = surface.Row(target.Top() + r) + target.Left();
+        ReadColors(*from, sx, sy + r, target.width, line, scratch.data());
     }
-    dst->dirty = dst->dirty.united(target);
+    dst->dirty = dst->dirty.United(target);
     return TRUE;
 }
 
@@ -175,23 +134,17 @@ int16_t FAR PASCAL FillRect(HDC hDC, const RECT* lpRect, HBRUSH hBrush) {
         return 0;
     if (brush->hollow)
         return 1;
-    QRect r = FromEdges(lpRect->left, lpRect->top, lpRect->right, lpRect->bottom)
-                  .intersected(DrawableRect(*dc));
-    if (r.isEmpty())
+    Rect r = Rect::FromEdges(lpRect->left, lpRect->top, lpRect->right, lpRect->bottom)
+                 .Intersected(DrawableRect(*dc));
+    if (r.Empty())
         return 1;
-    const QRgb color = ColorRefToRgb(brush->color);
+    const Pixel color = ColorRefToRgb(brush->color);
     if (dc->window) {
-        QImage* surface = dc->surface;
-        if (Has32BitPixels(*surface)) {
-            for (int y = r.top(); y <= r.bottom(); ++y) {
-                QRgb* line = reinterpret_cast<QRgb*>(surface->scanLine(y));
-                std::fill(line + r.left(), line + r.left() + r.width(), color);
-            }
-        } else {
-            QPainter painter(surface);
-            painter.fillRect(r, QColor::fromRgb(color));
+        for (int y = r.Top(); y < r.Bottom(); ++y) {
+            Pixel* line = dc->surface.Row(y);
+            std::fill(line + r.Left(), line + r.Right(), color);
         }
-        dc->dirty = dc->dirty.united(r);
+        dc->dirty = dc->dirty.United(r);
     } else if (Bitmap* bm = SelectedBitmap(*dc)) {
         FillIndices(*bm, r, NearestIndex(bm->planes, bm->bitsPixel, color));
     }
@@ -234,29 +187,23 @@ BOOL FAR PASCAL TextOut(HDC hDC, int16_t x, int16_t y, LPCSTR lpString, int16_t 
         return TRUE;
     if (dc->window)
         RecordTextDrawn(dc->hwnd, x, y, lpString, nCount);
-    if (!HaveGui())
+    const HostDriver& driver = Driver();
+    if (!driver.hasFonts())
         return TRUE;  // no fonts without a display: the text is only recorded
-    const QString text = TextFromAnsi(lpString, nCount);
-    const QFontMetrics fm(SystemFont());
-    const QRect cell(x, y, std::max(1, fm.horizontalAdvance(text)), fm.height());
-    const QRect inked = cell.united(fm.boundingRect(text).translated(x, y + fm.ascent()));
-    auto paint = [&](QPainter& painter) {
-        if (dc->bkMode == OPAQUE)
-            painter.fillRect(cell, QColor::fromRgb(ColorRefToRgb(dc->bkColor)));
-        painter.setFont(SystemFont());
-        painter.setPen(QColor::fromRgb(ColorRefToRgb(dc->textColor)));
-        painter.drawText(x, y + fm.ascent(), text);
-    };
-    const QRect area = inked.intersected(DrawableRect(*dc));
-    if (area.isEmpty())
+    const Rect area = driver.textArea(x, y, lpString, nCount).Intersected(DrawableRect(*dc));
+    if (area.Empty())
         return TRUE;
+    const Pixel color = ColorRefToRgb(dc->textColor);
+    const Pixel background = ColorRefToRgb(dc->bkColor);
+    const Pixel* fill = dc->bkMode == OPAQUE ? &background : nullptr;
     if (dc->window) {
-        QPainter painter(dc->surface);
-        painter.setClipRect(dc->clip);
-        paint(painter);
-        dc->dirty = dc->dirty.united(area);
+        driver.drawText(dc->surface, dc->clip, x, y, lpString, nCount, color, fill);
+        dc->dirty = dc->dirty.United(area);
     } else if (Bitmap* bm = SelectedBitmap(*dc)) {
-        PaintOnBitmap(*bm, area, paint);
+        PaintOnBitmap(*bm, area, [&](const Surface& part) {
+            driver.drawText(part, part.Bounds(), x - area.x, y - area.y, lpString, nCount, color,
+                            fill);
+        });
     }
     return TRUE;
 }
@@ -281,24 +228,21 @@ BOOL FAR PASCAL LineTo(HDC hDC, int16_t x, int16_t y) {
     dc->posY = y;
     if (pen == nullptr || pen->hollow)
         return TRUE;
-    const QRect bounds = DrawableRect(*dc);
-    const QRgb color = ColorRefToRgb(pen->color);
+    const Rect bounds = DrawableRect(*dc);
+    const Pixel color = ColorRefToRgb(pen->color);
     Bitmap* bm = dc->window ? nullptr : SelectedBitmap(*dc);
     const uint8_t index = bm ? NearestIndex(bm->planes, bm->bitsPixel, color) : 0;
-    QImage* surface = dc->window ? dc->surface : nullptr;
-    const bool direct = surface && Has32BitPixels(*surface);
-    QRect drawn;
+    const bool onSurface = dc->window && !dc->surface.Null();
+    Rect drawn;
     auto plot = [&](int px, int py) {
-        if (!bounds.contains(px, py))
+        if (!bounds.Contains(px, py))
             return;
         if (bm) {
             WriteIndices(*bm, px, py, 1, &index);
-        } else if (direct) {
-            reinterpret_cast<QRgb*>(surface->scanLine(py))[px] = color;
-        } else if (surface) {
-            surface->setPixelColor(px, py, QColor::fromRgb(color));
+        } else if (onSurface) {
+            dc->surface.Row(py)[px] = color;
         }
-        drawn = drawn.united(QRect(px, py, 1, 1));
+        drawn = drawn.United(Rect{px, py, 1, 1});
     };
     // Every pixel from the start up to, but not including, the end point.
     const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
@@ -318,6 +262,6 @@ BOOL FAR PASCAL LineTo(HDC hDC, int16_t x, int16_t y) {
         }
     }
     if (dc->window)
-        dc->dirty = dc->dirty.united(drawn);
+        dc->dirty = dc->dirty.United(drawn);
     return TRUE;
 }

@@ -4,14 +4,12 @@
 #ifndef ZENDRY_PLATFORM_GDI_GDIOBJECTS_H
 #define ZENDRY_PLATFORM_GDI_GDIOBJECTS_H
 
-#include <QImage>
-#include <QRect>
-#include <QRgb>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
 #include "../handles.h"
+#include "../plain.h"
 #include "../windows.h"
 
 namespace zplatform {
@@ -81,9 +79,9 @@ struct DeviceContext {
     // selected bitmap.
     bool window = false;
     HWND hwnd = 0;
-    QImage* surface = nullptr;
-    QRect clip;   // window DCs: client coordinates, already within the surface
-    QRect dirty;  // window DCs: what was drawn
+    Surface surface;
+    Rect clip;   // window DCs: client coordinates, already within the surface
+    Rect dirty;  // window DCs: what was drawn
 
     HBITMAP bitmap = 0;  // memory DCs
     HBRUSH brush = 0;
@@ -121,7 +119,7 @@ void ReadIndices(const Bitmap& bm, int x, int y, int n, uint8_t* out);
 // The inverse: writes n indices into row y from pixel x.
 void WriteIndices(Bitmap& bm, int x, int y, int n, const uint8_t* in);
 // Screen colours of n pixels of row y from pixel x.
-void ReadColors(const Bitmap& bm, int x, int y, int n, QRgb* out, uint8_t* scratch);
+void ReadColors(const Bitmap& bm, int x, int y, int n, Pixel* out, uint8_t* scratch);
 
 // Copies a w x h block of pixels from src (at sx, sy) to dst (at dx, dy),
 // both inside their bitmaps (src and dst may be the same bitmap). The same
@@ -131,13 +129,13 @@ void CopyPixels(Bitmap& dst, int dx, int dy, const Bitmap& src, int sx, int sy, 
 // The colour a pixel index stands for in a bitmap of this format: a 1-plane
 // 1-bit bitmap is black and white; every other format goes through the
 // emulated display's palette, indices past its end wrapping round.
-QRgb IndexColor(int planes, int bitsPixel, unsigned index);
+Pixel IndexColor(int planes, int bitsPixel, unsigned index);
 // The index in a bitmap of this format whose colour is nearest (1 bit:
 // threshold on luminance; grey ramp: luminance; otherwise the nearest
 // palette colour among the indices the format can hold).
-uint8_t NearestIndex(int planes, int bitsPixel, QRgb color);
+uint8_t NearestIndex(int planes, int bitsPixel, Pixel color);
 
-QRgb ColorRefToRgb(COLORREF c);
+Pixel ColorRefToRgb(COLORREF c);
 
 // Records a text drawn into a window DC (for the test responder).
 void RecordTextDrawn(HWND hwnd, int x, int y, const char* text, int count);

@@ -8,7 +8,6 @@
 // with.
 #include <array>
 
-#include "../user/clipboard.h"
 #include "gdiobjects.h"
 #include "surface.h"
 
@@ -130,14 +129,14 @@ Bitmap* SelectedBitmap(const DeviceContext& dc) {
     return FindBitmap(dc.bitmap);
 }
 
-HDC CreateWindowDC(HWND hwnd, QImage* surface, const QRect& clip) {
-    if (surface == nullptr)
+HDC CreateWindowDC(HWND hwnd, const Surface& surface, const Rect& clip) {
+    if (surface.Null())
         return 0;
     std::unique_ptr<DeviceContext> dc = NewDC();
     dc->window = true;
     dc->hwnd = hwnd;
     dc->surface = surface;
-    dc->clip = clip.intersected(surface->rect());
+    dc->clip = clip.Intersected(surface.Bounds());
     return DCs().Add(std::move(dc));
 }
 
@@ -149,15 +148,14 @@ bool ReleaseWindowDC(HDC hdc) {
     return true;
 }
 
-QRect DirtyRect(HDC hdc) {
+Rect DirtyRect(HDC hdc) {
     DeviceContext* dc = FindDC(hdc);
     if (dc == nullptr || !dc->window)
-        return QRect();
+        return Rect();
     return dc->dirty;
 }
 
 void ResetGdi() {
-    ResetClipboard();
     ForgetTextsDrawn();
     DCs().Clear();
     Bitmaps().Clear();

@@ -13,9 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "../gdi/surface.h"
-#include "../kernel/charset.h"
 #include "../platform.h"
+#include "../startup.h"
 #include "dialogwidgets.h"
 #include "host.h"
 
@@ -23,12 +22,8 @@ namespace zplatform {
 namespace {
 
 struct HostState {
-    HostMode mode = HostMode::Console;
-    bool started = false;
-    // The argument list the programs read, and the copy Qt is given (Qt
-    // takes its own options out of the list it is given).
-    std::vector<std::string> args;
-    std::vector<char*> argv;
+    // The copy of the arguments Qt is given (Qt takes its own options out
+    // of the list it is given).
     int qtArgc = 0;
     std::vector<std::string> qtArgs;
     std::vector<char*> qtArgv;
@@ -128,49 +123,18 @@ std::string XDisplayProblem(std::unique_ptr<XProbe>* probe) {
     return (*probe)->Problem(display);
 }
 
-bool EnvironmentSet(const char* name) {
-    const char* v = std::getenv(name);
-    return v != nullptr && v[0] != '\0';
-}
-
-// The arguments as the programs read them: in their character set, unless
-// names are the host's own bytes (see SetNamesAreHostBytes).
-void SetArguments(int argc, char** argv) {
-    HostState& h = H();
-    h.args.clear();
-    for (int i = 0; i < argc && argv != nullptr && i < 32767; ++i) {
-        h.args.push_back(NameOfHostName(argv[i] ? argv[i] : ""));
-    }
-    if (h.args.empty())
-        h.args.emplace_back("");
-    h.argv.clear();
-    for (std::string& a : h.args)
-        h.argv.push_back(a.data());
-    h.argv.push_back(nullptr);
-    __argc = static_cast<int16_t>(h.args.size());
-    __argv = h.argv.data();
-}
-
 }  // namespace
-
-bool DisplayAvailable() {
-    return EnvironmentSet("DISPLAY") || EnvironmentSet("WAYLAND_DISPLAY") ||
-           EnvironmentSet("QT_QPA_PLATFORM");
-}
 
 bool Start(int argc, char** argv, HostMode mode) {
     HostState& h = H();
-    // A console tool takes names from its shell and hands them back to the
-    // file system as they came; the windowed programs see every name in
-    // their own character set.
-    SetNamesAreHostBytes(mode == HostMode::Console);
-    SetArguments(argc, argv);
-    // The emulated display is chosen now, so a ZENDRY_DISPLAY it does not
-    // know is reported at start-up.
-    (void)Display();
+    BeginStart(argc, argv, mode);
     if (mode == HostMode::Console) {
-        h.mode = HostMode::Console;
-        h.started = true;
+        // Nothing is shown; where Qt already runs (in tests) its fonts
+        // still measure text.
+        SetMode(HostMode::Console);
+        SetDriver(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr
+                      ? &QtDriver()
+                      : &ConsoleDriver());
         return true;
     }
     if (!host::CanMakeWidgets()) {
@@ -203,13 +167,9 @@ bool Start(int argc, char** argv, HostMode mode) {
                 manager.cancel();
         });
     }
-    h.mode = HostMode::Windowed;
-    h.started = true;
+    SetMode(HostMode::Windowed);
+    SetDriver(&QtDriver());
     return true;
-}
-
-HostMode Mode() {
-    return H().mode;
 }
 
 namespace host {
@@ -219,7 +179,7 @@ const std::string& StartFailure() {
 }
 
 bool Running() {
-    return H().mode == HostMode::Windowed && CanMakeWidgets();
+    return Mode() == HostMode::Windowed && CanMakeWidgets();
 }
 
 void ProcessEvents(bool wait) {

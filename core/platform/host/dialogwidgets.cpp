@@ -17,7 +17,6 @@
 #include <QValidator>
 #include <QWindow>
 
-#include "../gdi/surface.h"
 #include "../kernel/charset.h"
 #include "../user/control.h"
 #include "../user/dialog.h"
@@ -269,7 +268,7 @@ bool CanMakeWidgets() {
 }
 
 QWidget* MakeDialogWidget(HWND hDlg, QWidget* owner, const QRect& outer, int frame,
-                          const char* caption, const QFont& font) {
+                          const char* caption) {
     if (!CanMakeWidgets())
         return nullptr;
     auto* dialog = new DialogWidget(hDlg, frame);
@@ -277,7 +276,7 @@ QWidget* MakeDialogWidget(HWND hDlg, QWidget* owner, const QRect& outer, int fra
         dialog->setWindowTitle(TextFromAnsi(caption, -1));
     dialog->setWindowFlags(DialogWindowFlags(caption != nullptr));
     dialog->setWindowModality(Qt::ApplicationModal);
-    dialog->setFont(font);
+    dialog->setFont(DialogFont());
     dialog->setFixedSize(outer.size());
     QPoint origin = owner != nullptr ? owner->mapToGlobal(QPoint(0, 0)) : QPoint(0, 0);
     dialog->move(origin + outer.topLeft());
@@ -374,22 +373,22 @@ QWidget* MakeControlWidget(Window* control, QWidget* dialog, const QRect& rect) 
 }
 
 void ShowControlText(Window* control) {
-    if (control == nullptr || control->widget == nullptr)
+    if (control == nullptr || QtWidget(control) == nullptr)
         return;
     QString text = ToQString(control->text);
-    if (auto* edit = qobject_cast<QLineEdit*>(control->widget)) {
+    if (auto* edit = qobject_cast<QLineEdit*>(QtWidget(control))) {
         if (edit->text() != text)
             edit->setText(text);
-    } else if (auto* button = qobject_cast<QPushButton*>(control->widget)) {
+    } else if (auto* button = qobject_cast<QPushButton*>(QtWidget(control))) {
         button->setText(text);
-    } else if (auto* label = dynamic_cast<StaticWidget*>(control->widget)) {
+    } else if (auto* label = dynamic_cast<StaticWidget*>(QtWidget(control))) {
         label->SetText(text);
     }
 }
 
 void ShowListItems(Window* control) {
     Control* c = ControlOf(control, ControlKind::ListBox);
-    auto* list = c && control->widget ? qobject_cast<QListWidget*>(control->widget) : nullptr;
+    auto* list = c && QtWidget(control) ? qobject_cast<QListWidget*>(QtWidget(control)) : nullptr;
     if (list == nullptr)
         return;
     QSignalBlocker block(list);
@@ -401,7 +400,7 @@ void ShowListItems(Window* control) {
 
 void ShowListInsert(Window* control, int index) {
     Control* c = ControlOf(control, ControlKind::ListBox);
-    auto* list = c && control->widget ? qobject_cast<QListWidget*>(control->widget) : nullptr;
+    auto* list = c && QtWidget(control) ? qobject_cast<QListWidget*>(QtWidget(control)) : nullptr;
     if (list == nullptr || index < 0 || index >= static_cast<int>(c->items.size()))
         return;
     QSignalBlocker block(list);
@@ -411,7 +410,7 @@ void ShowListInsert(Window* control, int index) {
 
 void ShowListSelection(Window* control) {
     Control* c = ControlOf(control, ControlKind::ListBox);
-    auto* list = c && control->widget ? qobject_cast<QListWidget*>(control->widget) : nullptr;
+    auto* list = c && QtWidget(control) ? qobject_cast<QListWidget*>(QtWidget(control)) : nullptr;
     if (list == nullptr)
         return;
     QSignalBlocker block(list);
@@ -430,15 +429,15 @@ void ShowListSelection(Window* control) {
 }
 
 void ShowEnabled(Window* w) {
-    if (w != nullptr && w->widget != nullptr)
-        w->widget->setEnabled(w->enabled);
+    if (QWidget* widget = QtWidget(w))
+        widget->setEnabled(w->enabled);
 }
 
 void FocusControl(Window* control) {
-    if (control == nullptr || control->widget == nullptr)
+    if (control == nullptr || QtWidget(control) == nullptr)
         return;
-    control->widget->setFocus(Qt::OtherFocusReason);
-    if (auto* edit = qobject_cast<QLineEdit*>(control->widget))
+    QtWidget(control)->setFocus(Qt::OtherFocusReason);
+    if (auto* edit = qobject_cast<QLineEdit*>(QtWidget(control)))
         edit->selectAll();
 }
 

@@ -11,6 +11,7 @@
 #include <QRect>
 
 #include "../user/window.h"
+#include "qt.h"
 
 class QWidget;
 
@@ -30,7 +31,7 @@ Qt::WindowFlags DialogWindowFlags(bool captioned);
 // used when it has one). The owner window stays the dialog's transient
 // parent, so the dialog keeps working while the owner is disabled.
 QWidget* MakeDialogWidget(HWND hDlg, QWidget* owner, const QRect& outer, int frame,
-                          const char* caption, const QFont& font);
+                          const char* caption);
 void ShowDialogWidget(QWidget* dialog);
 void DestroyDialogWidget(QWidget* dialog);
 

@@ -1,7 +1,6 @@
-// The window manager's side of the Qt glue: what user/ asks of the host
-// widgets. Every call accepts a window without a widget and then does
-// nothing, so the window manager also works with no QApplication at all
-// (console mode, tests that never start the host).
+// The Qt driver's top-level windows, event loop, cursor and message boxes
+// (the driver table in qtdriver.cpp calls these). Every call accepts a
+// window without a widget and then does nothing.
 #ifndef ZENDRY_PLATFORM_HOST_HOST_H
 #define ZENDRY_PLATFORM_HOST_HOST_H
 
@@ -11,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "../driver.h"
 #include "../user/window.h"
 #include "../user/wm.h"
+#include "qt.h"
 
 namespace zplatform::host {
 
@@ -56,18 +57,10 @@ void FlushDestroyedWidgets();
 void ShowCursorShape(CursorShape shape);
 void Beep();
 
-// A message box shown to a person. The host shows it without a loop of its
-// own; the platform's modal loop runs until MessageBoxAnswer is nonzero.
-struct MessageBoxRequest {
-    Window* owner = nullptr;
-    std::string text;
-    std::string caption;
-    WORD style = 0;
-    std::vector<int16_t> buttons;  // IDOK, IDYES, ... left to right
-    int16_t defaultButton = 0;
-    int16_t escapeButton = 0;  // what Escape and the close button answer; 0: they do nothing
-};
 class ShownMessageBox;
+inline ShownMessageBox* FromHost(HostMessageBox* box) {
+    return reinterpret_cast<ShownMessageBox*>(box);
+}
 // Text in the platform's character set as Qt shows it.
 QString ShownText(const std::string& text);
 // Shows the box (not waiting); nullptr when it cannot be shown.

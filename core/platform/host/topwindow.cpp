@@ -54,12 +54,12 @@ class ClientArea : public QWidget {
         QPainter p(this);
         Window* w = FindWindow(hwnd_);
         const QRect r = event->rect();
-        if (w == nullptr || w->surface.isNull()) {
+        if (w == nullptr || w->surface.Null()) {
             p.fillRect(r, Qt::white);
             return;
         }
         p.fillRect(r, Qt::white);
-        p.drawImage(r.topLeft(), w->surface, r);
+        p.drawImage(r.topLeft(), SurfaceImage(w->surface.View()), r);
     }
     void resizeEvent(QResizeEvent* event) override {
         InHandler in;
@@ -102,7 +102,7 @@ class ClientArea : public QWidget {
         info.control = (e->modifiers() & Qt::ControlModifier) != 0;
         info.alt = (e->modifiers() & Qt::AltModifier) != 0;
         if (down)
-            info.text = e->text();
+            info.text = e->text().toStdU16String();
         // F10 and Alt itself are system keys, as Alt+key is.
         const bool sys = (info.alt && !info.control) || vk == VK_F10 || vk == VK_MENU;
         const WORD msg = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
@@ -371,7 +371,7 @@ class TopWindow : public QMainWindow {
 };
 
 TopWindow* TopOf(const Window* w) {
-    return w ? dynamic_cast<TopWindow*>(w->widget) : nullptr;
+    return w ? dynamic_cast<TopWindow*>(QtWidget(w)) : nullptr;
 }
 
 }  // namespace
@@ -380,7 +380,7 @@ void MakeTopLevel(Window* w, const QRect& place, bool placed) {
     if (w == nullptr || !Running())
         return;
     auto* top = new TopWindow(w->hwnd);
-    w->widget = top;
+    w->widget = AsHostWidget(top);
     top->SyncMenus();
     const QMenuBar* bar = top->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
     const int barHeight = bar != nullptr && !bar->isHidden() ? bar->sizeHint().height() : 0;
@@ -463,8 +463,9 @@ void ShowIcon(Window* w) {
     TopWindow* top = TopOf(w);
     if (top == nullptr)
         return;
-    if (const QImage* image = IconImage(w->icon))
-        top->setWindowIcon(QIcon(QPixmap::fromImage(*image)));
+    const QImage image = IconQImage(w->icon);
+    if (!image.isNull())
+        top->setWindowIcon(QIcon(QPixmap::fromImage(image)));
 }
 
 void ShowSurface(Window* w, const QRect& rect) {
@@ -494,9 +495,9 @@ void ShowMenuMode(Window* w) {
 }
 
 QSize WidgetSize(const Window* w) {
-    if (w == nullptr || w->widget == nullptr || !Running())
+    if (QtWidget(w) == nullptr || !Running())
         return QSize();
-    return w->widget->size();
+    return QtWidget(w)->size();
 }
 
 void FocusTopLevel(Window* w) {

@@ -8,7 +8,6 @@
 #ifndef ZENDRY_PLATFORM_USER_CONTROL_H
 #define ZENDRY_PLATFORM_USER_CONTROL_H
 
-#include <QFont>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -43,7 +42,6 @@ struct Control : ControlState {
     ControlKind kind = ControlKind::Static;
     int width = 0;  // size on the screen, pixels
     int height = 0;
-    QFont font;  // the dialog's font: typed text is measured with it
 
     // Edit fields.
     int limit = kDefaultEditLimit;
@@ -69,10 +67,27 @@ Control* ControlOf(Window* w, ControlKind kind);
 // Registers the message handlers of the four control classes.
 void RegisterControlClasses();
 
+// ---- shared by the control files ----------------------------------------------
+// The message handlers of the classes (edit.cpp, listbox.cpp, button.cpp).
+LONG EditHandler(Window* w, WORD msg, WORD wParam, LONG lParam);
+LONG ListBoxHandler(Window* w, WORD msg, WORD wParam, LONG lParam);
+LONG ButtonOrStaticHandler(Window* w, WORD msg, WORD wParam, LONG lParam);
+// WM_GETTEXT, WM_SETTEXT and WM_GETTEXTLENGTH, which every control answers
+// alike; true when the message was one of them.
+bool HandleTextMessage(Window* w, WORD msg, WORD wParam, LONG lParam, LONG* result);
+bool HasStyle(const Window* w, DWORD style);
+// The control of this kind behind a handle (and its window); nullptr when
+// there is none.
+Control* LiveControl(HWND hwnd, ControlKind kind, Window** window);
+// With LBS_NOTIFY: the list box tells its dialog of clicks.
+bool Notifies(const Window* w);
+// A person can work a control only while it and its dialog are enabled.
+bool Workable(const Window* w);
+
 // Makes a control window from a template item, already placed in pixels
 // inside its dialog; 0 when it cannot be made (an unknown class).
-HWND CreateControl(Window* dialog, const DialogItemResource& item, const QFont& font, int x, int y,
-                   int width, int height);
+HWND CreateControl(Window* dialog, const DialogItemResource& item, int x, int y, int width,
+                   int height);
 
 // WM_COMMAND with the control's id and a notification code to its dialog.
 void NotifyParent(HWND control, WORD code);

@@ -1,10 +1,9 @@
 // Cursors and icons: the platform's standard cursors, the cursor shown, and
 // icons made from the programs' two-colour icon resources.
-#include <QImage>
 #include <map>
 
+#include "../driver.h"
 #include "../handles.h"
-#include "../host/host.h"
 #include "resfind.h"
 #include "wm.h"
 
@@ -19,7 +18,7 @@ struct Cursor {
 };
 
 struct Icon {
-    QImage image;
+    SurfaceBuffer image;
 };
 
 struct CursorState {
@@ -54,22 +53,24 @@ bool Bit(const BYTE* row, int x) {
 
 // AND 1, XOR 0: the background shows (transparent); AND 1, XOR 1: the
 // background inverted, shown black; AND 0: XOR gives black (0) or white (1).
-QImage IconFromMasks(const IconResource& res) {
-    QImage image(res.width, res.height, QImage::Format_ARGB32);
+SurfaceBuffer IconFromMasks(const IconResource& res) {
+    SurfaceBuffer image(res.width, res.height);
+    if (image.Null())
+        return image;
     const int rowBytes = (res.width + 7) / 8;
     for (int y = 0; y < res.height; ++y) {
         const BYTE* andRow = res.andMask + static_cast<size_t>(y) * rowBytes;
         const BYTE* xorRow = res.xorMask + static_cast<size_t>(y) * rowBytes;
-        QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        Pixel* line = image.Row(y);
         for (int x = 0; x < res.width; ++x) {
             const bool a = Bit(andRow, x);
             const bool xr = Bit(xorRow, x);
             if (a && !xr)
-                line[x] = qRgba(0, 0, 0, 0);
+                line[x] = MakePixel(0, 0, 0, 0);
             else if (a || !xr)
-                line[x] = qRgb(0, 0, 0);
+                line[x] = MakePixel(0, 0, 0);
             else
-                line[x] = qRgb(255, 255, 255);
+                line[x] = MakePixel(255, 255, 255);
         }
     }
     return image;
@@ -77,23 +78,22 @@ QImage IconFromMasks(const IconResource& res) {
 
 // The platform's own application icon: a white window with a black frame
 // and a dark caption.
-QImage StandardIcon() {
-    QImage image(32, 32, QImage::Format_ARGB32);
-    image.fill(qRgba(0, 0, 0, 0));
+SurfaceBuffer StandardIcon() {
+    SurfaceBuffer image(32, 32);
+    image.Fill(MakePixel(0, 0, 0, 0));
     for (int y = 4; y < 28; ++y) {
         for (int x = 2; x < 30; ++x) {
             const bool frame = y == 4 || y == 27 || x == 2 || x == 29;
             const bool caption = y < 9;
-            image.setPixel(x, y,
-                           frame     ? qRgb(0, 0, 0)
-                           : caption ? qRgb(0, 0, 128)
-                                     : qRgb(255, 255, 255));
+            image.Row(y)[x] = frame     ? MakePixel(0, 0, 0)
+                              : caption ? MakePixel(0, 0, 128)
+                                        : MakePixel(255, 255, 255);
         }
     }
     return image;
 }
 
-HICON AddIcon(const void* key, QImage image) {
+HICON AddIcon(const void* key, SurfaceBuffer image) {
     auto it = S().loadedIcons.find(key);
     if (it != S().loadedIcons.end() && S().icons.Find(it->second) != nullptr)
         return it->second;
@@ -122,7 +122,7 @@ HCURSOR CurrentCursorHandle() {
     return S().cursors.Find(S().current) ? S().current : 0;
 }
 
-const QImage* IconImage(HICON icon) {
+const SurfaceBuffer* IconImage(HICON icon) {
     Icon* i = S().icons.Find(icon);
     return i ? &i->image : nullptr;
 }
@@ -131,7 +131,7 @@ void ResetCursors() {
     S().cursors.Clear();
     S().icons.Clear();
     S() = CursorState{};
-    host::ShowCursorShape(CursorShape::Arrow);
+    Driver().showCursorShape(CursorShape::Arrow);
 }
 
 }  // namespace zplatform
@@ -166,7 +166,7 @@ HCURSOR FAR PASCAL SetCursor(HCURSOR hCursor) {
     const HCURSOR previous = CurrentCursorHandle();
     S().current = hCursor;
     S().set = true;
-    host::ShowCursorShape(shape);
+    Driver().showCursorShape(shape);
     return previous;
 }
 

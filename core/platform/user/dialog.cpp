@@ -2,14 +2,11 @@
 // controls by id, and enabling windows.
 #include "dialog.h"
 
-#include <QFontMetrics>
-#include <QGuiApplication>
-#include <QRect>
 #include <functional>
 
 #include "../gdi/surface.h"
-#include "../host/dialogwidgets.h"
-#include "../testing.h"
+#include "../driver.h"
+#include "../responder.h"
 #include "control.h"
 #include "queue.h"
 #include "resfind.h"
@@ -87,7 +84,7 @@ bool Workable(Window* w) {
 
 // Takes the dialog and its controls out of the window table and their
 // widgets off the screen.
-void DestroyDialog(HWND hDlg, QWidget* widget) {
+void DestroyDialog(HWND hDlg, HostWidget* widget) {
     Window* w = FindWindow(hDlg);
     if (Dialog* d = DialogOf(w)) {
         std::vector<HWND> controls = d->controls;
@@ -105,7 +102,7 @@ void DestroyDialog(HWND hDlg, QWidget* widget) {
                 DestroyWindow(c);
         }
     }
-    host::DestroyDialogWidget(widget);
+    Driver().destroyDialog(widget);
 }
 
 }  // namespace
@@ -160,10 +157,6 @@ void DialogEscape(HWND hDlg) {
     CallWindow(w, WM_COMMAND, IDCANCEL, MAKELONG(cancel ? cancel->hwnd : 0, BN_CLICKED));
 }
 
-QFont DialogFont() {
-    return SystemFont();
-}
-
 }  // namespace zplatform
 
 using namespace zplatform;
@@ -175,21 +168,21 @@ int16_t FAR PASCAL DialogBox(HANDLE hInstance, LPCSTR lpTemplateName, HWND hWndP
     const DialogResource* res = FindDialog(hInstance, lpTemplateName);
     if (res == nullptr)
         return -1;
-    // Laying out and measuring text needs the GUI side of Qt.
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)
+    // Laying out and measuring text needs the host's fonts.
+    const HostDriver& driver = Driver();
+    if (!driver.hasFonts())
         return -1;
     const bool answered = static_cast<bool>(CurrentResponder());
-    if (!answered && !host::CanMakeWidgets())
+    if (!answered && !driver.canMakeWidgets())
         return -1;
     RegisterDialogClasses();
 
     Window* owner = FindWindow(hWndParent);
     auto dialog = std::make_unique<Dialog>();
     dialog->proc = lpDialogFunc;
-    dialog->font = DialogFont();
-    QFontMetrics metrics(dialog->font);
-    dialog->baseX = std::max(1, metrics.averageCharWidth());
-    dialog->baseY = std::max(1, metrics.height());
+    const FontFigures figures = driver.fontFigures();
+    dialog->baseX = std::max(1, figures.averageWidth);
+    dialog->baseY = std::max(1, figures.Height());
     const int baseX = dialog->baseX;
     const int baseY = dialog->baseY;
     auto toX = [baseX](int units) { return units * baseX / 4; };
@@ -213,18 +206,17 @@ int16_t FAR PASCAL DialogBox(HANDLE hInstance, LPCSTR lpTemplateName, HWND hWndP
     DialogOf(dlg)->modal = &record;
     const int frame = FrameWidth(res->style);
     const bool captioned = (res->style & WS_CAPTION) == WS_CAPTION;
-    QRect place(toX(res->x), toY(res->y), toX(res->cx) + 2 * frame, toY(res->cy) + 2 * frame);
-    QWidget* widget =
-        host::CanMakeWidgets()
-            ? host::MakeDialogWidget(hDlg, owner ? owner->widget : nullptr, place, frame,
-                                     captioned ? dlg->text.c_str() : nullptr, DialogOf(dlg)->font)
-            : nullptr;
+    const Rect place{toX(res->x), toY(res->y), toX(res->cx) + 2 * frame, toY(res->cy) + 2 * frame};
+    HostWidget* widget = driver.canMakeWidgets()
+                             ? driver.makeDialog(hDlg, owner ? owner->widget : nullptr, place,
+                                                 frame, captioned ? dlg->text.c_str() : nullptr)
+                             : nullptr;
     dlg->widget = widget;
 
     for (int i = 0; i < res->count && res->items != nullptr; ++i) {
         const DialogItemResource& item = res->items[i];
-        HWND c = CreateControl(dlg, item, DialogOf(dlg)->font, frame + toX(item.x),
-                               frame + toY(item.y), toX(item.cx), toY(item.cy));
+        HWND c = CreateControl(dlg, item, frame + toX(item.x), frame + toY(item.y), toX(item.cx),
+                               toY(item.cy));
         if (c == 0) {
             DestroyDialog(hDlg, widget);
             return -1;
@@ -264,10 +256,10 @@ int16_t FAR PASCAL DialogBox(HANDLE hInstance, LPCSTR lpTemplateName, HWND hWndP
         } else {
             if (Window* w = FindWindow(hDlg)) {
                 w->visible = true;
-                host::ShowDialogWidget(widget);
+                Driver().showDialog(widget);
                 if (focus != 0 && firstTabStop != 0) {
                     if (Window* cw = FindWindow(firstTabStop))
-                        host::FocusControl(cw);
+                        Driver().focusControl(cw->hwnd);
                 }
             }
             record.looping = true;
@@ -345,7 +337,7 @@ BOOL FAR PASCAL EnableWindow(HWND hWnd, BOOL bEnable) {
     const bool enable = bEnable != 0;
     if (w->enabled != enable) {
         w->enabled = enable;
-        host::ShowEnabled(w);
+        Driver().showEnabled(w->hwnd);
         CallWindow(w, WM_ENABLE, enable ? TRUE : FALSE, 0);
     }
     return wasDisabled ? TRUE : FALSE;

@@ -4,7 +4,6 @@
 #ifndef ZENDRY_PLATFORM_USER_DIALOG_H
 #define ZENDRY_PLATFORM_USER_DIALOG_H
 
-#include <QFont>
 #include <string>
 #include <vector>
 
@@ -26,7 +25,6 @@ struct ModalRecord {
 struct Dialog : DialogState {
     FARPROC proc = nullptr;
     std::vector<HWND> controls;  // in template order, which is the tab order
-    QFont font;                  // the dialog font
     int baseX = 0;               // average character width, pixels
     int baseY = 0;               // character height, pixels
     ModalRecord* modal = nullptr;
@@ -45,9 +43,6 @@ Window* FindDialogItem(HWND hDlg, int16_t id);
 void DialogEnter(HWND hDlg);
 // Escape: WM_COMMAND IDCANCEL to the dialog.
 void DialogEscape(HWND hDlg);
-
-// The font dialogs are laid out and drawn with.
-QFont DialogFont();
 
 }  // namespace zplatform
 

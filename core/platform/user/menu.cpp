@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "../handles.h"
-#include "../host/host.h"
+#include "../driver.h"
 #include "resfind.h"
 #include "window.h"
 
@@ -192,7 +192,7 @@ HMENU FAR PASCAL GetSystemMenu(HWND hWnd, BOOL bRevert) {
         HMENU old = w->systemMenu;
         w->systemMenu = MakeSystemMenu();
         DestroyMenuTree(old);
-        host::MenuBarChanged(w);
+        Driver().menuBarChanged(w->hwnd);
         return 0;
     }
     return w->systemMenu;
@@ -263,7 +263,7 @@ BOOL FAR PASCAL ChangeMenu(HMENU hMenu, WORD wIDChangeItem, LPCSTR lpNewItem, WO
             return FALSE;
         om->items.insert(om->items.begin() + static_cast<std::ptrdiff_t>(index), std::move(item));
     }
-    host::MenuChanged(hMenu);
+    Driver().menuChanged(hMenu);
     return TRUE;
 }
 
@@ -279,7 +279,7 @@ static BOOL ReplaceItemFlags(HMENU hMenu, WORD id, WORD how, WORD mask) {
     const BOOL previous = item.flags & mask;
     item.flags = static_cast<WORD>((item.flags & ~mask) | (how & mask));
     if ((item.flags & mask) != previous)
-        host::MenuChanged(owner);
+        Driver().menuChanged(owner);
     return previous;
 }
 
@@ -305,5 +305,5 @@ WORD FAR PASCAL GetMenuState(HMENU hMenu, WORD wId, WORD wFlags) {
 
 void FAR PASCAL DrawMenuBar(HWND hWnd) {
     if (Window* w = FindWindow(hWnd))
-        host::MenuBarChanged(w);
+        Driver().menuBarChanged(w->hwnd);
 }

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <map>
 
-#include "../host/host.h"
+#include "../driver.h"
 #include "menu.h"
 #include "queue.h"
 #include "window.h"
@@ -97,7 +97,7 @@ void OpenAt(HWND hwnd, int position) {
             return;
         K().modes[hwnd].item = StepItem(PopupAt(w, position), -1, 1);
     }
-    host::ShowMenuMode(w);
+    Driver().showMenuMode(w->hwnd);
 }
 
 // Enter: the highlighted item, or a bar item without a popup. A greyed item
@@ -141,7 +141,7 @@ void MenuModeKeyDown(HWND hwnd, WORD vk) {
             const int item = StepItem(PopupAt(w, mode.position), mode.item, vk == VK_UP ? -1 : 1);
             if (item >= 0) {
                 K().modes[hwnd].item = item;
-                host::ShowMenuMode(w);
+                Driver().showMenuMode(w->hwnd);
             }
             break;
         }
@@ -190,7 +190,7 @@ void LeaveMenuMode(HWND hwnd) {
         return;
     K().modes.erase(it);
     if (Window* w = FindWindow(hwnd))
-        host::ShowMenuMode(w);
+        Driver().showMenuMode(w->hwnd);
 }
 
 void HighlightMenuModeItem(HWND hwnd, int item) {

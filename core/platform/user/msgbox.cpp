@@ -4,9 +4,9 @@
 #include <functional>
 #include <vector>
 
-#include "../host/host.h"
+#include "../driver.h"
 #include "../platform.h"
-#include "../testing.h"
+#include "../responder.h"
 #include "queue.h"
 #include "window.h"
 #include "wm.h"
@@ -120,31 +120,32 @@ int16_t FAR PASCAL MessageBox(HWND hWndParent, LPCSTR lpText, LPCSTR lpCaption, 
         auto responder = M().responder;  // a copy: the responder may replace itself
         return responder(call);
     }
-    if (Mode() == HostMode::Console || !host::Running()) {
+    if (Mode() == HostMode::Console || !Driver().running()) {
         std::fprintf(stderr, "%s: %s\n", call.caption.c_str(), call.text.c_str());
         std::fflush(stderr);
         return defaultButton;
     }
 
-    host::MessageBoxRequest request;
-    request.owner = owner;
+    const HostDriver& driver = Driver();
+    MessageBoxRequest request;
+    request.owner = owner != nullptr ? hWndParent : 0;
     request.text = call.text;
     request.caption = call.caption;
     request.style = wType;
     request.buttons = buttons;
     request.defaultButton = defaultButton;
     request.escapeButton = EscapeButtonOf(buttons);
-    host::ShownMessageBox* box = host::ShowMessageBox(request);
+    HostMessageBox* box = driver.showMessageBox(request);
     if (box == nullptr)
         return 0;
     // The box shows the arrow whatever the program's cursor is.
     CursorShape shape = CursorShape::Arrow;
     CursorShapeOf(CurrentCursorHandle(), &shape);
-    host::ShowCursorShape(CursorShape::Arrow);
-    RunModalLoop([box] { return host::MessageBoxAnswer(box) != 0; });
-    int16_t answer = host::MessageBoxAnswer(box);
-    host::CloseMessageBox(box);
-    host::ShowCursorShape(CurrentCursorHandle() != 0 ? shape : CursorShape::None);
+    driver.showCursorShape(CursorShape::Arrow);
+    RunModalLoop([&driver, box] { return driver.messageBoxAnswer(box) != 0; });
+    int16_t answer = driver.messageBoxAnswer(box);
+    driver.closeMessageBox(box);
+    driver.showCursorShape(CurrentCursorHandle() != 0 ? shape : CursorShape::None);
     // The quit message ended the box's loop before anyone answered it.
     if (answer == 0)
         answer = request.escapeButton != 0 ? request.escapeButton : defaultButton;
@@ -153,5 +154,5 @@ int16_t FAR PASCAL MessageBox(HWND hWndParent, LPCSTR lpText, LPCSTR lpCaption, 
 
 void FAR PASCAL MessageBeep(WORD /*wType*/) {
     if (Mode() == HostMode::Windowed)
-        host::Beep();
+        Driver().beep();
 }

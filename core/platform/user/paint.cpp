@@ -1,4 +1,4 @@
-// Painting: update regions, BeginPaint/EndPaint over the backing image,
+// Painting: update regions, BeginPaint/EndPaint over the backing surface,
 // GetDC/ReleaseDC, the system colours.
 #include <algorithm>
 #include <cstring>
@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "../gdi/surface.h"
-#include "../host/host.h"
+#include "../driver.h"
 #include "window.h"
 #include "wm.h"
 
@@ -20,16 +20,21 @@ std::map<HWND, std::vector<HDC>>& OpenDCs() {
 }
 
 // What a DC on the whole screen draws into: nothing anyone sees.
-QImage& ScreenImage() {
-    static QImage screen(1, 1, QImage::Format_RGB32);
+SurfaceBuffer& ScreenImage() {
+    static SurfaceBuffer screen(1, 1);
     return screen;
 }
 
-QRect ClientRect(const Window* w) {
-    return QRect(QPoint(0, 0), w->surface.size());
+Rect ClientRect(const Window* w) {
+    return w->surface.Bounds();
 }
 
-HDC OpenDC(HWND hwnd, QImage* surface, const QRect& clip) {
+// A rectangle from RECT's edges (right and bottom not included).
+Rect FromRECT(const RECT& r) {
+    return Rect::FromEdges(r.left, r.top, r.right, r.bottom);
+}
+
+HDC OpenDC(HWND hwnd, const Surface& surface, const Rect& clip) {
     HDC hdc = CreateWindowDC(hwnd, surface, clip);
     if (hdc != 0)
         OpenDCs()[hwnd].push_back(hdc);
@@ -38,7 +43,7 @@ HDC OpenDC(HWND hwnd, QImage* surface, const QRect& clip) {
 
 // Ends a DC of this window; false when it is not one. *dirty gets what it
 // drew.
-bool CloseDC(HWND hwnd, HDC hdc, QRect* dirty) {
+bool CloseDC(HWND hwnd, HDC hdc, Rect* dirty) {
     auto it = OpenDCs().find(hwnd);
     if (it == OpenDCs().end() || hdc == 0)
         return false;
@@ -57,13 +62,14 @@ bool CloseDC(HWND hwnd, HDC hdc, QRect* dirty) {
 
 }  // namespace
 
-void Invalidate(Window* w, const QRegion& region, bool erase) {
-    if (w == nullptr || w->surface.isNull())
+void Invalidate(Window* w, const Region& region, bool erase) {
+    if (w == nullptr || w->surface.Null())
         return;
-    const QRegion clipped = region.intersected(ClientRect(w));
-    if (clipped.isEmpty())
+    Region clipped = region;
+    clipped.Intersect(ClientRect(w));
+    if (clipped.Empty())
         return;
-    w->update += clipped;
+    w->update.Add(clipped);
     if (erase)
         w->eraseBackground = true;
 }
@@ -71,7 +77,7 @@ void Invalidate(Window* w, const QRegion& region, bool erase) {
 HWND NextWindowToPaint() {
     for (HWND h : AllWindows()) {
         Window* w = FindWindow(h);
-        if (w != nullptr && w->visible && !w->surface.isNull() && !w->update.isEmpty())
+        if (w != nullptr && w->visible && !w->surface.Null() && !w->update.Empty())
             return h;
     }
     return 0;
@@ -85,7 +91,7 @@ void DeliverPaint(HWND hwnd) {
     CallWindow(w, WM_PAINT, 0, 0);
     w = FindWindow(hwnd);
     if (w != nullptr && w->paintCount == before) {
-        w->update = QRegion();
+        w->update.Clear();
         w->eraseBackground = false;
     }
 }
@@ -113,16 +119,16 @@ void ResetPaint() {
     OpenDCs().clear();
 }
 
-QImage* WindowSurface(HWND hwnd) {
+Surface WindowSurface(HWND hwnd) {
     Window* w = FindWindow(hwnd);
-    return w != nullptr && !w->surface.isNull() ? &w->surface : nullptr;
+    return w != nullptr ? w->surface.View() : Surface{};
 }
 
-void SurfaceChanged(HWND hwnd, const QRect& rect) {
+void SurfaceChanged(HWND hwnd, const Rect& rect) {
     Window* w = FindWindow(hwnd);
-    if (w == nullptr || rect.isEmpty())
+    if (w == nullptr || rect.Empty())
         return;
-    host::ShowSurface(w, rect.intersected(ClientRect(w)));
+    Driver().showSurface(hwnd, rect.Intersected(ClientRect(w)));
 }
 
 }  // namespace zplatform
@@ -131,7 +137,7 @@ using namespace zplatform;
 
 void FAR PASCAL InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase) {
     Window* w = FindWindow(hWnd);
-    if (w == nullptr || w->surface.isNull())
+    if (w == nullptr || w->surface.Null())
         return;
     if (lpRect == nullptr) {
         Invalidate(w, ClientRect(w), bErase != 0);
@@ -139,9 +145,7 @@ void FAR PASCAL InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase) {
     }
     if (lpRect->right <= lpRect->left || lpRect->bottom <= lpRect->top)
         return;
-    Invalidate(
-        w, QRect(QPoint(lpRect->left, lpRect->top), QPoint(lpRect->right - 1, lpRect->bottom - 1)),
-        bErase != 0);
+    Invalidate(w, FromRECT(*lpRect), bErase != 0);
 }
 
 void FAR PASCAL ValidateRect(HWND hWnd, const RECT* lpRect) {
@@ -149,18 +153,17 @@ void FAR PASCAL ValidateRect(HWND hWnd, const RECT* lpRect) {
     if (w == nullptr)
         return;
     if (lpRect == nullptr) {
-        w->update = QRegion();
+        w->update.Clear();
     } else if (lpRect->right > lpRect->left && lpRect->bottom > lpRect->top) {
-        w->update -=
-            QRect(QPoint(lpRect->left, lpRect->top), QPoint(lpRect->right - 1, lpRect->bottom - 1));
+        w->update.Subtract(FromRECT(*lpRect));
     }
-    if (w->update.isEmpty())
+    if (w->update.Empty())
         w->eraseBackground = false;
 }
 
 void FAR PASCAL UpdateWindow(HWND hWnd) {
     Window* w = FindWindow(hWnd);
-    if (w == nullptr || !w->visible || w->update.isEmpty())
+    if (w == nullptr || !w->visible || w->update.Empty())
         return;
     DeliverPaint(hWnd);
 }
@@ -172,23 +175,23 @@ HDC FAR PASCAL BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) {
         return 0;
     std::memset(lpPaint, 0, sizeof(*lpPaint));
     Window* w = FindWindow(hWnd);
-    if (w == nullptr || w->surface.isNull())
+    if (w == nullptr || w->surface.Null())
         return 0;
     ++w->paintCount;
-    const QRect area = w->update.boundingRect().intersected(ClientRect(w));
+    const Rect area = w->update.BoundingRect().Intersected(ClientRect(w));
     const bool erase = w->eraseBackground;
-    w->update = QRegion();
+    w->update.Clear();
     w->eraseBackground = false;
-    HDC hdc = OpenDC(hWnd, &w->surface, area);
+    HDC hdc = OpenDC(hWnd, w->surface.View(), area);
     if (hdc == 0)
         return 0;
     w->paintDC = hdc;
     lpPaint->hdc = hdc;
-    if (!area.isEmpty()) {
-        lpPaint->rcPaint.left = static_cast<int16_t>(area.left());
-        lpPaint->rcPaint.top = static_cast<int16_t>(area.top());
-        lpPaint->rcPaint.right = static_cast<int16_t>(area.right() + 1);
-        lpPaint->rcPaint.bottom = static_cast<int16_t>(area.bottom() + 1);
+    if (!area.Empty()) {
+        lpPaint->rcPaint.left = static_cast<int16_t>(area.Left());
+        lpPaint->rcPaint.top = static_cast<int16_t>(area.Top());
+        lpPaint->rcPaint.right = static_cast<int16_t>(area.Right());
+        lpPaint->rcPaint.bottom = static_cast<int16_t>(area.Bottom());
     }
     if (erase) {
         // TRUE when the background is still to be erased by the program.
@@ -200,7 +203,7 @@ HDC FAR PASCAL BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) {
 void FAR PASCAL EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint) {
     if (lpPaint == nullptr)
         return;
-    QRect dirty;
+    Rect dirty;
     if (!CloseDC(hWnd, lpPaint->hdc, &dirty))
         return;
     Window* w = FindWindow(hWnd);
@@ -209,23 +212,22 @@ void FAR PASCAL EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint) {
     if (w->paintDC == lpPaint->hdc)
         w->paintDC = 0;
     const RECT& r = lpPaint->rcPaint;
-    if (r.right > r.left && r.bottom > r.top)
-        dirty = dirty.united(QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)));
+    dirty = dirty.United(FromRECT(r));
     SurfaceChanged(hWnd, dirty);
     ApplyPendingSize(hWnd);
 }
 
 HDC FAR PASCAL GetDC(HWND hWnd) {
     if (hWnd == 0)
-        return OpenDC(0, &ScreenImage(), ScreenImage().rect());
+        return OpenDC(0, ScreenImage().View(), ScreenImage().Bounds());
     Window* w = FindWindow(hWnd);
-    if (w == nullptr || w->surface.isNull())
+    if (w == nullptr || w->surface.Null())
         return 0;
-    return OpenDC(hWnd, &w->surface, ClientRect(w));
+    return OpenDC(hWnd, w->surface.View(), ClientRect(w));
 }
 
 int16_t FAR PASCAL ReleaseDC(HWND hWnd, HDC hDC) {
-    QRect dirty;
+    Rect dirty;
     if (!CloseDC(hWnd, hDC, &dirty))
         return 0;
     if (hWnd != 0) {

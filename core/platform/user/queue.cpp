@@ -4,7 +4,7 @@
 
 #include <deque>
 
-#include "../host/host.h"
+#include "../driver.h"
 #include "menu.h"
 #include "window.h"
 #include "wm.h"
@@ -69,7 +69,7 @@ enum class Step { Handled, Quit, Idle };
 
 // One step of a modal loop or of a pump.
 Step PumpStep(bool wait) {
-    host::ProcessEvents(false);
+    Driver().processEvents(false);
     MSG msg{};
     switch (TakeMessage(&msg)) {
         case Taken::Message:
@@ -82,8 +82,8 @@ Step PumpStep(bool wait) {
         case Taken::Nothing:
             break;
     }
-    if (wait && host::Running()) {
-        host::ProcessEvents(true);
+    if (wait && Driver().running()) {
+        Driver().processEvents(true);
         return Step::Handled;
     }
     return Step::Idle;
@@ -214,7 +214,7 @@ BOOL FAR PASCAL GetMessage(LPMSG lpMsg, HWND hWnd, WORD wMsgFilterMin, WORD wMsg
     (void)wMsgFilterMin;
     (void)wMsgFilterMax;
     for (;;) {
-        host::ProcessEvents(false);
+        Driver().processEvents(false);
         switch (TakeMessage(out)) {
             case Taken::Message:
                 return TRUE;
@@ -223,12 +223,12 @@ BOOL FAR PASCAL GetMessage(LPMSG lpMsg, HWND hWnd, WORD wMsgFilterMin, WORD wMsg
             case Taken::Nothing:
                 break;
         }
-        if (!host::Running()) {
+        if (!Driver().running()) {
             *out = MSG{};
             out->message = WM_QUIT;
             return FALSE;
         }
-        host::ProcessEvents(true);
+        Driver().processEvents(true);
     }
 }
 
@@ -242,7 +242,7 @@ BOOL FAR PASCAL TranslateMessage(const MSG* lpMsg) {
     const KeyInfo info = KeyInfoOf(lpMsg);
     if (info.text.size() != 1)
         return FALSE;
-    const char16_t c = info.text.at(0).unicode();
+    const char16_t c = info.text[0];
     if (c == 0 || c > 0xFF)
         return FALSE;
     const WORD charMsg = lpMsg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;

@@ -4,8 +4,8 @@
 #ifndef ZENDRY_PLATFORM_USER_QUEUE_H
 #define ZENDRY_PLATFORM_USER_QUEUE_H
 
-#include <QString>
 #include <functional>
+#include <string>
 
 #include "../windows.h"
 
@@ -27,12 +27,12 @@ bool RunModalLoop(const std::function<bool()>& done);
 bool PumpPending();
 
 // What the host knows about a key message beyond MSG: the modifiers held and
-// the text the key types.
+// the text the key types (UTF-16).
 struct KeyInfo {
     bool shift = false;
     bool control = false;
     bool alt = false;
-    QString text;
+    std::u16string text;
 };
 
 // Posts a key message (WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN, WM_SYSKEYUP)

@@ -3,6 +3,7 @@
 #include "../gdi/surface.h"
 #include "../kernel/kernel.h"
 #include "../platform.h"
+#include "clipboard.h"
 #include "menu.h"
 #include "queue.h"
 #include "wm.h"
@@ -17,6 +18,7 @@ void Reset() {
     ResetAccelerators();
     ResetCursors();
     ResetMessageBoxes();
+    ResetClipboard();
     ResetGdi();
     ResetKernel();
 }

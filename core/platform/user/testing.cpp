@@ -1,10 +1,10 @@
 // The test responder's window, menu, key and cursor part: it acts as the
 // desktop and a person would, deterministically, and delivers what follows
 // before it returns.
-#include "../testing.h"
+#include "../responder.h"
 
 #include "../gdi/surface.h"
-#include "../host/host.h"
+#include "../driver.h"
 #include "menu.h"
 #include "queue.h"
 #include "window.h"
@@ -15,24 +15,24 @@ namespace {
 
 // The character a key types when pressed alone (no Shift), as a keyboard
 // gives it.
-QString TypedText(WORD vk) {
+std::u16string TypedText(WORD vk) {
     if (vk >= 'A' && vk <= 'Z')
-        return QString(QChar(vk - 'A' + 'a'));
+        return std::u16string(1, static_cast<char16_t>(vk - 'A' + 'a'));
     if (vk >= '0' && vk <= '9')
-        return QString(QChar(vk));
+        return std::u16string(1, static_cast<char16_t>(vk));
     switch (vk) {
         case VK_SPACE:
-            return QStringLiteral(" ");
+            return u" ";
         case VK_RETURN:
-            return QStringLiteral("\r");
+            return u"\r";
         case VK_TAB:
-            return QStringLiteral("\t");
+            return u"\t";
         case VK_BACK:
-            return QStringLiteral("\b");
+            return u"\b";
         case VK_ESCAPE:
-            return QString(QChar(0x1B));
+            return std::u16string(1, char16_t{0x1B});
         default:
-            return QString();
+            return std::u16string();
     }
 }
 
@@ -69,7 +69,7 @@ namespace testing {
 // still finds it.
 bool PumpMessages(int16_t* exitCode) {
     for (int i = 0; i < 100000; ++i) {
-        host::ProcessEvents(false);
+        Driver().processEvents(false);
         MSG msg{};
         const Taken taken = TakeMessage(&msg);
         if (taken == Taken::Nothing)
@@ -91,10 +91,6 @@ bool PumpMessages(int16_t* exitCode) {
         DispatchMessage(&msg);
     }
     return true;
-}
-
-const QImage* WindowImage(HWND hwnd) {
-    return WindowSurface(hwnd);
 }
 
 std::vector<MenuItemState> MenuItems(HMENU hMenu) {

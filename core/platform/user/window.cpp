@@ -1,17 +1,16 @@
-// The window manager: window classes, the window table, creating, showing
-// and destroying windows, their texts, focus and the default window
-// procedure.
+// The window manager: the window table, creating, showing and destroying
+// windows, their texts and sizes. Window classes are in class.cpp, the focus
+// in focus.cpp, the default window procedure in defwnd.cpp.
 #include "window.h"
 
-#include <QPainter>
 #include <algorithm>
 #include <map>
 #include <strings.h>
 
 #include "../handles.h"
-#include "../host/dialogwidgets.h"
-#include "../host/host.h"
+#include "../driver.h"
 #include "../kernel/charset.h"
+#include "class.h"
 #include "control.h"
 #include "menu.h"
 #include "queue.h"
@@ -24,36 +23,12 @@ namespace {
 // The client size a window gets when CreateWindow leaves the size open.
 constexpr int kDefaultClientWidth = 640;
 constexpr int kDefaultClientHeight = 480;
-// The largest client area a backing image is made for.
+// The largest client area a backing surface is made for.
 constexpr int kMaxClientSide = 8192;
 
-struct WindowClass {
-    std::string name;
-    WORD style = 0;
-    WNDPROC proc = nullptr;
-    HANDLE hInstance = 0;
-    HICON icon = 0;
-    HCURSOR cursor = 0;
-    HBRUSH background = 0;
-    bool hasMenu = false;
-    bool menuByNumber = false;
-    WORD menuId = 0;
-    std::string menuName;
-};
-
-std::vector<WindowClass>& Classes() {
-    static std::vector<WindowClass> classes;
-    return classes;
-}
-
-const WindowClass* FindClass(const char* name) {
-    if (name == nullptr || IS_INTRESOURCE(name))
-        return nullptr;
-    for (const WindowClass& c : Classes()) {
-        if (AnsiCompareNoCase(c.name.c_str(), name) == 0)
-            return &c;
-    }
-    return nullptr;
+Pixel WindowBackgroundPixel() {
+    const DWORD c = GetSysColor(COLOR_WINDOW);
+    return MakePixel(GetRValue(c), GetGValue(c), GetBValue(c));
 }
 
 struct WindowTable {
@@ -78,25 +53,8 @@ std::map<std::string, WindowHandler>& Handlers() {
     return handlers;
 }
 
-HWND& Focus() {
-    static HWND focus = 0;
-    return focus;
-}
-
 bool IsTopLevel(const Window* w) {
-    return w->proc != nullptr && !w->surface.isNull();
-}
-
-// The class menu of a new window: by the class's menu name, in the class's
-// instance first and then in the window's.
-HMENU ClassMenu(const WindowClass& c, HANDLE hInstance) {
-    if (!c.hasMenu)
-        return 0;
-    LPCSTR name = c.menuByNumber ? MAKEINTRESOURCE(c.menuId) : c.menuName.c_str();
-    const MenuResource* res = FindMenu(c.hInstance, name);
-    if (res == nullptr)
-        res = FindMenu(hInstance, name);
-    return res ? BuildMenu(res) : 0;
+    return w->proc != nullptr && !w->surface.Null();
 }
 
 }  // namespace
@@ -123,16 +81,15 @@ void RemoveWindow(HWND hwnd) {
     auto& order = Windows().order;
     order.erase(std::remove(order.begin(), order.end(), hwnd), order.end());
     Windows().table.Remove(hwnd);
-    if (Focus() == hwnd)
-        Focus() = 0;
+    ForgetFocus(hwnd);
 }
 
 std::vector<HWND> AllWindows() {
     return Windows().order;
 }
 
-QSize ClientSize(const Window* w) {
-    return w ? w->surface.size() : QSize();
+Size ClientSize(const Window* w) {
+    return w ? w->surface.Extent() : Size();
 }
 
 LONG CallWindow(Window* w, WORD msg, WORD wParam, LONG lParam) {
@@ -152,37 +109,35 @@ void RegisterWindowHandler(const char* className, WindowHandler handler) {
     Handlers()[Upper(className)] = handler;
 }
 
-HWND FocusWindow() {
-    return FindWindow(Focus()) ? Focus() : 0;
-}
-
 void ClientResized(HWND hwnd, int width, int height) {
     Window* w = FindWindow(hwnd);
-    if (w == nullptr || w->surface.isNull())
+    if (w == nullptr || w->surface.Null())
         return;
     width = std::clamp(width, 1, kMaxClientSide);
     height = std::clamp(height, 1, kMaxClientSide);
-    const QSize old = w->surface.size();
-    if (old != QSize(width, height)) {
+    const Size old = w->surface.Extent();
+    if (old != Size{width, height}) {
         if (WindowDCsOpen(hwnd)) {
-            // A DC draws into the image: it changes size once the DC is gone.
-            w->pendingSize = QSize(width, height);
+            // A DC draws into the surface: it changes size once the DC is gone.
+            w->pendingSize = Size{width, height};
             return;
         }
-        QImage next(width, height, QImage::Format_RGB32);
-        const DWORD c = GetSysColor(COLOR_WINDOW);
-        next.fill(qRgb(GetRValue(c), GetGValue(c), GetBValue(c)));
-        {
-            QPainter p(&next);
-            p.drawImage(0, 0, w->surface);
-        }
+        SurfaceBuffer next(width, height);
+        if (next.Null())
+            return;  // no memory for the larger surface: the window keeps its size
+        next.Fill(WindowBackgroundPixel());
+        const int keepWidth = std::min(width, old.width);
+        for (int y = 0; y < std::min(height, old.height); ++y)
+            std::copy(w->surface.Row(y), w->surface.Row(y) + keepWidth, next.Row(y));
         w->surface = std::move(next);
-        w->update &= QRegion(0, 0, width, height);
-        const QRect all(0, 0, width, height);
+        const Rect all{0, 0, width, height};
+        w->update.Intersect(all);
         if (w->classStyle & (CS_HREDRAW | CS_VREDRAW)) {
             Invalidate(w, all, true);
         } else {
-            Invalidate(w, QRegion(all).subtracted(QRegion(0, 0, old.width(), old.height())), true);
+            Region exposed(all);
+            exposed.Subtract(Rect{0, 0, old.width, old.height});
+            Invalidate(w, exposed, true);
         }
     } else if (w->sizeSent) {
         return;
@@ -193,11 +148,11 @@ void ClientResized(HWND hwnd, int width, int height) {
 
 void ApplyPendingSize(HWND hwnd) {
     Window* w = FindWindow(hwnd);
-    if (w == nullptr || !w->pendingSize.isValid() || WindowDCsOpen(hwnd))
+    if (w == nullptr || !w->pendingSize.Valid() || WindowDCsOpen(hwnd))
         return;
-    const QSize size = w->pendingSize;
-    w->pendingSize = QSize();
-    ClientResized(hwnd, size.width(), size.height());
+    const Size size = w->pendingSize;
+    w->pendingSize = Size();
+    ClientResized(hwnd, size.width, size.height);
 }
 
 bool QueryEndSession() {
@@ -222,47 +177,18 @@ void ResetWindows() {
     ResetPaint();
     for (HWND h : AllWindows()) {
         Window* w = FindWindow(h);
-        if (w != nullptr && host::IsTopLevelWidget(w))
-            host::DestroyTopLevel(w);
+        if (w != nullptr && Driver().isTopLevel(h))
+            Driver().destroyTopLevel(h);
     }
     Windows().table.Clear();
     Windows().order.clear();
-    Classes().clear();
-    Focus() = 0;
+    ResetClasses();
+    ForgetFocus(0);
 }
 
 }  // namespace zplatform
 
 using namespace zplatform;
-
-BOOL FAR PASCAL RegisterClass(const WNDCLASS* lpWndClass) {
-    if (lpWndClass == nullptr || lpWndClass->lpfnWndProc == nullptr)
-        return FALSE;
-    LPCSTR name = lpWndClass->lpszClassName;
-    if (name == nullptr || IS_INTRESOURCE(name) || name[0] == '\0')
-        return FALSE;
-    if (FindClass(name) != nullptr)
-        return FALSE;
-    WindowClass c;
-    c.name = name;
-    c.style = lpWndClass->style;
-    c.proc = lpWndClass->lpfnWndProc;
-    c.hInstance = lpWndClass->hInstance;
-    c.icon = lpWndClass->hIcon;
-    c.cursor = lpWndClass->hCursor;
-    c.background = lpWndClass->hbrBackground;
-    if (lpWndClass->lpszMenuName != nullptr) {
-        c.hasMenu = true;
-        if (IS_INTRESOURCE(lpWndClass->lpszMenuName)) {
-            c.menuByNumber = true;
-            c.menuId = static_cast<WORD>(reinterpret_cast<uintptr_t>(lpWndClass->lpszMenuName));
-        } else {
-            c.menuName = lpWndClass->lpszMenuName;
-        }
-    }
-    Classes().push_back(std::move(c));
-    return TRUE;
-}
 
 HWND FAR PASCAL CreateWindow(LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int16_t x,
                              int16_t y, int16_t nWidth, int16_t nHeight, HWND hWndParent,
@@ -291,9 +217,10 @@ HWND FAR PASCAL CreateWindow(LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwSt
     const bool sized = nWidth > 0 && nHeight > 0 && nWidth != CW_USEDEFAULT;
     const int width = sized ? std::min<int>(nWidth, kMaxClientSide) : kDefaultClientWidth;
     const int height = sized ? std::min<int>(nHeight, kMaxClientSide) : kDefaultClientHeight;
-    window->surface = QImage(width, height, QImage::Format_RGB32);
-    const DWORD bg = GetSysColor(COLOR_WINDOW);
-    window->surface.fill(qRgb(GetRValue(bg), GetGValue(bg), GetBValue(bg)));
+    window->surface = SurfaceBuffer(width, height);
+    if (window->surface.Null())
+        return 0;
+    window->surface.Fill(WindowBackgroundPixel());
 
     Window* w = window.get();
     HWND h = AddWindow(std::move(window));
@@ -304,7 +231,7 @@ HWND FAR PASCAL CreateWindow(LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwSt
         w->systemMenu = MakeSystemMenu();
 
     const bool placed = x != CW_USEDEFAULT && (x != 0 || y != 0);
-    host::MakeTopLevel(w, QRect(x, y, width, height), placed);
+    Driver().makeTopLevel(h, Rect{x, y, width, height}, placed);
 
     if (CallWindow(w, WM_CREATE, 0, 0) == -1) {
         DestroyWindow(h);
@@ -329,20 +256,20 @@ BOOL FAR PASCAL ShowWindow(HWND hWnd, int16_t nCmdShow) {
         w->style |= WS_VISIBLE;
     else
         w->style &= ~static_cast<DWORD>(WS_VISIBLE);
-    host::ShowTopLevel(w, nCmdShow);
+    Driver().showTopLevel(hWnd, nCmdShow);
     w = FindWindow(hWnd);
     if (w == nullptr)
         return wasVisible ? TRUE : FALSE;
-    if (show && !wasVisible && !w->surface.isNull()) {
+    if (show && !wasVisible && !w->surface.Null()) {
         if (!w->sizeSent) {
             w->sizeSent = true;
-            const QSize size = w->surface.size();
-            CallWindow(w, WM_SIZE, SIZENORMAL, MAKELONG(size.width(), size.height()));
+            const Size size = w->surface.Extent();
+            CallWindow(w, WM_SIZE, SIZENORMAL, MAKELONG(size.width, size.height));
             w = FindWindow(hWnd);
             if (w == nullptr)
                 return FALSE;
         }
-        Invalidate(w, QRect(QPoint(0, 0), w->surface.size()), true);
+        Invalidate(w, w->surface.Bounds(), true);
         const bool activate = nCmdShow != SW_SHOWNOACTIVATE && nCmdShow != SW_SHOWNA &&
                               nCmdShow != SW_SHOWMINNOACTIVE && nCmdShow != SW_MINIMIZE;
         if (activate && w->parent == 0)
@@ -356,8 +283,7 @@ BOOL FAR PASCAL DestroyWindow(HWND hWnd) {
     if (w == nullptr || w->destroying)
         return FALSE;
     w->destroying = true;
-    if (Focus() == hWnd)
-        Focus() = 0;
+    ForgetFocus(hWnd);
     CallWindow(w, WM_DESTROY, 0, 0);
     // Owned windows and children go with their owner.
     for (HWND h : AllWindows()) {
@@ -374,8 +300,8 @@ BOOL FAR PASCAL DestroyWindow(HWND hWnd) {
         return TRUE;
     ReleaseWindowDCs(hWnd);
     LeaveMenuMode(hWnd);
-    if (host::IsTopLevelWidget(w))
-        host::DestroyTopLevel(w);
+    if (Driver().isTopLevel(hWnd))
+        Driver().destroyTopLevel(hWnd);
     DestroyMenuTree(w->menu);
     DestroyMenuTree(w->systemMenu);
     RemoveWindow(hWnd);
@@ -416,155 +342,20 @@ void FAR PASCAL GetClientRect(HWND hWnd, LPRECT lpRect) {
     Window* w = FindWindow(hWnd);
     if (w == nullptr)
         return;
-    QSize size = w->surface.size();
-    if (w->surface.isNull()) {
+    Size size = w->surface.Extent();
+    if (w->surface.Null()) {
         if (Control* c = ControlOf(w)) {
-            size = QSize(c->width, c->height);
+            size = Size{c->width, c->height};
         } else {
-            const QSize shown = host::WidgetSize(w);
-            size = shown.isValid() ? shown : QSize(0, 0);
+            const Size shown = Driver().widgetSize(hWnd);
+            size = shown.Valid() ? shown : Size{0, 0};
         }
     }
-    lpRect->right = static_cast<int16_t>(std::clamp(size.width(), 0, 32767));
-    lpRect->bottom = static_cast<int16_t>(std::clamp(size.height(), 0, 32767));
+    lpRect->right = static_cast<int16_t>(std::clamp(size.width, 0, 32767));
+    lpRect->bottom = static_cast<int16_t>(std::clamp(size.height, 0, 32767));
 }
 
 HWND FAR PASCAL GetParent(HWND hWnd) {
     Window* w = FindWindow(hWnd);
     return w != nullptr && FindWindow(w->parent) != nullptr ? w->parent : 0;
-}
-
-HWND FAR PASCAL SetFocus(HWND hWnd) {
-    const HWND old = FocusWindow();
-    if (hWnd == 0) {
-        Focus() = 0;
-        if (Window* ow = FindWindow(old))
-            CallWindow(ow, WM_KILLFOCUS, 0, 0);
-        return old;
-    }
-    Window* w = FindWindow(hWnd);
-    if (w == nullptr)
-        return 0;
-    if (old == hWnd)
-        return old;
-    Focus() = hWnd;
-    if (Window* ow = FindWindow(old))
-        CallWindow(ow, WM_KILLFOCUS, hWnd, 0);
-    w = FindWindow(hWnd);
-    if (w == nullptr || Focus() != hWnd)
-        return old;
-    CallWindow(w, WM_SETFOCUS, old, 0);
-    w = FindWindow(hWnd);
-    if (w == nullptr)
-        return old;
-    if (host::IsTopLevelWidget(w)) {
-        host::FocusTopLevel(w);
-    } else if (w->control != nullptr) {
-        host::FocusControl(w);
-    }
-    return old;
-}
-
-HWND FAR PASCAL GetFocus(void) {
-    return FocusWindow();
-}
-
-LONG FAR PASCAL DefWindowProc(HWND hWnd, WORD wMsg, WORD wParam, LONG lParam) {
-    Window* w = FindWindow(hWnd);
-    if (w == nullptr)
-        return 0;
-    switch (wMsg) {
-        case WM_CLOSE:
-            DestroyWindow(hWnd);
-            return 0;
-        case WM_SYSCOMMAND:
-            switch (wParam & 0xFFF0) {
-                case SC_CLOSE:
-                    SendMessage(hWnd, WM_CLOSE, 0, 0);
-                    break;
-                case SC_MINIMIZE:
-                    ShowWindow(hWnd, SW_MINIMIZE);
-                    break;
-                case SC_MAXIMIZE:
-                    ShowWindow(hWnd, SW_SHOWMAXIMIZED);
-                    break;
-                case SC_RESTORE:
-                    ShowWindow(hWnd, SW_RESTORE);
-                    break;
-                case SC_KEYMENU:
-                    EnterMenuMode(hWnd, lParam == ' ');
-                    break;
-                default:
-                    break;
-            }
-            return 0;
-        case WM_SYSKEYDOWN:
-            // Alt+F4 closes the window as its system menu's Close does; F10
-            // opens the menu bar.
-            if (wParam == VK_F4 && w->systemMenu != 0)
-                SendMessage(hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
-            else if (wParam == VK_F10)
-                SendMessage(hWnd, WM_SYSCOMMAND, SC_KEYMENU, 0);
-            return 0;
-        case WM_SYSKEYUP:
-            // Alt pressed and released alone opens the menu bar.
-            if (wParam == VK_MENU && AltPressedAlone())
-                SendMessage(hWnd, WM_SYSCOMMAND, SC_KEYMENU, 0);
-            return 0;
-        case WM_SYSCHAR:
-            // Alt+Space opens the control menu. The menus have no mnemonics,
-            // so any other Alt+character finds nothing.
-            if (wParam == ' ')
-                SendMessage(hWnd, WM_SYSCOMMAND, SC_KEYMENU, ' ');
-            else if (w->menu != 0 || w->systemMenu != 0)
-                MessageBeep(0);
-            return 0;
-        case WM_QUERYENDSESSION:
-            return 1;
-        case WM_ERASEBKGND: {
-            if (w->background == 0 || wParam == 0)
-                return 0;
-            RECT r;
-            GetClientRect(hWnd, &r);
-            HBRUSH brush = w->background;
-            HBRUSH made = 0;
-            // A class brush may name a system colour: COLOR_xxx + 1.
-            if (brush <= COLOR_BTNTEXT + 1) {
-                zplatform::HandleKind kind;
-                if (!HandleKindOf(brush, &kind) || kind != zplatform::HandleKind::Brush) {
-                    made = CreateSolidBrush(GetSysColor(static_cast<int16_t>(brush - 1)));
-                    brush = made;
-                }
-            }
-            const int16_t filled = FillRect(wParam, &r, brush);
-            if (made != 0)
-                DeleteObject(made);
-            return filled ? 1 : 0;
-        }
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            BeginPaint(hWnd, &ps);
-            EndPaint(hWnd, &ps);
-            return 0;
-        }
-        case WM_SETTEXT: {
-            const TextArgument* arg = TextArgumentOf(lParam);
-            if (arg == nullptr || arg->text == nullptr)
-                return FALSE;
-            w->text = arg->text;
-            host::ShowTitle(w);
-            return TRUE;
-        }
-        case WM_GETTEXT: {
-            const TextArgument* arg = TextArgumentOf(lParam);
-            if (arg == nullptr || arg->buffer == nullptr || wParam == 0)
-                return 0;
-            const size_t capacity = std::min<size_t>(arg->capacity, wParam);
-            return static_cast<LONG>(CopyBounded(arg->buffer, capacity, w->text));
-        }
-        case WM_GETTEXTLENGTH:
-            return static_cast<LONG>(std::min<size_t>(w->text.size(), 32767));
-        default:
-            return 0;
-    }
 }

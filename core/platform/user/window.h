@@ -5,16 +5,13 @@
 #ifndef ZENDRY_PLATFORM_USER_WINDOW_H
 #define ZENDRY_PLATFORM_USER_WINDOW_H
 
-#include <QImage>
-#include <QRegion>
-#include <QSize>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "../driver.h"
+#include "../plain.h"
 #include "../windows.h"
-
-class QWidget;
 
 namespace zplatform {
 
@@ -43,12 +40,12 @@ struct Window {
     bool visible = false;
     bool destroying = false;
 
-    QWidget* widget = nullptr;  // the host widget showing this window
+    HostWidget* widget = nullptr;  // what shows this window on the host
 
-    // Top-level windows: the backing image of the client area, what waits
+    // Top-level windows: the backing surface of the client area, what waits
     // to be painted, and whether the next BeginPaint erases first.
-    QImage surface;
-    QRegion update;
+    SurfaceBuffer surface;
+    Region update;
     bool eraseBackground = false;
 
     std::unique_ptr<ControlState> control;
@@ -63,7 +60,7 @@ struct Window {
     bool sizeSent = false;    // WM_SIZE has been sent once
     unsigned paintCount = 0;  // BeginPaint calls so far
     HDC paintDC = 0;          // the DC of the paint in progress
-    QSize pendingSize;        // a new client size waiting for the DCs to go
+    Size pendingSize;         // a new client size waiting for the DCs to go
 };
 
 // The window for a handle; nullptr when the handle is not a live window.
@@ -87,8 +84,8 @@ void RemoveWindow(HWND hwnd);
 // Every live window, in the order they were made.
 std::vector<HWND> AllWindows();
 
-// The size of a top-level window's client area (its backing image).
-QSize ClientSize(const Window* w);
+// The size of a top-level window's client area (its backing surface).
+Size ClientSize(const Window* w);
 
 }  // namespace zplatform
 

@@ -3,9 +3,6 @@
 #ifndef ZENDRY_PLATFORM_USER_WM_H
 #define ZENDRY_PLATFORM_USER_WM_H
 
-#include <QRect>
-#include <QRegion>
-#include <QSize>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -32,10 +29,12 @@ bool QueryEndSession();
 void ResetWindows();
 // The window that has the keyboard focus (0 for none).
 HWND FocusWindow();
+// The window loses the focus if it has it (0: whichever has it).
+void ForgetFocus(HWND hwnd);
 
 // ---- painting (paint.cpp) -----------------------------------------------------
 // Adds to a window's update region (client coordinates, clipped to it).
-void Invalidate(Window* w, const QRegion& region, bool erase);
+void Invalidate(Window* w, const Region& region, bool erase);
 // The first visible window, in the order they were made, that has something
 // to paint; 0 when none has.
 HWND NextWindowToPaint();
@@ -50,6 +49,11 @@ void ReleaseWindowDCs(HWND hwnd);
 void ApplyPendingSize(HWND hwnd);
 // Forgets every window DC (Reset).
 void ResetPaint();
+// The backing surface of a window's client area; a null one for an unknown
+// window.
+Surface WindowSurface(HWND hwnd);
+// Part of the backing surface has changed: show it on the screen.
+void SurfaceChanged(HWND hwnd, const Rect& rect);
 
 // ---- accelerators (accel.cpp) -------------------------------------------------
 // The accelerator table a window's program loaded most recently (0 for
@@ -59,13 +63,12 @@ HANDLE AcceleratorsFor(HWND hwnd);
 void ResetAccelerators();
 
 // ---- cursors and icons (cursor.cpp) -------------------------------------------
-enum class CursorShape { None, Arrow, IBeam, Wait, Cross };
 // The shape a cursor handle shows; false for a handle that is not a cursor.
 bool CursorShapeOf(HCURSOR cursor, CursorShape* shape);
 HCURSOR CurrentCursorHandle();
-// The image of an icon (ARGB, transparent where the background shows);
-// nullptr for a handle that is not an icon.
-const QImage* IconImage(HICON icon);
+// The image of an icon (transparent where the background shows); nullptr
+// for a handle that is not an icon.
+const SurfaceBuffer* IconImage(HICON icon);
 void ResetCursors();
 
 // ---- message boxes (msgbox.cpp) -----------------------------------------------

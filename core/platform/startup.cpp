@@ -1,0 +1,74 @@
+// The start-up both hosts share: the argument list the programs read, the
+// character set of names, the mode.
+#include "startup.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "gdi/surface.h"
+#include "kernel/charset.h"
+
+namespace zplatform {
+namespace {
+
+struct StartState {
+    HostMode mode = HostMode::Console;
+    // The argument list the programs read.
+    std::vector<std::string> args;
+    std::vector<char*> argv;
+};
+
+StartState& S() {
+    static StartState s;
+    return s;
+}
+
+bool EnvironmentSet(const char* name) {
+    const char* v = std::getenv(name);
+    return v != nullptr && v[0] != '\0';
+}
+
+// The arguments as the programs read them: in their character set, unless
+// names are the host's own bytes (see SetNamesAreHostBytes).
+void SetArguments(int argc, char** argv) {
+    StartState& s = S();
+    s.args.clear();
+    for (int i = 0; i < argc && argv != nullptr && i < 32767; ++i) {
+        s.args.push_back(NameOfHostName(argv[i] ? argv[i] : ""));
+    }
+    if (s.args.empty())
+        s.args.emplace_back("");
+    s.argv.clear();
+    for (std::string& a : s.args)
+        s.argv.push_back(a.data());
+    s.argv.push_back(nullptr);
+    __argc = static_cast<int16_t>(s.args.size());
+    __argv = s.argv.data();
+}
+
+}  // namespace
+
+bool DisplayAvailable() {
+    return EnvironmentSet("DISPLAY") || EnvironmentSet("WAYLAND_DISPLAY") ||
+           EnvironmentSet("QT_QPA_PLATFORM");
+}
+
+void BeginStart(int argc, char** argv, HostMode mode) {
+    // A console tool takes names from its shell and hands them back to the
+    // file system as they came; the windowed programs see every name in
+    // their own character set.
+    SetNamesAreHostBytes(mode == HostMode::Console);
+    SetArguments(argc, argv);
+    (void)Display();
+}
+
+void SetMode(HostMode mode) {
+    S().mode = mode;
+}
+
+HostMode Mode() {
+    return S().mode;
+}
+
+}  // namespace zplatform
