@@ -293,16 +293,26 @@ bool ConvertInWorkers(const std::vector<BatchItem>& items, const std::vector<siz
     for (size_t w = 0; w < workers; w++) {
         pid_t pid = fork();
         if (pid == 0) {
-            // A parent stopped alone stops its workers too, each removing
-            // the temporary file it was writing.
+            // A parent stopped alone stops its workers too.
             prctl(PR_SET_PDEATHSIG, SIGTERM);
             if (getppid() != parent)
                 _exit(1);
             close(fds[0]);
+            // A stop (SIGINT, SIGTERM, SIGHUP) ends a worker between two
+            // files, once the one it took is written whole and reported:
+            // then no temporary file of it exists, however the signal fell
+            // between creating one and the name's registration for removal.
+            sigset_t stops, previous;
+            sigemptyset(&stops);
+            for (int sig : {SIGINT, SIGTERM, SIGHUP})
+                sigaddset(&stops, sig);
             for (;;) {
+                sigprocmask(SIG_BLOCK, &stops, &previous);
                 size_t i = next->fetch_add(1);
-                if (i >= chosen.size() ||
-                    !SendRecord(fds[1], Process(items, chosen[i], settings, convert)))
+                bool sent = i < chosen.size() &&
+                            SendRecord(fds[1], Process(items, chosen[i], settings, convert));
+                sigprocmask(SIG_SETMASK, &previous, nullptr);
+                if (!sent)
                     break;
             }
             close(fds[1]);
