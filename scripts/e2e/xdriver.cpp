@@ -499,6 +499,20 @@ bool ClickMenuRow(const std::string& popup, size_t row, size_t expectedRows, int
     return Click(popup, image.width() / 3, (rows[row].first + rows[row].second) / 2);
 }
 
+std::string ChooseMenuRow(pid_t pid, const std::string& window,
+                          const std::vector<std::pair<int, int>>& entries, size_t entry,
+                          int menuHeight, size_t row, size_t expectedRows, int timeoutMs) {
+    if (entry >= entries.size())
+        return "the menu bar shows no entry " + std::to_string(entry);
+    std::string popup = OpenMenuEntry(pid, window, entries, entry, menuHeight, timeoutMs);
+    if (popup.empty())
+        return "no popup opened";
+    if (!ClickMenuRow(popup, row, expectedRows, timeoutMs))
+        return "row " + std::to_string(row) + " of a popup of " + std::to_string(expectedRows) +
+               " rows was not clicked";
+    return "";
+}
+
 std::string WindowProperty(const std::string& id, const std::string& property) {
     RunResult r = Run({"xprop", "-id", id, property}, 5000);
     if (r.status != 0 || r.out.find("not found") != std::string::npos ||

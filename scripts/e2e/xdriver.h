@@ -133,6 +133,13 @@ std::string OpenMenuEntry(pid_t pid, const std::string& window,
 // exactly `expectedRows` rows; false when it never did or the click failed.
 bool ClickMenuRow(const std::string& popup, size_t row, size_t expectedRows, int timeoutMs);
 
+// Opens menu bar entry `entry` (as OpenMenuEntry) and clicks row `row` of
+// its popup once it shows `expectedRows` rows. Empty when both were done,
+// else what went wrong.
+std::string ChooseMenuRow(pid_t pid, const std::string& window,
+                          const std::vector<std::pair<int, int>>& entries, size_t entry,
+                          int menuHeight, size_t row, size_t expectedRows, int timeoutMs);
+
 // A visible window of the process that is not in `before` (and, when
 // `title` is given, is titled so), waiting at most timeoutMs for one; empty
 // when none came.

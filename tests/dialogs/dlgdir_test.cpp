@@ -228,7 +228,7 @@ TEST_F(DirListTest, LongNamesAndFullBuffersNeverOverrun) {
         ASSERT_TRUE(zt::SelectListItem(hDlg, kFileList, upperLongest.c_str()));
         EXPECT_FALSE(DlgDirSelect(hDlg, g.buffer, kFileList));
         EXPECT_EQ(std::string(g.buffer), upperLongest);
-        const std::string dirItem = "[" + std::string(125, 'N') + "D]";
+        const std::string dirItem = std::string(1, '[') + std::string(125, 'N') + "D]";
         ASSERT_TRUE(zt::SelectListItem(hDlg, kFileList, dirItem.c_str()));
         EXPECT_TRUE(DlgDirSelect(hDlg, g.buffer, kFileList));
         EXPECT_EQ(std::string(g.buffer), std::string(125, 'N') + "D\\");

@@ -102,13 +102,10 @@ class TiffE2E : public ::testing::Test {
 
     // Clicks menu bar entry `entry`, then row `row` of its popup.
     void ChooseMenu(int entry, int row, size_t expectedRows) {
-        auto entries = MenuEntries();
-        ASSERT_GT(static_cast<int>(entries.size()), entry);
-        std::string popup = xdriver::OpenMenuEntry(
-            program->pid(), window, entries, static_cast<size_t>(entry), menuHeight, kEventMs);
-        ASSERT_FALSE(popup.empty()) << "no popup opened";
-        ASSERT_TRUE(xdriver::ClickMenuRow(popup, static_cast<size_t>(row), expectedRows, kEventMs))
-            << "row " << row << " of a popup of " << expectedRows << " rows was not clicked";
+        std::string failure = xdriver::ChooseMenuRow(
+            program->pid(), window, MenuEntries(), static_cast<size_t>(entry), menuHeight,
+            static_cast<size_t>(row), expectedRows, kEventMs);
+        ASSERT_TRUE(failure.empty()) << failure;
     }
 
     std::string dir, window;

@@ -57,7 +57,7 @@ TEST_F(CuttoolTiffTest, ManyFilesInParallelGiveEachFilesOwnBytes) {
     std::filesystem::create_directory("out");
     std::string args = "tiff --mode B --output-dir out";
     for (int i = 0; i < 40; ++i) {
-        std::string name = "f" + std::to_string(i) + ".cut";
+        std::string name = std::string(1, 'f') + std::to_string(i) + ".cut";
         WriteBytes(name, MakeCut(static_cast<int16_t>(20 + i), static_cast<int16_t>(1 + i % 7),
                                  MakePicture(20 + i, 1 + i % 7, static_cast<unsigned>(i))));
         args += " " + name;
@@ -65,7 +65,7 @@ TEST_F(CuttoolTiffTest, ManyFilesInParallelGiveEachFilesOwnBytes) {
     Result r = Cuttool(args);
     ASSERT_EQ(r.status, 0) << r.err;
     for (int i = 0; i < 40; ++i) {
-        std::string name = "f" + std::to_string(i);
+        std::string name = std::string(1, 'f') + std::to_string(i);
         // One file alone gives the same bytes as in the batch.
         ASSERT_EQ(Cuttool("tiff --mode B " + name + ".cut alone.tif").status, 0);
         EXPECT_EQ(ReadBytes("out/" + name + ".TIF"), ReadBytes("alone.tif")) << name;
