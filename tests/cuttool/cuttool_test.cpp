@@ -14,6 +14,7 @@
 #include <csetjmp>
 #include <png.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -988,7 +989,7 @@ TEST_F(CuttoolTest, DecodeConvertsManyFilesIntoADirectory) {
     EXPECT_EQ(r.err, "cuttool: in/bad.cut: Not A Valid Cut File\n");
     std::set<std::string> expected = {"noext.png"};
     for (int i = 0; i < 12; i++) {
-        std::string name = "f" + std::to_string(i);
+        std::string name = std::string(1, 'f') + std::to_string(i);
         expected.insert(name + ".png");
         std::string source = "in/" + name + (i % 2 ? ".cut" : ".CUT");
         ASSERT_EQ(Run({"decode", source, "alone.png"}).status, 0);
@@ -1107,9 +1108,10 @@ TEST_F(CuttoolTest, AnInterruptedBatchResumes) {
     fs::create_directory(Path("out"));
     std::string list;
     for (int i = 0; i < kFiles; i++) {
-        std::string name = "p" + std::to_string(i) + ".cut";
+        char name[16];
+        std::snprintf(name, sizeof name, "p%d.cut", i);
         WriteFile(name, FlatCut(2560, 400, i % 250));
-        list += name + "\n";
+        list += std::string(name) + "\n";
     }
     WriteFile("list", list);
 
@@ -1187,7 +1189,7 @@ TEST_F(CuttoolTest, ShardsCoverTheListExactlyOnce) {
     const int kFiles = 23;
     std::string list;
     for (int i = 0; i < kFiles; i++) {
-        std::string name = "s" + std::to_string(i) + ".cut";
+        std::string name = std::string(1, 's') + std::to_string(i) + ".cut";
         WriteFile(name, FlatCut(9, 2, i));
         list += name + "\n";
     }
@@ -1232,7 +1234,7 @@ TEST_F(CuttoolTest, ShardsCoverTheListExactlyOnce) {
         }
         EXPECT_EQ(shardOf.size(), static_cast<size_t>(kFiles));
         for (int i = 0; i < kFiles; i++) {
-            std::string source = "s" + std::to_string(i) + ".cut";
+            std::string source = std::string(1, 's') + std::to_string(i) + ".cut";
             ASSERT_EQ(shardOf.count(source), 1u) << source;
             EXPECT_EQ(shardOf[source], i % c.shards) << source;
         }

@@ -196,7 +196,7 @@ TEST_F(CuttoolTiffTest, ListsReportsAndSkippedOutputs) {
     std::filesystem::create_directory("out");
     std::string list;
     for (int i = 0; i < 6; ++i) {
-        std::string name = "f" + std::to_string(i) + ".cut";
+        std::string name = std::string(1, 'f') + std::to_string(i) + ".cut";
         WriteBytes(name, MakeCut(static_cast<int16_t>(20 + i), static_cast<int16_t>(2 + i),
                                  MakePicture(20 + i, 2 + i, static_cast<unsigned>(i))));
         list += name + '\0';
@@ -209,7 +209,7 @@ TEST_F(CuttoolTiffTest, ListsReportsAndSkippedOutputs) {
     std::vector<uint8_t> bytes = ReadBytes("report.json");
     std::string report(bytes.begin(), bytes.end());
     for (int i = 0; i < 6; ++i) {
-        std::string name = "f" + std::to_string(i);
+        std::string name = std::string(1, 'f') + std::to_string(i);
         ASSERT_EQ(Cuttool("tiff --mode B " + name + ".cut alone.tif").status, 0);
         std::vector<uint8_t> alone = ReadBytes("alone.tif");
         EXPECT_EQ(ReadBytes("out/" + name + ".TIF"), alone) << name;
