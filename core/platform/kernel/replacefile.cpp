@@ -2,6 +2,7 @@
 #include "replacefile.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -245,10 +246,22 @@ int ReplacedFile::Begin(const std::string& path) {
     target_ = final;
 
     // A hidden name beside the target, short enough for any file system.
+    // The signals that remove pending files wait while it is made and noted,
+    // so none can end the process between the two and leave it behind.
+    InstallSignalHandlers();
+    sigset_t stopping, previous;
+    sigemptyset(&stopping);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&stopping, sig);
+    pthread_sigmask(SIG_BLOCK, &stopping, &previous);
     std::string name;
     int fd = CreateUnique(DirectoryOf(final) + "/." + BaseOf(final).substr(0, 200) + ".", &name);
+    int created = errno;
+    if (fd >= 0)
+        pendingSlot_ = AddPending(name);
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     if (fd < 0)
-        return errno;
+        return created;
     if (exists) {
         if (fchown(fd, st.st_uid, st.st_gid) != 0) {
             // Another owner's file becomes this user's; its bits are still kept.
@@ -257,7 +270,6 @@ int ReplacedFile::Begin(const std::string& path) {
     }
     fd_ = fd;
     writePath_ = name;
-    pendingSlot_ = AddPending(writePath_);
     pending_ = true;
     return 0;
 }
