@@ -16,23 +16,12 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
-build=${1:-build}
-cuttool=$(cd "$build" && pwd)/cuttool/cuttool
-[ -x "$cuttool" ] || { echo "no cuttool at $cuttool: build first" >&2; exit 1; }
-for tool in hyperfine pnmtopng convert python3; do
-    command -v "$tool" >/dev/null || {
-        echo "missing $tool: sudo apt-get install hyperfine netpbm imagemagick python3" >&2
-        exit 1
-    }
-done
+source "$here/../common.sh"
+bench_start "${1:-build}" "hyperfine netpbm imagemagick python3" hyperfine pnmtopng convert python3
 count=${COUNT:-300}
 cores=${CORES:-$(nproc)}
 runs=${RUNS:-3}
 warmup=${WARMUP:-1}
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
 
 echo "making $count pictures of 2560 x 1024 in $work"
 python3 "$here/../tiff/make_picture.py" 2560 1024 pic.pgm

@@ -14,20 +14,11 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
-build=$(cd "${1:-build}" && pwd)
+source "$here/../common.sh"
+bench_start "${1:-build}" "python3 time" python3 /usr/bin/time
 shift || true
 bench=$build/bench/cut/cut_bench
-cuttool=$build/cuttool/cuttool
-for exe in "$bench" "$cuttool"; do
-    [ -x "$exe" ] || { echo "no $exe: build first" >&2; exit 1; }
-done
-for tool in python3 /usr/bin/time; do
-    command -v "$tool" >/dev/null || { echo "missing $tool: sudo apt-get install python3 time" >&2; exit 1; }
-done
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+[ -x "$bench" ] || { echo "no $bench: build first" >&2; exit 1; }
 
 echo "making the pictures in $work"
 python3 "$here/../tiff/make_picture.py" 2560 32767 large.pgm

@@ -16,19 +16,9 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
-build=${1:-build}
-cuttool=$(cd "$build" && pwd)/cuttool/cuttool
-[ -x "$cuttool" ] || { echo "no cuttool at $cuttool: build first" >&2; exit 1; }
-for tool in hyperfine tiffcp pamtotiff python3 /usr/bin/time; do
-    command -v "$tool" >/dev/null || {
-        echo "missing $tool: sudo apt-get install hyperfine libtiff-tools netpbm time python3" >&2
-        exit 1
-    }
-done
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+source "$here/../common.sh"
+bench_start "${1:-build}" "hyperfine libtiff-tools netpbm time python3" \
+    hyperfine tiffcp pamtotiff python3 /usr/bin/time
 width=2560
 height=32767
 runs=${RUNS:-20}
