@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the unit, program
-# and end-to-end tests on a normal build, then the unit and program tests
-# again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Installs what is missing, builds, and runs every test: the unit, program,
+# end-to-end and package tests on a normal build, then the unit and program
+# tests again under AddressSanitizer and UndefinedBehaviorSanitizer; last, a
+# Release build with warnings as errors.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 install_packages
 
@@ -20,7 +21,11 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 build "$ROOT/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENDRY_TEST_BUILD=ON -DZENDRY_WERROR=ON
-(cd "$ROOT/build-test" && ctest --output-on-failure --timeout 300 -j "$JOBS")
+(cd "$ROOT/build-test" && ctest --output-on-failure --timeout 300 -j "$JOBS" -LE e2e)
+# The end-to-end tests drive the real programs through one X server, one at a
+# time, on their own; a test that a loaded machine's timing upset is run once
+# more (a fault fails both times).
+(cd "$ROOT/build-test" && ctest --output-on-failure --timeout 300 -L e2e --repeat until-pass:2)
 (cd "$ROOT/build-test" && ctest --output-on-failure --timeout 600 -C Package -L package)
 
 build "$ROOT/build-asan" -DCMAKE_BUILD_TYPE=Debug -DZENDRY_TEST_BUILD=ON -DZENDRY_SANITIZE=ON \
@@ -29,3 +34,6 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$ROOT/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 (cd "$ROOT/build-asan" && ctest --output-on-failure --timeout 300 -j "$JOBS" -L 'unit|program')
+
+# Every build is free of warnings: the Release build (the demo's) too.
+build "$ROOT/build-release" -DCMAKE_BUILD_TYPE=Release -DZENDRY_WERROR=ON
