@@ -27,6 +27,18 @@ void AppendAboutItem(void) {
     ChangeMenu(hSysMenu, 0, aboutItemText, IDM_ABOUT, MF_APPEND);
 }
 
+void InvalidateMain(void) {
+    InvalidateRect(hwndMain, NULL, TRUE);
+}
+
+void MoveMenuCheck(int16_t popup, int16_t* setting, WORD newId) {
+    HMENU hPopup = GetSubMenu(GetMenu(hwndMain), popup);
+
+    CheckMenuItem(hPopup, (WORD)*setting, MF_UNCHECKED);
+    *setting = (int16_t)newId;
+    CheckMenuItem(hPopup, (WORD)*setting, MF_CHECKED);
+}
+
 void FillBackground(HDC hdc) {
     RECT rect;
     HBRUSH hBrush;

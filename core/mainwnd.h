@@ -18,6 +18,14 @@ BOOL RegisterMainClass(HANDLE hInst, WNDPROC lpfnWndProc);
 // the main window's system menu.
 void AppendAboutItem(void);
 
+// The whole client area of the main window is to be repainted, its
+// background erased first, when the message loop next delivers WM_PAINT.
+void InvalidateMain(void);
+
+// Moves the check mark of the main menu's popup at `popup` from the item of
+// *setting (a command id) to the item newId, and sets *setting to newId.
+void MoveMenuCheck(int16_t popup, int16_t* setting, WORD newId);
+
 // WM_ERASEBKGND: fills the main window's client area on hdc with the
 // window colour.
 void FillBackground(HDC hdc);

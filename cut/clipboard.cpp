@@ -2,6 +2,7 @@
 // bitmap format.
 #include "cut.h"
 
+#include "mainwnd.h"
 #include "messages.h"
 
 // Whether a bitmap's record describes a picture the buffer can hold: at
@@ -17,7 +18,6 @@ static BOOL Describable(const BITMAP* bm) {
 int16_t PasteFromClipboard(void) {
     BITMAP bm;
     HBITMAP hbm;
-    HMENU hModeMenu;
     LPSTR picture;
     LONG copied;
     DWORD blockSize;
@@ -42,10 +42,7 @@ int16_t PasteFromClipboard(void) {
     picPlanes = bm.bmPlanes;
     pixelsPerByte = (int16_t)(8 / picBitsPerPixel);
 
-    hModeMenu = GetSubMenu(GetMenu(hwndMain), MODEPOPUP);
-    CheckMenuItem(hModeMenu, (WORD)colorSetting, MF_UNCHECKED);
-    colorSetting = picPlanes > 2 ? IDM_COLOR : IDM_MONOCHROME;
-    CheckMenuItem(hModeMenu, (WORD)colorSetting, MF_CHECKED);
+    MoveMenuCheck(MODEPOPUP, &colorSetting, picPlanes > 2 ? IDM_COLOR : IDM_MONOCHROME);
 
     if (!ReplacePictureBuffer(picPlanes)) {
         errorCode = IDS_NO_MEMORY;
@@ -73,9 +70,7 @@ int16_t PasteFromClipboard(void) {
 
 failed:
     CloseClipboard();
-    DiscardPicture(locked);
-    SetTitle(NULL);
-    LoadString(hInstance, IDS_CUT_DEFAULT_NAME, currentFileName, FILENAME_SIZE);
+    ForgetPicture(locked);
     ReadDeviceFormat();
     ShowError(errorCode);
     return 0;

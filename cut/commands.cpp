@@ -19,19 +19,6 @@ int16_t RunFileDialog(WORD commandId) {
     }
 }
 
-static void InvalidateMain(void) {
-    InvalidateRect(hwndMain, NULL, TRUE);
-}
-
-// Moves a Mode popup check mark from *setting's item to newId's.
-static void MoveCheck(int16_t* setting, WORD newId) {
-    HMENU hModeMenu = GetSubMenu(GetMenu(hwndMain), MODEPOPUP);
-
-    CheckMenuItem(hModeMenu, (WORD)*setting, MF_UNCHECKED);
-    *setting = (int16_t)newId;
-    CheckMenuItem(hModeMenu, (WORD)*setting, MF_CHECKED);
-}
-
 // Asks for a name with the Save As dialog and writes the picture there,
 // again while the user refuses to replace an existing file. The write's
 // result (0, 1 or 2), or -1 when the user cancelled the dialog.
@@ -122,10 +109,8 @@ void DoCommand(WORD commandId) {
                 break;
             if (QuerySave() == 0)
                 break;
-            DiscardPicture(FALSE);
+            ForgetPicture(FALSE);
             ReadDeviceFormat();
-            SetTitle(NULL);
-            LoadString(hInstance, IDS_CUT_DEFAULT_NAME, currentFileName, FILENAME_SIZE);
             InvalidateMain();
             break;
         case IDM_OPEN:
@@ -152,12 +137,12 @@ void DoCommand(WORD commandId) {
         case IDM_MODEA:
         case IDM_MODEB:
         case IDM_MODEC:
-            MoveCheck(&convMode, commandId);
+            MoveMenuCheck(MODEPOPUP, &convMode, commandId);
             QueryReopen();
             break;
         case IDM_COLOR:
         case IDM_MONOCHROME:
-            MoveCheck(&colorSetting, commandId);
+            MoveMenuCheck(MODEPOPUP, &colorSetting, commandId);
             InvalidateMain();
             break;
         default:

@@ -80,6 +80,9 @@ void DiscardPicture(BOOL locked);
 // one for picWidth x picHeight pixels in `planes` planes, with the data
 // segment locked. FALSE, with hPicture 0, when memory is short.
 BOOL ReplacePictureBuffer(int16_t planes);
+// No picture any more: the buffer freed as DiscardPicture frees it, the
+// title without a file name, and currentFileName back to "CUT.CUT".
+void ForgetPicture(BOOL locked);
 // The bitmap of the picture as colorSetting asks for it, from the locked
 // buffer's bits (0 when it cannot be made). It never reads past the buffer.
 HBITMAP MakePictureBitmap(LPSTR bits);

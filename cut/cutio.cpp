@@ -83,9 +83,7 @@ int16_t ReadCutFile(LPSTR fileName) {
     return 1;
 
 failed:
-    DiscardPicture(locked);
-    SetTitle(NULL);
-    LoadString(hInstance, IDS_CUT_DEFAULT_NAME, currentFileName, FILENAME_SIZE);
+    ForgetPicture(locked);
     if (hFile != HFILE_ERROR)
         _lclose(hFile);
     ShowError(errorCode);

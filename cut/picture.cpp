@@ -225,6 +225,12 @@ void DiscardPicture(BOOL locked) {
     picHeight = 0;
 }
 
+void ForgetPicture(BOOL locked) {
+    DiscardPicture(locked);
+    SetTitle(NULL);
+    LoadString(hInstance, IDS_CUT_DEFAULT_NAME, currentFileName, FILENAME_SIZE);
+}
+
 BOOL ReplacePictureBuffer(int16_t planes) {
     LONG size;
 

@@ -25,10 +25,6 @@ int16_t RunFileDialog(WORD commandId) {
     }
 }
 
-static void InvalidateMain(void) {
-    InvalidateRect(hwndMain, NULL, TRUE);
-}
-
 // Convert...: the source from the open dialog, the target from the write
 // dialog (proposed from the source, asked again while the user refuses to
 // replace an existing file), then the conversion.
@@ -74,8 +70,6 @@ static void ConvertCommand(void) {
 }
 
 void DoCommand(WORD commandId) {
-    HMENU hModeMenu;
-
     switch (commandId) {
         case IDM_CONVERT:
             ConvertCommand();
@@ -83,10 +77,7 @@ void DoCommand(WORD commandId) {
         case IDM_MODEA:
         case IDM_MODEB:
         case IDM_MODEC:
-            hModeMenu = GetSubMenu(GetMenu(hwndMain), MODEPOPUP);
-            CheckMenuItem(hModeMenu, (WORD)convMode, MF_UNCHECKED);
-            convMode = (int16_t)commandId;
-            CheckMenuItem(hModeMenu, (WORD)convMode, MF_CHECKED);
+            MoveMenuCheck(MODEPOPUP, &convMode, commandId);
             break;
         default:
             break;
