@@ -127,7 +127,7 @@ int16_t PASCAL WinMain(HANDLE hInst, HANDLE hPrevInstance, LPSTR lpCmdLine, int1
 
     if (__argc > 1 && TakeCommandLineName(__argv[1])) {
         SetTitle(currentFileName);
-        InvalidateRect(hwndMain, NULL, TRUE);
+        InvalidateMain();
         ReadCutFile(currentFileName);
     }
 
