@@ -349,39 +349,32 @@ static void EncodeCore(void) {
             state = PACKET_START;
             if (out - start >= limit)
                 goto closing;
+        } else if (p == q && state != PACKET_LITERAL) {
+            // A run begins at the packet's first pixel, or goes on: the rest
+            // of it, up to a full packet, in one sweep.
+            state = PACKET_RUN;
+            count++;
+            run = in;
+            stop =
+                Distance(in, last) < CUT_PACKET_MAX - count ? last : in + (CUT_PACKET_MAX - count);
+            in = RunEnd(in, stop, q);
+            count = (int16_t)(count + (in - run));
         } else if (state == PACKET_START) {
-            if (p == q) {
-                // A run begins: all of it, up to a full packet, in one sweep.
-                state = PACKET_RUN;
-                run = in;
-                stop = Distance(in, last) < CUT_PACKET_MAX - 2 ? last : in + (CUT_PACKET_MAX - 2);
-                in = RunEnd(in, stop, q);
-                count = (int16_t)(2 + (in - run));
-            } else {
-                *out++ = p;
-                count = 2;
-                state = PACKET_LITERAL;
-                if (out - start >= limit)
-                    goto closing;
-            }
+            // p differs from the packet's first pixel: a literal begins.
+            *out++ = p;
+            count = 2;
+            state = PACKET_LITERAL;
+            if (out - start >= limit)
+                goto closing;
         } else if (state == PACKET_RUN) {
-            if (p == q) {
-                // The rest of the run, up to a full packet, in one sweep.
-                count++;
-                run = in;
-                stop = Distance(in, last) < CUT_PACKET_MAX - count ? last
-                                                                   : in + (CUT_PACKET_MAX - count);
-                in = RunEnd(in, stop, q);
-                count = (int16_t)(count + (in - run));
-            } else {
-                *header = PacketHeader(state, count);
-                header = out++;
-                *out++ = p;
-                count = 1;
-                state = PACKET_START;
-                if (out - start >= limit)
-                    goto closing;
-            }
+            // p ends the run and starts the next packet.
+            *header = PacketHeader(state, count);
+            header = out++;
+            *out++ = p;
+            count = 1;
+            state = PACKET_START;
+            if (out - start >= limit)
+                goto closing;
         } else if (p == q && out[-2] == q) {
             // Third equal pixel: the literal gives up its last two bytes,
             // the first becoming the header of a run of three, the second

@@ -184,14 +184,6 @@ bool ResolveForOpen(OFSTRUCT* of, const std::string& name, std::string* path) {
     return true;
 }
 
-int OpenRetrying(const char* path, int flags, mode_t mode) {
-    int fd;
-    do {
-        fd = open(path, flags | O_CLOEXEC, mode);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
 // Fills the read-ahead buffer; the byte count read, 0 at the end, -1 on error.
 ssize_t Refill(OpenedFile& f) {
     if (f.buffer.empty())
@@ -224,6 +216,14 @@ long ReadDirect(int fd, char* dest, size_t count) {
 }
 
 }  // namespace
+
+int OpenRetrying(const char* path, int flags, mode_t mode) {
+    int fd;
+    do {
+        fd = open(path, flags | O_CLOEXEC, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
 
 void CloseAllFiles() {
     Files().Clear();

@@ -2,9 +2,15 @@
 #ifndef ZENDRY_PLATFORM_KERNEL_FILES_H
 #define ZENDRY_PLATFORM_KERNEL_FILES_H
 
+#include <sys/types.h>
+
 #include <cstddef>
 
 namespace zplatform {
+
+// open() with O_CLOEXEC added, tried again when a signal interrupts it. The
+// descriptor, or -1 with errno.
+int OpenRetrying(const char* path, int flags, mode_t mode = 0);
 
 // Closes every open file (Reset).
 void CloseAllFiles();

@@ -58,6 +58,15 @@ struct GlobalHeap {
     void Unlist(const GlobalBlock& block) {
         locked.erase(reinterpret_cast<uintptr_t>(block.data.get()));
     }
+
+    // The locked block that holds address, or null. The caller holds mutex.
+    const LockedBlock* LockedAt(uintptr_t address) const {
+        auto it = locked.upper_bound(address);
+        if (it == locked.begin())
+            return nullptr;
+        --it;
+        return address < it->second.end ? &it->second : nullptr;
+    }
 };
 
 GlobalHeap& Heap() {
@@ -73,14 +82,11 @@ bool GlobalBlockExtent(const void* p, size_t* bytesFromP) {
     GlobalHeap& heap = Heap();
     std::lock_guard<std::mutex> lock(heap.mutex);
     uintptr_t address = reinterpret_cast<uintptr_t>(p);
-    auto it = heap.locked.upper_bound(address);
-    if (it == heap.locked.begin())
-        return false;
-    --it;
-    if (address >= it->second.end)
+    const GlobalHeap::LockedBlock* at = heap.LockedAt(address);
+    if (at == nullptr)
         return false;
     if (bytesFromP)
-        *bytesFromP = it->second.end - address;
+        *bytesFromP = at->end - address;
     return true;
 }
 
@@ -90,13 +96,10 @@ std::shared_ptr<const uint8_t> ShareGlobalBytes(const void* p, size_t n) {
     GlobalHeap& heap = Heap();
     std::lock_guard<std::mutex> lock(heap.mutex);
     uintptr_t address = reinterpret_cast<uintptr_t>(p);
-    auto it = heap.locked.upper_bound(address);
-    if (it == heap.locked.begin())
+    const GlobalHeap::LockedBlock* at = heap.LockedAt(address);
+    if (at == nullptr || at->end - address < n)
         return nullptr;
-    --it;
-    if (address >= it->second.end || it->second.end - address < n)
-        return nullptr;
-    return std::shared_ptr<const uint8_t>(it->second.block->data, static_cast<const uint8_t*>(p));
+    return std::shared_ptr<const uint8_t>(at->block->data, static_cast<const uint8_t*>(p));
 }
 
 void FreeAllGlobalBlocks() {

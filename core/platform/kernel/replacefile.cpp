@@ -93,10 +93,7 @@ int CreateUnique(const std::string& prefix, std::string* name) {
             candidate += digits[seed % 36];
             seed /= 36;
         }
-        int fd;
-        do {
-            fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        } while (fd < 0 && errno == EINTR);
+        int fd = OpenRetrying(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
         if (fd >= 0) {
             *name = candidate;
             return fd;
@@ -133,14 +130,6 @@ int DescriptorNumber(const std::string& text) {
         n = n * 10 + (c - '0');
     }
     return n;
-}
-
-int OpenRetrying(const char* path, int flags) {
-    int fd;
-    do {
-        fd = open(path, flags | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
 }
 
 }  // namespace

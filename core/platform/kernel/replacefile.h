@@ -34,8 +34,6 @@ class ReplacedFile {
     int ReleaseDescriptor();
     // True when the name itself is written (a device, a pipe, a descriptor).
     bool Direct() const { return direct_; }
-    // The temporary file (or the name itself when Direct).
-    const std::string& WritePath() const { return writePath_; }
 
     // Closes the descriptor (if still owned) and renames the temporary file
     // over the name. 0, or the errno value of the failed close or rename;
