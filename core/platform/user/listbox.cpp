@@ -280,14 +280,10 @@ void ListBoxClick(HWND control, int index) {
 }
 
 void ListBoxSelectionMoved(HWND control, int index) {
-    Window* w = nullptr;
-    Control* c = LiveControl(control, ControlKind::ListBox, &w);
-    if (c == nullptr || !Workable(w) || index < 0 || index >= static_cast<int>(c->items.size()) ||
-        index == c->selection)
-        return;
-    ListBoxSetSelection(control, index);
-    if (Notifies(w))
-        NotifyParent(control, LBN_SELCHANGE);
+    // A click on the item, unless it is the selection already.
+    Control* c = LiveControl(control, ControlKind::ListBox, nullptr);
+    if (c != nullptr && index != c->selection)
+        ListBoxClick(control, index);
 }
 
 void ListBoxDoubleClick(HWND control, int index) {

@@ -9,6 +9,7 @@
 
 #include "../handles.h"
 #include "../driver.h"
+#include "../gdi/gdiobjects.h"
 #include "../kernel/charset.h"
 #include "class.h"
 #include "control.h"
@@ -27,8 +28,7 @@ constexpr int kDefaultClientHeight = 480;
 constexpr int kMaxClientSide = 8192;
 
 Pixel WindowBackgroundPixel() {
-    const DWORD c = GetSysColor(COLOR_WINDOW);
-    return MakePixel(GetRValue(c), GetGValue(c), GetBValue(c));
+    return ColorRefToRgb(GetSysColor(COLOR_WINDOW));
 }
 
 struct WindowTable {
