@@ -15,8 +15,7 @@ namespace {
 struct StartState {
     HostMode mode = HostMode::Console;
     // The argument list the programs read.
-    std::vector<std::string> args;
-    std::vector<char*> argv;
+    ArgumentList args;
 };
 
 StartState& S() {
@@ -33,21 +32,26 @@ bool EnvironmentSet(const char* name) {
 // names are the host's own bytes (see SetNamesAreHostBytes).
 void SetArguments(int argc, char** argv) {
     StartState& s = S();
-    s.args.clear();
-    for (int i = 0; i < argc && argv != nullptr && i < 32767; ++i) {
-        s.args.push_back(NameOfHostName(argv[i] ? argv[i] : ""));
-    }
-    if (s.args.empty())
-        s.args.emplace_back("");
-    s.argv.clear();
-    for (std::string& a : s.args)
-        s.argv.push_back(a.data());
-    s.argv.push_back(nullptr);
-    __argc = static_cast<int16_t>(s.args.size());
-    __argv = s.argv.data();
+    s.args.Assign(argc, argv, NameOfHostName);
+    __argc = static_cast<int16_t>(s.args.Count());
+    __argv = s.args.Vector();
 }
 
 }  // namespace
+
+void ArgumentList::Assign(int argc, char** argv, std::string (*convert)(std::string_view)) {
+    strings.clear();
+    for (int i = 0; i < argc && argv != nullptr && i < 32767; ++i) {
+        const char* a = argv[i] ? argv[i] : "";
+        strings.push_back(convert != nullptr ? convert(a) : std::string(a));
+    }
+    if (strings.empty())
+        strings.emplace_back("");
+    pointers.clear();
+    for (std::string& a : strings)
+        pointers.push_back(a.data());
+    pointers.push_back(nullptr);
+}
 
 bool DisplayAvailable() {
     return EnvironmentSet("DISPLAY") || EnvironmentSet("WAYLAND_DISPLAY") ||

@@ -25,8 +25,7 @@ struct HostState {
     // The copy of the arguments Qt is given (Qt takes its own options out
     // of the list it is given).
     int qtArgc = 0;
-    std::vector<std::string> qtArgs;
-    std::vector<char*> qtArgv;
+    ArgumentList qtArgs;
 };
 
 HostState& H() {
@@ -145,18 +144,10 @@ bool Start(int argc, char** argv, HostMode mode) {
         if (!StartProblem().empty())
             return false;
         // Qt reads its own options from the arguments as the host gave them.
-        h.qtArgs.clear();
-        for (int i = 0; i < argc && argv != nullptr && i < 32767; ++i)
-            h.qtArgs.emplace_back(argv[i] ? argv[i] : "");
-        if (h.qtArgs.empty())
-            h.qtArgs.emplace_back("");
-        h.qtArgv.clear();
-        for (std::string& a : h.qtArgs)
-            h.qtArgv.push_back(a.data());
-        h.qtArgv.push_back(nullptr);
-        h.qtArgc = static_cast<int>(h.qtArgs.size());
+        h.qtArgs.Assign(argc, argv);
+        h.qtArgc = h.qtArgs.Count();
         // Kept for the life of the process.
-        auto* app = new QApplication(h.qtArgc, h.qtArgv.data());
+        auto* app = new QApplication(h.qtArgc, h.qtArgs.Vector());
         app->setQuitOnLastWindowClosed(false);
         QObject::connect(app, &QGuiApplication::commitDataRequest, [](QSessionManager& manager) {
             if (!manager.allowsInteraction())
