@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "disklimit.h"
 #include "kernel/dosnames.h"
 #include "kernel/files.h"
 #include "tempdir.h"
@@ -39,26 +39,7 @@ bool WriteAll(HFILE h, const std::string& bytes) {
     return _lwrite(h, bytes.data(), static_cast<WORD>(bytes.size())) == bytes.size();
 }
 
-// Files grow no larger than the given size while it lives; a write past it
-// is a short write, as on a full disk.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &previous_);
-        previousHandler_ = signal(SIGXFSZ, SIG_IGN);
-        struct rlimit lim = previous_;
-        lim.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lim);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &previous_);
-        signal(SIGXFSZ, previousHandler_);
-    }
-
-  private:
-    struct rlimit previous_;
-    void (*previousHandler_)(int);
-};
+using ztest::DiskLimit;
 
 using ReplaceFileTest = TempDirTest;
 
@@ -119,7 +100,7 @@ TEST_F(ReplaceFileTest, AFullDiskKeepsTheOldFileByteForByte) {
     HFILE h = OpenFileBeside("full.tif", &of);
     ASSERT_GE(h, 0);
     {
-        FileSizeLimit limit(1000);
+        DiskLimit limit(1000);
         // More than a write-behind block: the call hands a block to the file.
         std::string big(65535, 'n');
         ASSERT_EQ(_lwrite(h, big.data(), 65535), 65535u);
@@ -398,7 +379,7 @@ TEST_F(ReplaceFileTest, AnOrdinaryHandleWritesStraightThrough) {
     ASSERT_EQ(_lwrite(h, "abc", 3), 3u);
     EXPECT_EQ(ReadFile("plain.tif"), "abc");
     {
-        FileSizeLimit disk(5);
+        DiskLimit disk(5);
         EXPECT_EQ(_lwrite(h, "defg", 4), 2u);
     }
     EXPECT_EQ(_lclose(h), 0);
@@ -424,7 +405,7 @@ TEST_F(ReplaceFileTest, AFullDiskIsReportedBeforeAnySuccessAndEndsTheWriting) {
         size_t shortAt = kRows;
         HFILE committed = HFILE_ERROR;
         {
-            FileSizeLimit disk(limit);
+            DiskLimit disk(limit);
             for (size_t i = 0; i < kRows && shortAt == kRows; i++)
                 if (_lwrite(h, rows.data() + i * kRow, kRow) != kRow)
                     shortAt = i;

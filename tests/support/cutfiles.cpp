@@ -1,8 +1,5 @@
 #include "cutfiles.h"
 
-#include <signal.h>
-#include <sys/resource.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -62,23 +59,6 @@ std::vector<std::vector<uint8_t>> MakePicture(int width, int height, unsigned se
         }
     }
     return rows;
-}
-
-DiskLimit::DiskLimit(long bytes) {
-    struct rlimit lim;
-    getrlimit(RLIMIT_FSIZE, &lim);
-    previousSoft_ = static_cast<long>(lim.rlim_cur);
-    previousHandler_ = reinterpret_cast<void*>(signal(SIGXFSZ, SIG_IGN));
-    lim.rlim_cur = static_cast<rlim_t>(bytes);
-    setrlimit(RLIMIT_FSIZE, &lim);
-}
-
-DiskLimit::~DiskLimit() {
-    struct rlimit lim;
-    getrlimit(RLIMIT_FSIZE, &lim);
-    lim.rlim_cur = static_cast<rlim_t>(previousSoft_);
-    setrlimit(RLIMIT_FSIZE, &lim);
-    signal(SIGXFSZ, reinterpret_cast<void (*)(int)>(previousHandler_));
 }
 
 }  // namespace ztest

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "disklimit.h"
+
 namespace ztest {
 
 // The whole content of a file (empty when it cannot be read).
@@ -25,20 +27,6 @@ std::vector<uint8_t> MakeCut(int16_t width, int16_t height,
 // A picture of height rows of width pixels, deterministic in seed, with runs
 // and literals mixed.
 std::vector<std::vector<uint8_t>> MakePicture(int width, int height, unsigned seed);
-
-// While it lives, no file of this process can grow beyond `bytes`: a write
-// that would cross the limit is cut short there, as on a full disk.
-class DiskLimit {
-  public:
-    explicit DiskLimit(long bytes);
-    ~DiskLimit();
-    DiskLimit(const DiskLimit&) = delete;
-    DiskLimit& operator=(const DiskLimit&) = delete;
-
-  private:
-    long previousSoft_;
-    void* previousHandler_;
-};
 
 }  // namespace ztest
 
