@@ -20,14 +20,11 @@
 #include "../kernel/charset.h"
 #include "../user/control.h"
 #include "../user/dialog.h"
+#include "host.h"
 #include "keys.h"
 
 namespace zplatform::host {
 namespace {
-
-QString ToQString(const std::string& text) {
-    return TextFromAnsi(text.data(), static_cast<int>(text.size()));
-}
 
 // False when the text holds a character the platform cannot keep.
 bool ToAnsi(const QString& text, std::string* out) {
@@ -47,7 +44,7 @@ bool ToAnsi(const QString& text, std::string* out) {
 bool showingList = false;
 
 QListWidgetItem* MakeListItem(const Control* c, const ListItem& item) {
-    auto* shown = new QListWidgetItem(ToQString(item.text));
+    auto* shown = new QListWidgetItem(ShownText(item.text));
     shown->setSizeHint(QSize(0, ListItemHeight(c)));
     return shown;
 }
@@ -316,7 +313,7 @@ QWidget* MakeControlWidget(Window* control, QWidget* dialog, const QRect& rect) 
             edit->setValidator(new EditValidator(hwnd, edit));
             edit->setFrame((style & WS_BORDER) != 0);
             edit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-            edit->setText(ToQString(control->text));
+            edit->setText(ShownText(control->text));
             QObject::connect(edit, &QLineEdit::textEdited, edit, [hwnd](const QString& text) {
                 std::string typed;
                 if (ToAnsi(text, &typed))
@@ -349,7 +346,7 @@ QWidget* MakeControlWidget(Window* control, QWidget* dialog, const QRect& rect) 
             break;
         }
         case ControlKind::Button: {
-            auto* button = new QPushButton(ToQString(control->text), dialog);
+            auto* button = new QPushButton(ShownText(control->text), dialog);
             button->setAutoDefault(true);
             button->setDefault((style & 0x0F) == BS_DEFPUSHBUTTON);
             QObject::connect(button, &QPushButton::clicked, button,
@@ -358,7 +355,7 @@ QWidget* MakeControlWidget(Window* control, QWidget* dialog, const QRect& rect) 
             break;
         }
         case ControlKind::Static:
-            widget = new StaticWidget(ToQString(control->text), style, dialog);
+            widget = new StaticWidget(ShownText(control->text), style, dialog);
             break;
     }
     widget->setGeometry(rect);
@@ -375,7 +372,7 @@ QWidget* MakeControlWidget(Window* control, QWidget* dialog, const QRect& rect) 
 void ShowControlText(Window* control) {
     if (control == nullptr || QtWidget(control) == nullptr)
         return;
-    QString text = ToQString(control->text);
+    QString text = ShownText(control->text);
     if (auto* edit = qobject_cast<QLineEdit*>(QtWidget(control))) {
         if (edit->text() != text)
             edit->setText(text);
