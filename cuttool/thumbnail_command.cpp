@@ -116,8 +116,7 @@ int thumbnailCommand(const Invocation& call) {
     for (int y = 0; y < height; y++) {
         code = reader.NextRow();
         if (code != 0) {
-            Complain(in, SystemText(code) + " (row " + std::to_string(y + 1) + ": " +
-                             reader.RecordProblem() + ")");
+            Complain(in, reader.RowProblem(y + 1));
             return kExitFailed;
         }
         int row = (int)((long long)y * outHeight / height);
