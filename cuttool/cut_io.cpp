@@ -69,6 +69,11 @@ std::string CutReader::RecordProblem() const {
     return "the file ends inside its " + std::to_string(byteCount_) + " bytes";
 }
 
+std::string CutReader::RowProblem(long row) const {
+    return SystemText(recordResult_) + " (row " + std::to_string(row) + ": " + RecordProblem() +
+           ")";
+}
+
 bool WriteCutPicture(const std::string& path, int16_t width, int16_t height,
                      const RowSource& fillRow, int* rowsCut, std::string* error) {
     OFSTRUCT openBuffer;

@@ -42,10 +42,14 @@ class CutReader {
     int16_t EndByte() const { return endByte_; }
     // The byte count word of the record last read.
     WORD ByteCount() const { return byteCount_; }
+    // Why row (counted from 1) could not be read, after NextRow returned
+    // 3050: "Error Reading File (row 3: the file ends inside its 40 bytes)".
+    std::string RowProblem(long row) const;
+
+  private:
     // What went wrong with the last record in a few words, for a 3050.
     std::string RecordProblem() const;
 
-  private:
     std::string name_;
     HFILE file_ = HFILE_ERROR;
     CutHeader header_{};

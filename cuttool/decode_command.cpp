@@ -61,8 +61,7 @@ BatchOutcome DecodeOne(const std::string& in, const std::string& out, ImageForma
     auto nextRow = [&reader, &code, width](int y, uint8_t* row, std::string* problem) {
         code = reader.NextRow();
         if (code != 0) {
-            *problem = reader.Problem(code) + " (row " + std::to_string(y + 1) + ": " +
-                       reader.RecordProblem() + ")";
+            *problem = reader.RowProblem(y + 1);
             return false;
         }
         const int n = std::min(reader.Count(), width);

@@ -46,8 +46,7 @@ bool ShowFile(const std::string& path) {
             code = reader.NextRow();
             if (code != 0) {
                 if (problem.empty())
-                    problem = reader.Problem(code) + " (row " + std::to_string(row) + ": " +
-                              reader.RecordProblem() + ")";
+                    problem = reader.RowProblem(row);
                 break;
             }
             rowsRead++;

@@ -11,8 +11,6 @@
 #include "commands.h"
 #include "cut_io.h"
 #include "image_file.h"
-#include "msgnums.h"
-#include "output_file.h"
 
 namespace cuttool {
 
@@ -80,9 +78,10 @@ int thumbnailCommand(const Invocation& call) {
     }
     int width = reader.Header().width;
     int height = reader.Header().height;
-    if (width < 1 || width > CUT_ROW_MAX || height < 1) {
-        Complain(in, SystemText(IDS_NOT_CUT_FILE) + " (a picture of " + std::to_string(width) +
-                         " x " + std::to_string(height) + " pixels)");
+    code = CheckCutHeader(&reader.Header());
+    if (code != 0) {
+        Complain(in, SystemText(code) + " (a picture of " + std::to_string(width) + " x " +
+                         std::to_string(height) + " pixels)");
         return kExitFailed;
     }
 
@@ -116,8 +115,7 @@ int thumbnailCommand(const Invocation& call) {
     for (int y = 0; y < height; y++) {
         code = reader.NextRow();
         if (code != 0) {
-            Complain(in, SystemText(code) + " (row " + std::to_string(y + 1) + ": " +
-                             reader.RecordProblem() + ")");
+            Complain(in, reader.RowProblem(y + 1));
             return kExitFailed;
         }
         int row = (int)((long long)y * outHeight / height);
