@@ -9,7 +9,6 @@
 
 #include "batch.h"
 #include "commands.h"
-#include "cut_io.h"
 #include "messages.h"
 #include "output_file.h"
 #include "tiff.h"
@@ -103,12 +102,11 @@ BatchOutcome Convert(const BatchItem& item) {
         outcome.targetAtFault = name != item.source;
         return outcome;
     }
+    // A conversion that succeeded leaves the header's size in picWidth and
+    // picHeight, as the windowed program's status line shows it.
     outcome.status = BatchOutcome::kConverted;
-    CutReader reader;
-    if (reader.Open(item.source) == 0) {
-        outcome.width = reader.Header().width;
-        outcome.height = reader.Header().height;
-    }
+    outcome.width = picWidth;
+    outcome.height = picHeight;
     return outcome;
 }
 
