@@ -727,6 +727,68 @@ TEST_F(CuttoolTest, NamesFollowOneRule) {
     EXPECT_NE(Run({"--help"}).out.find("'\\' and '/'"), std::string::npos);
 }
 
+// A name that names a file exactly is that file, whatever bytes it holds:
+// names the programs' name space cannot hold (wildcards, '\\', control
+// characters, bytes that are not UTF-8), letters beyond the 8-bit set, and
+// siblings that differ only in case. File i is i + 1 pixels wide, so what
+// a command read tells which file it was.
+TEST_F(CuttoolTest, ANameThatExistsIsTakenAsItStands) {
+    const std::vector<std::string> names = {
+        "photo.cut",
+        "PHOTO.CUT",
+        "Photo.Cut",
+        "what?.cut",
+        "star*.cut",
+        "back\\slash.cut",
+        "new\nline.cut",
+        "tab\there.cut",
+        "caf\xE9.cut",
+        "\xE6\x97\xA5\xE6\x9C\xAC.cut",          // 日本.cut
+        "\xD1\x84\xD0\xBE\xD1\x82\xD0\xBE.cut",  // фото.cut
+        "\xCF\x86\xCF\x89\xCF\x84\xCE\xBF.cut",  // φωτο.cut
+    };
+    for (size_t i = 0; i < names.size(); i++)
+        WriteFile(names[i], Cut(static_cast<int16_t>(i + 1), 1, {Bytes({0x81, 7, 0x00})}));
+    auto width = [&](const std::string& pgm) {
+        const std::string header = ReadFile(Path(pgm)).substr(0, 12);
+        return header.rfind("P5\n", 0) == 0 ? std::atoi(header.c_str() + 3) : -1;
+    };
+    for (size_t i = 0; i < names.size(); i++) {
+        SCOPED_TRACE(names[i]);
+        const std::string out = "read" + std::to_string(i) + ".pgm";
+        Result r = Run({"decode", names[i], out});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(width(out), static_cast<int>(i + 1));
+        r = Run({"info", names[i]});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find("width: " + std::to_string(i + 1) + "\n"), std::string::npos) << r.out;
+        r = Run({"tiff", names[i], "t" + std::to_string(i) + ".tif"});
+        EXPECT_EQ(r.status, 0) << r.err;
+    }
+    // A new name that no DOS-style name could be is made as it stands.
+    Result r = Run({"decode", "what?.cut", "new?.pgm"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(width("new?.pgm"), 4);
+    r = Run({"tiff", "new\nline.cut"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::is_regular_file(Path("new\nline.TIF")));
+    // Through a list separated by NUL: every name, the newline's too, but
+    // the case siblings (whose outputs would be one file).
+    std::string list;
+    for (size_t i = 2; i < names.size(); i++)
+        list += names[i] + '\0';
+    WriteFile("list", list);
+    fs::create_directory(Path("out"));
+    r = Run({"decode", "--output-dir", "out", "--files-from", "list", "-0", "--format", "pgm"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (size_t i = 2; i < names.size(); i++) {
+        if (names[i].find('\\') != std::string::npos)
+            continue;  // its output name ends at the '\\', as a directory's would
+        const std::string out = "out/" + names[i].substr(0, names[i].size() - 4) + ".pgm";
+        EXPECT_EQ(width(out), static_cast<int>(i + 1)) << out;
+    }
+}
+
 // What info says of headers the converter refuses and of bytes after the
 // last row; what a source that cannot be read is called.
 TEST_F(CuttoolTest, ReportsSayWhatIsWrong) {
