@@ -10,7 +10,7 @@
 #
 #   bench/folder/run.sh [BUILD_DIR]      (default: build)
 #
-# Needs GNU time (Debian package time). COUNTS sets the counts ("1000 10000
+# Needs GNU time and python3 (Debian packages time, python3). COUNTS sets the counts ("1000 10000
 # 100000"; the first is the one compared against), CORES the jobs of "all
 # cores" (nproc), RUNS the runs of each case, of which the fastest counts (1).
 # The 100 000 case writes 100 000 files of about 300 bytes and takes a
@@ -19,7 +19,7 @@ set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../common.sh"
-bench_start "${1:-build}" "time" /usr/bin/time
+bench_start "${1:-build}" "time python3" /usr/bin/time python3
 counts=${COUNTS:-1000 10000 100000}
 cores=${CORES:-$(nproc)}
 runs=${RUNS:-1}
@@ -29,15 +29,16 @@ largest=$(for n in $counts; do echo "$n"; done | sort -n | tail -1)
 # (symbolic links, so they take no room), listed in lists of each count.
 "$cuttool" sample --width 64 --height 16 pic.cut >/dev/null
 echo "making $largest sources in $work"
-mkdir src
-i=0
-while [ "$i" -lt "$largest" ]; do
-    folder=src/$((i / 1000))
-    [ -d "$folder" ] || mkdir "$folder"
-    ln -s ../../pic.cut "$folder/P$(printf %07d "$i").CUT"
-    i=$((i + 1))
-done
-find src -name '*.CUT' | sort > all
+python3 - "$largest" <<'EOF'
+import os, sys
+with open("all", "w") as names:
+    for i in range(int(sys.argv[1])):
+        folder = "src/%d" % (i // 1000)
+        os.makedirs(folder, exist_ok=True)
+        name = "%s/P%07d.CUT" % (folder, i)
+        os.symlink("../../pic.cut", name)
+        names.write(name + "\n")
+EOF
 for n in $counts; do head -n "$n" all > "list-$n"; done
 
 calc() { awk "BEGIN { print $1 }"; }
