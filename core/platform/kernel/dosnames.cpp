@@ -179,14 +179,14 @@ std::string DosFormOfHostPath(const std::string& hostPath) {
         pos = end + 1;
         if (component.empty())
             continue;
-        // Its own name where the name space holds it (it resolves exactly),
-        // else the alias it is listed under.
+        // Its own name where the name space holds it (it resolves exactly)
+        // or where it names no entry, else the alias it is listed under.
         const ShownName shown = ShowHostName(component);
+        const ProgramName listed = shown.plain || component == "." || component == ".."
+                                       ? ProgramName{}
+                                       : NameInFolder(dir, component);
         dos += '\\';
-        if (shown.plain || component == "." || component == "..")
-            dos += NameOfHostName(component);
-        else
-            dos += NameInFolder(dir, component).name;
+        dos += listed.reaches ? listed.name : NameOfHostName(component);
         dir = Join(dir, component);
     }
     if (dos.size() == 2)
