@@ -10,6 +10,7 @@
 #include "cuttest.h"
 #include "kernel/folders.h"
 #include "kernel/dosnames.h"
+#include "names.h"
 
 using namespace cuttest;
 namespace fs = std::filesystem;
@@ -17,23 +18,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kTitle = "Zendry Cut File Utility";
-const std::vector<std::string> kNames = {
-    "photo.cut",
-    "PHOTO.CUT",
-    "hello.cut",
-    "Hello.Cut",
-    "\xC3\x9Cn\xC3\xAF"
-    "code.cut",                              // Ünïcode.cut
-    "\xE6\x97\xA5\xE6\x9C\xAC.cut",          // 日本.cut
-    "\xD1\x84\xD0\xBE\xD1\x82\xD0\xBE.cut",  // фото.cut
-    "\xCF\x86\xCF\x89\xCF\x84\xCE\xBF.cut",  // φωτο.cut
-    "caf\xE9.cut",                           // not UTF-8
-    "what?.cut",
-    "star*.cut",
-    "back\\slash.cut",
-    "new\nline.cut",
-    "tab\there.cut",
-};
+const std::vector<std::string>& kNames = ztest::TableOfFileNames();
 
 class NamesTest : public CutTest {
   protected:

@@ -14,6 +14,7 @@
 #include <csetjmp>
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +24,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include "names.h"
 
 namespace fs = std::filesystem;
 
@@ -733,20 +736,11 @@ TEST_F(CuttoolTest, NamesFollowOneRule) {
 // siblings that differ only in case. File i is i + 1 pixels wide, so what
 // a command read tells which file it was.
 TEST_F(CuttoolTest, ANameThatExistsIsTakenAsItStands) {
-    const std::vector<std::string> names = {
-        "photo.cut",
-        "PHOTO.CUT",
-        "Photo.Cut",
-        "what?.cut",
-        "star*.cut",
-        "back\\slash.cut",
-        "new\nline.cut",
-        "tab\there.cut",
-        "caf\xE9.cut",
-        "\xE6\x97\xA5\xE6\x9C\xAC.cut",          // 日本.cut
-        "\xD1\x84\xD0\xBE\xD1\x82\xD0\xBE.cut",  // фото.cut
-        "\xCF\x86\xCF\x89\xCF\x84\xCE\xBF.cut",  // φωτο.cut
-    };
+    // The table's names that fit the converter's name buffer.
+    std::vector<std::string> names;
+    for (const std::string& n : ztest::TableOfFileNames())
+        if (n.size() <= 127)
+            names.push_back(n);
     for (size_t i = 0; i < names.size(); i++)
         WriteFile(names[i], Cut(static_cast<int16_t>(i + 1), 1, {Bytes({0x81, 7, 0x00})}));
     auto width = [&](const std::string& pgm) {
@@ -768,20 +762,33 @@ TEST_F(CuttoolTest, ANameThatExistsIsTakenAsItStands) {
     // A new name that no DOS-style name could be is made as it stands.
     Result r = Run({"decode", "what?.cut", "new?.pgm"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(width("new?.pgm"), 4);
+    EXPECT_EQ(ReadFile(Path("new?.pgm")),
+              ReadFile(Path("read" +
+                            std::to_string(std::find(names.begin(), names.end(), "what?.cut") -
+                                           names.begin()) +
+                            ".pgm")));
     r = Run({"tiff", "new\nline.cut"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(fs::is_regular_file(Path("new\nline.TIF")));
     // Through a list separated by NUL: every name, the newline's too, but
-    // the case siblings (whose outputs would be one file).
+    // the second of two case siblings (their outputs would be one file).
     std::string list;
-    for (size_t i = 2; i < names.size(); i++)
-        list += names[i] + '\0';
+    std::set<std::string> keys;
+    std::vector<size_t> listed;
+    for (size_t i = 0; i < names.size(); i++) {
+        std::string key = names[i];
+        for (char& c : key)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (keys.insert(key).second) {
+            list += names[i] + '\0';
+            listed.push_back(i);
+        }
+    }
     WriteFile("list", list);
     fs::create_directory(Path("out"));
     r = Run({"decode", "--output-dir", "out", "--files-from", "list", "-0", "--format", "pgm"});
     EXPECT_EQ(r.status, 0) << r.err;
-    for (size_t i = 2; i < names.size(); i++) {
+    for (size_t i : listed) {
         if (names[i].find('\\') != std::string::npos)
             continue;  // its output name ends at the '\\', as a directory's would
         const std::string out = "out/" + names[i].substr(0, names[i].size() - 4) + ".pgm";

@@ -7,6 +7,7 @@
 
 #include "dialoganswers.h"
 #include "dialogtest.h"
+#include "names.h"
 #include "kernel/dosnames.h"
 #include "scratchdir.h"
 #include "driver.h"
@@ -259,49 +260,21 @@ TEST_F(DirListTest, EveryEntryIsListedUnderANameThatLeadsBackToIt) {
     fs::remove_all(root_ / "Mixed");
     fs::remove(root_ / "readme.txt");
     fs::remove(root_ / "a.pic");
-    const std::vector<std::string> files = {
-        "photo.cut",
-        "PHOTO.CUT",
-        "Other.CUT",
-        "hello.cut",
-        "Hello.Cut",
-        "\xC3\x9Cn\xC3\xAF"
-        "code.cut",                              // Ünïcode.cut
-        "\xE6\x97\xA5\xE6\x9C\xAC.cut",          // 日本.cut
-        "\xD1\x84\xD0\xBE\xD1\x82\xD0\xBE.cut",  // фото.cut
-        "\xCF\x86\xCF\x89\xCF\x84\xCE\xBF.cut",  // φωτο.cut
-        "caf\xE9.cut",                           // not UTF-8
-        "what?.cut",
-        "star*.cut",
-        "back\\slash.cut",
-        "new\nline.cut",
-        "tab\there.cut",
-    };
-    const std::vector<std::string> dirs =
-        {
-            "\xD0\x98\xD0\xB7\xD0\xBE\xD0\xB1\xD1\x80\xD0\xB0\xD0\xB6\xD0\xB5\xD0\xBD\xD0\xB8\xD1"
-            "\x8F",                                                      // Изображения
-            "\xCE\x95\xCE\xB9\xCE\xBA\xCF\x8C\xCE\xBD\xCE\xB5\xCF\x82",  // Εικόνες
-            "\xE6\x97\xA5\xE6\x9C\xAC",                                  // 日本
-            "Bilder-\xC3\x84",
-            "Pics",
-            "PICS",
-            "pics?",
-        };
-    fs::remove(root_ / "photo.cut");
+    const std::vector<std::string>& files = ztest::TableOfFileNames();
+    const std::vector<std::string>& dirs = ztest::TableOfFolderNames();
     fs::remove(root_ / "Other.CUT");
     for (const std::string& f : files)
         std::ofstream(root_ / f) << f;
     for (const std::string& d : dirs)
         fs::create_directory(root_ / d);
-    std::ofstream(root_ / dirs[2] / files[6]) << "inner";
+    std::ofstream(root_ / ztest::kCjkFolder / (ztest::kCjkFolder + ".cut")) << "inner";
 
     InDialog([&](HWND hDlg) {
         char path[128] = "*.*";
         ASSERT_NE(DlgDirList(hDlg, path, kFileList, kDirText, kFileDialogKinds), 0);
         const std::vector<std::string> items = zt::ListItems(hDlg, kFileList);
         EXPECT_EQ(items.size(), files.size() + dirs.size() + 2) << ::testing::PrintToString(items);
-        for (const char* own : {"PHOTO.CUT", "OTHER.CUT",
+        for (const char* own : {"PHOTO.CUT",
                                 "\xDCN\xCF"
                                 "CODE.CUT",
                                 "[BILDER-\xC4]", "[PICS]"})
@@ -342,7 +315,7 @@ TEST_F(DirListTest, EveryEntryIsListedUnderANameThatLeadsBackToIt) {
         // The file in the folder the set cannot name: listed there by its
         // alias, which opens it.
         std::strcpy(path, "*.CUT");
-        fs::current_path(root_ / dirs[2]);
+        fs::current_path(root_ / ztest::kCjkFolder);
         ASSERT_NE(DlgDirList(hDlg, path, kFileList, kDirText, 0), 0);
         const std::vector<std::string> inner = zt::ListItems(hDlg, kFileList);
         ASSERT_EQ(inner.size(), 1u);

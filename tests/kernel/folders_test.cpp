@@ -18,6 +18,7 @@
 #include "kernel/aliases.h"
 #include "kernel/charset.h"
 #include "kernel/dosnames.h"
+#include "names.h"
 #include "tempdir.h"
 #include "windows.h"
 
@@ -26,26 +27,8 @@ namespace {
 namespace fs = std::filesystem;
 namespace zp = zplatform;
 
-// Names that the name space holds as they are, siblings differing only in
-// case, and every kind it cannot hold. Each file holds its own name.
-const std::vector<std::string> kFiles = {
-    "photo.cut",
-    "PHOTO.CUT",
-    "hello.cut",
-    "Hello.Cut",
-    "\xC3\x9Cn\xC3\xAF"
-    "code.cut",                              // Ünïcode.cut
-    "\xE6\x97\xA5\xE6\x9C\xAC.cut",          // 日本.cut
-    "\xD1\x84\xD0\xBE\xD1\x82\xD0\xBE.cut",  // фото.cut
-    "\xCF\x86\xCF\x89\xCF\x84\xCE\xBF.cut",  // φωτο.cut
-    "caf\xE9.cut",                           // not UTF-8
-    "what?.cut",
-    "star*.cut",
-    "back\\slash.cut",
-    "new\nline.cut",
-    "tab\there.cut",
-    std::string(140, 'L') + ".cut",
-};
+// Each file of the table holds its own name.
+const std::vector<std::string>& kFiles = ztest::TableOfFileNames();
 
 // What a DOS-style name opens, read whole; "" when it opens nothing.
 std::string Opened(const std::string& dosName) {
@@ -297,10 +280,9 @@ TEST_F(FoldersTest, NamesAsTheHostsBytesStandAsTheyAre) {
 // folder entered when one is given. The file manager's absolute path and a
 // relative one alike.
 TEST_F(FoldersTest, AnArgumentNamingAFileLeadsToThatFile) {
-    const std::string cyrillic =
-        "\xD0\x98\xD0\xB7\xD0\xBE\xD0\xB1\xD1\x80\xD0\xB0\xD0\xB6\xD0\xB5\xD0\xBD\xD0\xB8\xD1\x8F";
-    const std::string greek = "\xCE\x95\xCE\xB9\xCE\xBA\xCF\x8C\xCE\xBD\xCE\xB5\xCF\x82";
-    const std::string cjk = "\xE6\x97\xA5\xE6\x9C\xAC";
+    const std::string& cyrillic = ztest::kCyrillicFolder;
+    const std::string& greek = ztest::kGreekFolder;
+    const std::string& cjk = ztest::kCjkFolder;
     const std::string deep = "d/" + std::string(60, 'x') + "/" + std::string(60, 'y');
     for (const std::string& d : {cyrillic, greek, cjk, std::string("Pics"), std::string("PICS"),
                                  std::string("plain"), deep})
