@@ -41,7 +41,7 @@ with open("all", "w") as names:
 EOF
 for n in $counts; do head -n "$n" all > "list-$n"; done
 
-calc() { awk "BEGIN { print $1 }"; }
+calc() { awk "BEGIN { print ($1) }"; }
 declare -A perFile
 echo
 printf '%8s %6s %10s %14s %12s %10s\n' files jobs seconds "ms per file" "x the first" "peak KiB"
