@@ -1,13 +1,10 @@
 #include "dosnames.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <climits>
 #include <cstring>
-#include <memory>
 #include <string_view>
 #include <vector>
 

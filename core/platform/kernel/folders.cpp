@@ -3,13 +3,11 @@
 #include "folders.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <pthread.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <map>

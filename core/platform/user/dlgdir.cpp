@@ -4,17 +4,14 @@
 // DOS-style name (upper-cased as the programs write names, or its alias),
 // and shows the current directory in a static; DlgDirSelect turns the
 // list's selection back into a name.
-#include <dirent.h>
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "../kernel/charset.h"
 #include "../driver.h"
+#include "../kernel/charset.h"
 #include "../kernel/dosnames.h"
 #include "../kernel/folders.h"
 #include "control.h"
@@ -65,7 +62,7 @@ std::vector<ListItem> ListCurrentDirectory(const std::string& pattern, WORD attr
             continue;
         if (S_ISDIR(st.st_mode)) {
             // A directory comes back as NAME and '\', which must fit a name
-            // buffer: one of a name of 127 characters is entered typed.
+            // buffer: one whose name has 127 characters is entered typed.
             if (directories && entry.dosName.size() < kNameBuffer - 1) {
                 // Appended piece by piece: "[" + ... trips a false -Wrestrict
                 // in GCC 12's optimiser.
