@@ -747,26 +747,36 @@ TEST_F(CuttoolTest, ANameThatExistsIsTakenAsItStands) {
         const std::string header = ReadFile(Path(pgm)).substr(0, 12);
         return header.rfind("P5\n", 0) == 0 ? std::atoi(header.c_str() + 3) : -1;
     };
+    // What file i is read into. (Appended piece by piece: "read" + ... trips
+    // a false -Wrestrict in GCC 12's optimiser.)
+    auto readInto = [](size_t i) {
+        std::string out = "read";
+        out += std::to_string(i);
+        out += ".pgm";
+        return out;
+    };
     for (size_t i = 0; i < names.size(); i++) {
         SCOPED_TRACE(names[i]);
-        const std::string out = "read" + std::to_string(i) + ".pgm";
+        const std::string out = readInto(i);
         Result r = Run({"decode", names[i], out});
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(width(out), static_cast<int>(i + 1));
         r = Run({"info", names[i]});
         EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_NE(r.out.find("width: " + std::to_string(i + 1) + "\n"), std::string::npos) << r.out;
-        r = Run({"tiff", names[i], "t" + std::to_string(i) + ".tif"});
+        std::string said = "width: ";
+        said += std::to_string(i + 1);
+        EXPECT_NE(r.out.find(said + "\n"), std::string::npos) << r.out;
+        std::string tiff = "t";
+        tiff += std::to_string(i);
+        r = Run({"tiff", names[i], tiff + ".tif"});
         EXPECT_EQ(r.status, 0) << r.err;
     }
     // A new name that no DOS-style name could be is made as it stands.
     Result r = Run({"decode", "what?.cut", "new?.pgm"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(ReadFile(Path("new?.pgm")),
-              ReadFile(Path("read" +
-                            std::to_string(std::find(names.begin(), names.end(), "what?.cut") -
-                                           names.begin()) +
-                            ".pgm")));
+    const size_t what =
+        static_cast<size_t>(std::find(names.begin(), names.end(), "what?.cut") - names.begin());
+    EXPECT_EQ(ReadFile(Path("new?.pgm")), ReadFile(Path(readInto(what))));
     r = Run({"tiff", "new\nline.cut"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(fs::is_regular_file(Path("new\nline.TIF")));

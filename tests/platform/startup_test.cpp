@@ -97,8 +97,12 @@ TEST(StartUp, TheFirstArgumentNamingAFileOpensThatFile) {
         std::ofstream(dir / c.file) << c.content;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        const ProbeRun run = RunProbe("QT_QPA_PLATFORM=offscreen PROBE_OPENS=1",
-                                      "'" + (dir / c.file).string() + "'");
+        // Quoted piece by piece: "'" + ... trips a false -Wrestrict in GCC
+        // 12's optimiser.
+        std::string quoted(1, '\'');
+        quoted += (dir / c.file).string();
+        quoted += '\'';
+        const ProbeRun run = RunProbe("QT_QPA_PLATFORM=offscreen PROBE_OPENS=1", quoted);
         EXPECT_NE(run.output.find(std::string("\nopens=[") + c.content + "]\n"), std::string::npos)
             << run.output;
     }
