@@ -300,8 +300,8 @@ TEST_F(DirListTest, EveryEntryIsListedUnderANameThatLeadsBackToIt) {
                 continue;
             }
             // A directory: entered by the name the list gives.
-            std::string spec = std::string(name) + "*.*";
-            std::strcpy(path, spec.c_str());
+            std::string inside = std::string(name) + "*.*";
+            std::strcpy(path, inside.c_str());
             ASSERT_NE(DlgDirList(hDlg, path, kFileList, kDirText, kFileDialogKinds), 0) << name;
             entered.insert(fs::current_path().filename().string());
             EXPECT_TRUE(ztest::ShowsDirectory(zt::ControlText(hDlg, kDirText),
