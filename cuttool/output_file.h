@@ -1,11 +1,14 @@
 // Names as cuttool takes them, and output files that never show
 // half-written under their own name.
 //
-// Every name cuttool is given, input or output, is taken as the programs
-// take a name: '\' and '/' both separate directories, each part matches an
-// existing entry without regard to case (an exact match first), a new file
-// is created with the name as given, and C: is the root. "-" is standard
-// input where a file is read and standard output where one is written.
+// A name cuttool is given, input or output, that names an existing entry
+// exactly as it stands is that entry, whatever bytes it holds. Any other is
+// taken as the programs take a name: '\' and '/' both separate directories,
+// a part that names no entry exactly matches one without regard to case, a
+// new file is created with the name as given, and C: is the root; one that
+// no DOS-style name could be (a wildcard, a control character, another
+// drive) is taken as it stands. "-" is standard input where a file is read
+// and standard output where one is written.
 #ifndef ZENDRY_CUTTOOL_OUTPUT_FILE_H
 #define ZENDRY_CUTTOOL_OUTPUT_FILE_H
 
@@ -20,7 +23,8 @@ namespace cuttool {
 std::string InputName(const std::string& name);
 std::string OutputName(const std::string& name);
 
-// The host path a name resolves to; false when it cannot be a name.
+// The host path a name resolves to (the platform's resolution of names as
+// the host's own bytes, see ResolveDosName); false when it cannot be a name.
 bool HostPath(const std::string& name, std::string* path);
 
 // "Source And Target Are The Same File" when the output names the input's

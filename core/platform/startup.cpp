@@ -2,12 +2,15 @@
 // character set of names, the mode.
 #include "startup.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "gdi/surface.h"
 #include "kernel/charset.h"
+#include "kernel/dosnames.h"
 
 namespace zplatform {
 namespace {
@@ -29,10 +32,20 @@ bool EnvironmentSet(const char* name) {
 }
 
 // The arguments as the programs read them: in their character set, unless
-// names are the host's own bytes (see SetNamesAreHostBytes).
+// names are the host's own bytes (see SetNamesAreHostBytes). A windowed
+// program's first argument, when it names a file, is that file's name as
+// the programs know it (its alias where it has one), and the file's folder
+// is entered, by its real name, when the name could not reach it from here.
 void SetArguments(int argc, char** argv) {
     StartState& s = S();
     s.args.Assign(argc, argv, NameOfHostName);
+    if (!NamesAreHostBytes() && s.args.Count() > 1 && argv[1] != nullptr) {
+        ArgumentName file = DosNameOfArgument(argv[1]);
+        if (file.folder.empty() || chdir(file.folder.c_str()) == 0) {
+            s.args.strings[1] = std::move(file.name);
+            s.args.pointers[1] = s.args.strings[1].data();
+        }
+    }
     __argc = static_cast<int16_t>(s.args.Count());
     __argv = s.args.Vector();
 }

@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "appstate.h"
+#include "dialoganswers.h"
 #include "filedlg.h"
 #include "filedlgres.h"
+#include "kernel/dosnames.h"
 #include "messages.h"
 #include "platform.h"
 #include "prompts.h"
@@ -297,7 +299,7 @@ TEST_F(CoreTest, OpenDialogStartsWithThePatternAndTheListing) {
     EXPECT_FALSE(Contains(items, "OTHER.PIC"));
     EXPECT_TRUE(Contains(items, "[SUB]"));
     EXPECT_TRUE(Contains(items, "[-C-]"));
-    EXPECT_NE(path.find("coretest-"), std::string::npos);
+    EXPECT_TRUE(ztest::ShowsDirectory(path, zplatform::DosCurrentDirectory()));
 }
 
 TEST_F(CoreTest, OpenDialogOkFollowsTheText) {

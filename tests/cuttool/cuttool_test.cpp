@@ -14,6 +14,7 @@
 #include <csetjmp>
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +24,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include "names.h"
 
 namespace fs = std::filesystem;
 
@@ -725,6 +728,82 @@ TEST_F(CuttoolTest, NamesFollowOneRule) {
     for (const auto& e : fs::directory_iterator(dir_))
         EXPECT_EQ(e.path().filename().string().find('\\'), std::string::npos) << e.path();
     EXPECT_NE(Run({"--help"}).out.find("'\\' and '/'"), std::string::npos);
+}
+
+// A name that names a file exactly is that file, whatever bytes it holds:
+// names the programs' name space cannot hold (wildcards, '\\', control
+// characters, bytes that are not UTF-8), letters beyond the 8-bit set, and
+// siblings that differ only in case. File i is i + 1 pixels wide, so what
+// a command read tells which file it was.
+TEST_F(CuttoolTest, ANameThatExistsIsTakenAsItStands) {
+    // The table's names that fit the converter's name buffer.
+    std::vector<std::string> names;
+    for (const std::string& n : ztest::TableOfFileNames())
+        if (n.size() <= 127)
+            names.push_back(n);
+    for (size_t i = 0; i < names.size(); i++)
+        WriteFile(names[i], Cut(static_cast<int16_t>(i + 1), 1, {Bytes({0x81, 7, 0x00})}));
+    auto width = [&](const std::string& pgm) {
+        const std::string header = ReadFile(Path(pgm)).substr(0, 12);
+        return header.rfind("P5\n", 0) == 0 ? std::atoi(header.c_str() + 3) : -1;
+    };
+    // What file i is read into. (Appended piece by piece: "read" + ... trips
+    // a false -Wrestrict in GCC 12's optimiser.)
+    auto readInto = [](size_t i) {
+        std::string out = "read";
+        out += std::to_string(i);
+        out += ".pgm";
+        return out;
+    };
+    for (size_t i = 0; i < names.size(); i++) {
+        SCOPED_TRACE(names[i]);
+        const std::string out = readInto(i);
+        Result r = Run({"decode", names[i], out});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(width(out), static_cast<int>(i + 1));
+        r = Run({"info", names[i]});
+        EXPECT_EQ(r.status, 0) << r.err;
+        std::string said = "width: ";
+        said += std::to_string(i + 1);
+        EXPECT_NE(r.out.find(said + "\n"), std::string::npos) << r.out;
+        std::string tiff = "t";
+        tiff += std::to_string(i);
+        r = Run({"tiff", names[i], tiff + ".tif"});
+        EXPECT_EQ(r.status, 0) << r.err;
+    }
+    // A new name that no DOS-style name could be is made as it stands.
+    Result r = Run({"decode", "what?.cut", "new?.pgm"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const size_t what =
+        static_cast<size_t>(std::find(names.begin(), names.end(), "what?.cut") - names.begin());
+    EXPECT_EQ(ReadFile(Path("new?.pgm")), ReadFile(Path(readInto(what))));
+    r = Run({"tiff", "new\nline.cut"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::is_regular_file(Path("new\nline.TIF")));
+    // Through a list separated by NUL: every name, the newline's too, but
+    // the second of two case siblings (their outputs would be one file).
+    std::string list;
+    std::set<std::string> keys;
+    std::vector<size_t> listed;
+    for (size_t i = 0; i < names.size(); i++) {
+        std::string key = names[i];
+        for (char& c : key)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (keys.insert(key).second) {
+            list += names[i] + '\0';
+            listed.push_back(i);
+        }
+    }
+    WriteFile("list", list);
+    fs::create_directory(Path("out"));
+    r = Run({"decode", "--output-dir", "out", "--files-from", "list", "-0", "--format", "pgm"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (size_t i : listed) {
+        if (names[i].find('\\') != std::string::npos)
+            continue;  // its output name ends at the '\\', as a directory's would
+        const std::string out = "out/" + names[i].substr(0, names[i].size() - 4) + ".pgm";
+        EXPECT_EQ(width(out), static_cast<int>(i + 1)) << out;
+    }
 }
 
 // What info says of headers the converter refuses and of bytes after the

@@ -3,11 +3,16 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 
+#include "dialoganswers.h"
 #include "dialogtest.h"
+#include "names.h"
 #include "kernel/dosnames.h"
 #include "scratchdir.h"
+#include "driver.h"
 #include "user/control.h"
+#include "user/dialog.h"
 
 using namespace dialogtest;
 namespace zt = zplatform::testing;
@@ -64,7 +69,8 @@ TEST_F(DirListTest, ListsMatchingFilesSubdirectoriesParentAndDrive) {
         const auto expected =
             Texts({"OTHER.CUT", "PHOTO.CUT", "[-C-]", "[..]", "[MIXED]", "[SUB]"});
         EXPECT_EQ(zt::ListItems(hDlg, kFileList), expected);
-        EXPECT_EQ(zt::ControlText(hDlg, kDirText), zplatform::DosFormOfHostPath(root_.string()));
+        EXPECT_TRUE(ztest::ShowsDirectory(zt::ControlText(hDlg, kDirText),
+                                          zplatform::DosFormOfHostPath(root_.string())));
 
         // Patterns match without regard to case.
         std::strcpy(path, "*.cut");
@@ -125,7 +131,8 @@ TEST_F(DirListTest, ReturnsNonzeroAndMovesOnlyForDrivesDirectoriesAndPatterns) {
             EXPECT_EQ(std::string(path), c.left) << c.path;
             EXPECT_EQ(fs::current_path(), fs::canonical(root_ / c.now)) << c.path;
             if (c.nonzero) {
-                EXPECT_EQ(zt::ControlText(hDlg, kDirText), zplatform::DosCurrentDirectory())
+                EXPECT_TRUE(ztest::ShowsDirectory(zt::ControlText(hDlg, kDirText),
+                                                  zplatform::DosCurrentDirectory()))
                     << c.path;
                 EXPECT_NE(zt::ListItems(hDlg, kFileList), Texts({"BEFORE"})) << c.path;
             } else {
@@ -152,15 +159,16 @@ TEST_F(DirListTest, NoPathOrNoListSetsOnlyWhatIsNamed) {
         HWND list = GetDlgItem(hDlg, kFileList);
         zplatform::ListBoxAdd(list, "BEFORE", zplatform::kListItemPlain);
         EXPECT_NE(DlgDirList(hDlg, nullptr, 0, kDirText, 0), 0);
-        EXPECT_EQ(zt::ControlText(hDlg, kDirText), zplatform::DosFormOfHostPath(root_.string()));
+        EXPECT_TRUE(ztest::ShowsDirectory(zt::ControlText(hDlg, kDirText),
+                                          zplatform::DosFormOfHostPath(root_.string())));
         EXPECT_EQ(zt::ListItems(hDlg, kFileList), Texts({"BEFORE"}));
 
         // No list: the directory still changes and the static follows it.
         char path[128] = "SUB";
         EXPECT_NE(DlgDirList(hDlg, path, 0, kDirText, kFileDialogKinds), 0);
         EXPECT_EQ(fs::current_path(), root_ / "sub");
-        EXPECT_EQ(zt::ControlText(hDlg, kDirText),
-                  zplatform::DosFormOfHostPath((root_ / "sub").string()));
+        EXPECT_TRUE(ztest::ShowsDirectory(zt::ControlText(hDlg, kDirText),
+                                          zplatform::DosFormOfHostPath((root_ / "sub").string())));
         EXPECT_EQ(zt::ListItems(hDlg, kFileList), Texts({"BEFORE"}));
 
         // A list id that names no list box: nothing happens.
@@ -242,46 +250,111 @@ TEST_F(DirListTest, LongNamesAndFullBuffersNeverOverrun) {
     });
 }
 
-// The file system's UTF-8 names appear in the programs' 8-bit set; a name
-// the set cannot hold shows '?' for what it lacks and opens nothing.
-TEST_F(DirListTest, NamesBeyondAsciiAreListedInTheProgramsCharacterSet) {
+// Every entry is listed under a name of its own that leads back to it: a
+// name in the programs' set as it is, upper-cased; any other (characters
+// the set lacks, bytes that are not UTF-8, wildcards, '\\', control
+// characters, a sibling differing only in case) under its alias. Each file
+// holds its own name, so what a listed name opens tells which file it is.
+TEST_F(DirListTest, EveryEntryIsListedUnderANameThatLeadsBackToIt) {
     fs::remove_all(root_ / "sub");
     fs::remove_all(root_ / "Mixed");
-    Touch(root_ /
-          "\xC3\x9Cn\xC3\xAF"
-          "code.cut");                              // Ünïcode.cut
-    Touch(root_ / "\xE6\x97\xA5\xE6\x9C\xAC.cut");  // two CJK characters
-    Touch(root_ / "caf\xE9.cut");                   // a Latin-1 byte, not UTF-8
-    fs::create_directory(root_ / "Bilder-\xC3\x84");
-    InDialog([&](HWND hDlg) {
-        char path[128] = "*.CUT";
-        EXPECT_NE(DlgDirList(hDlg, path, kFileList, kDirText, kFileDialogKinds), 0);
-        EXPECT_EQ(
-            zt::ListItems(hDlg, kFileList),
-            Texts({"??.CUT", "CAF?.CUT", "OTHER.CUT", "PHOTO.CUT", "[-C-]", "[..]", "[BILDER-\xC4]",
-                   "\xDCN\xCF"
-                   "CODE.CUT"}));
-        ASSERT_TRUE(zt::SelectListItem(hDlg, kFileList,
-                                       "\xDCN\xCF"
-                                       "CODE.CUT"));
-        char name[128] = "";
-        EXPECT_FALSE(DlgDirSelect(hDlg, name, kFileList));
-        EXPECT_STREQ(name,
-                     "\xDCN\xCF"
-                     "CODE.CUT");
-        OFSTRUCT of;
-        EXPECT_NE(OpenFile(name, &of, OF_EXIST), HFILE_ERROR);
-        // What stands for the CJK name reads as a pattern: it lists, it
-        // does not open.
-        EXPECT_EQ(OpenFile("??.CUT", &of, OF_EXIST), HFILE_ERROR);
-        std::strcpy(path, "??.CUT");
-        EXPECT_NE(DlgDirList(hDlg, path, kFileList, kDirText, 0), 0);
-        EXPECT_EQ(zt::ListItems(hDlg, kFileList), Texts({"??.CUT"}));
+    fs::remove(root_ / "readme.txt");
+    fs::remove(root_ / "a.pic");
+    const std::vector<std::string>& files = ztest::TableOfFileNames();
+    const std::vector<std::string>& dirs = ztest::TableOfFolderNames();
+    fs::remove(root_ / "Other.CUT");
+    for (const std::string& f : files)
+        std::ofstream(root_ / f) << f;
+    for (const std::string& d : dirs)
+        fs::create_directory(root_ / d);
+    std::ofstream(root_ / ztest::kCjkFolder / (ztest::kCjkFolder + ".cut")) << "inner";
 
-        std::strcpy(path, "BILDER-\xE4\\*.CUT");
-        EXPECT_NE(DlgDirList(hDlg, path, kFileList, kDirText, kFileDialogKinds), 0);
-        EXPECT_EQ(fs::current_path(), root_ / "Bilder-\xC3\x84");
-        EXPECT_EQ(zt::ControlText(hDlg, kDirText),
-                  zplatform::DosFormOfHostPath(root_.string()) + "\\Bilder-\xC4");
+    InDialog([&](HWND hDlg) {
+        char path[128] = "*.*";
+        ASSERT_NE(DlgDirList(hDlg, path, kFileList, kDirText, kFileDialogKinds), 0);
+        const std::vector<std::string> items = zt::ListItems(hDlg, kFileList);
+        EXPECT_EQ(items.size(), files.size() + dirs.size() + 2) << ::testing::PrintToString(items);
+        for (const char* own : {"PHOTO.CUT",
+                                "\xDCN\xCF"
+                                "CODE.CUT",
+                                "[BILDER-\xC4]", "[PICS]"})
+            EXPECT_EQ(std::count(items.begin(), items.end(), own), 1) << own;
+
+        std::set<std::string> opened, entered;
+        for (const std::string& item : items) {
+            SCOPED_TRACE(item);
+            EXPECT_EQ(item.find_first_of("?*\n\t"), std::string::npos);
+            if (item == "[..]" || item == "[-C-]")
+                continue;
+            ASSERT_TRUE(zt::SelectListItem(hDlg, kFileList, item.c_str()));
+            char name[128] = "";
+            if (!DlgDirSelect(hDlg, name, kFileList)) {
+                // A file: its name opens it.
+                OFSTRUCT of;
+                HFILE h = OpenFile(name, &of, OF_READ);
+                ASSERT_NE(h, HFILE_ERROR) << name;
+                char content[256] = {};
+                _lread(h, content, sizeof content - 1);
+                _lclose(h);
+                opened.insert(content);
+                continue;
+            }
+            // A directory: entered by the name the list gives.
+            std::string inside = std::string(name) + "*.*";
+            std::strcpy(path, inside.c_str());
+            ASSERT_NE(DlgDirList(hDlg, path, kFileList, kDirText, kFileDialogKinds), 0) << name;
+            entered.insert(fs::current_path().filename().string());
+            EXPECT_TRUE(ztest::ShowsDirectory(zt::ControlText(hDlg, kDirText),
+                                              zplatform::DosCurrentDirectory()));
+            std::strcpy(path, "..\\*.*");
+            ASSERT_NE(DlgDirList(hDlg, path, kFileList, kDirText, kFileDialogKinds), 0);
+        }
+        EXPECT_EQ(opened, std::set<std::string>(files.begin(), files.end()));
+        EXPECT_EQ(entered, std::set<std::string>(dirs.begin(), dirs.end()));
+
+        // The file in the folder the set cannot name: listed there by its
+        // alias, which opens it.
+        std::strcpy(path, "*.CUT");
+        fs::current_path(root_ / ztest::kCjkFolder);
+        ASSERT_NE(DlgDirList(hDlg, path, kFileList, kDirText, 0), 0);
+        const std::vector<std::string> inner = zt::ListItems(hDlg, kFileList);
+        ASSERT_EQ(inner.size(), 1u);
+        OFSTRUCT of;
+        HFILE h = OpenFile(inner[0].c_str(), &of, OF_READ);
+        ASSERT_NE(h, HFILE_ERROR);
+        char content[16] = {};
+        _lread(h, content, sizeof content - 1);
+        _lclose(h);
+        EXPECT_STREQ(content, "inner");
+    });
+}
+
+// A directory too long for its line shows its end, the folder being
+// listed, after "..."; one that fits shows whole.
+TEST_F(DirListTest, TheDirectoryLineShowsTheEndOfALongDirectory) {
+    const std::string folder = "listed";
+    const fs::path deep = root_ / "a long way down" / "and further still" / folder;
+    fs::create_directories(deep);
+    InDialog([&](HWND hDlg) {
+        zplatform::Control* line = zplatform::ControlOf(zplatform::FindDialogItem(hDlg, kDirText),
+                                                        zplatform::ControlKind::Static);
+        ASSERT_NE(line, nullptr);
+        auto width = [](const std::string& text) {
+            return zplatform::Driver().textWidth(text.data(), static_cast<int>(text.size()));
+        };
+        fs::current_path(deep);
+        EXPECT_NE(DlgDirList(hDlg, nullptr, 0, kDirText, 0), 0);
+        const std::string shown = zt::ControlText(hDlg, kDirText);
+        const std::string whole = zplatform::DosCurrentDirectory();
+        ASSERT_GT(width(whole), line->width);
+        EXPECT_EQ(shown.substr(0, 4), "...\\") << shown;
+        ASSERT_GT(shown.size(), folder.size());
+        EXPECT_EQ(shown.substr(shown.size() - folder.size()), folder) << shown;
+        EXPECT_TRUE(ztest::ShowsDirectory(shown, whole));
+        EXPECT_LE(width(shown), line->width) << shown;
+
+        fs::current_path("/");
+        EXPECT_NE(DlgDirList(hDlg, nullptr, 0, kDirText, 0), 0);
+        EXPECT_EQ(zt::ControlText(hDlg, kDirText), "C:\\");
     });
 }

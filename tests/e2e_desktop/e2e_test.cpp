@@ -8,9 +8,13 @@
 // Skipped only when DISPLAY is unset; with a display every fault fails.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QImage>
 #include <algorithm>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -42,6 +46,63 @@ std::string SmallCut() {
     return std::string(bytes.begin(), bytes.end());
 }
 
+// A picture of the given size and seed: its CUT file, what the screen
+// shows of it under Mode A on a monochrome bitmap (0 black, else white), and
+// the CUT file that saving that bitmap writes (0 and 1).
+struct Picture {
+    std::string cut, saved;
+    QImage shown;
+};
+Picture MakePicture(int width, int height, unsigned seed) {
+    auto rows = ztest::MakePicture(width, height, seed);
+    auto file = [&] {
+        const std::vector<uint8_t> bytes =
+            ztest::MakeCut(static_cast<int16_t>(width), static_cast<int16_t>(height), rows);
+        return std::string(bytes.begin(), bytes.end());
+    };
+    Picture p{file(), "", QImage(width, height, QImage::Format_RGB32)};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            p.shown.setPixel(x, y, rows[y][x] == 0 ? 0xFF000000u : 0xFFFFFFFFu);
+            rows[y][x] = rows[y][x] == 0 ? 0 : 1;
+        }
+    p.saved = file();
+    return p;
+}
+
+// Whether `shot` shows `image` pixel for pixel somewhere near its left edge.
+bool Shows(const QImage& shot, const QImage& image) {
+    for (int top = 0; top + image.height() <= shot.height(); ++top)
+        for (int left = 0; left <= 20 && left + image.width() <= shot.width(); ++left) {
+            bool same = true;
+            for (int y = 0; y < image.height() && same; ++y)
+                for (int x = 0; x < image.width() && same; ++x)
+                    same = (shot.pixel(left + x, top + y) | 0xFF000000u) == image.pixel(x, y);
+            if (same)
+                return true;
+        }
+    return false;
+}
+
+// The command a file manager runs for a file, from the desktop entry's Exec
+// line: the program replaced by the one built, %f by the file's path.
+std::vector<std::string> ExecLine(const std::string& file) {
+    std::ifstream entry(DESKTOP_ENTRY);
+    std::string line;
+    while (std::getline(entry, line) && line.rfind("Exec=", 0) != 0) {
+    }
+    std::istringstream words(line.substr(5));
+    std::vector<std::string> argv;
+    for (std::string word; words >> word;)
+        argv.push_back(argv.empty() ? std::string(CUT_EXE) : word == "%f" ? file : word);
+    return argv;
+}
+
+ino_t Inode(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
 class DesktopE2E : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -67,12 +128,22 @@ class DesktopE2E : public ::testing::Test {
     // waits for its main window.
     void Start(const char* exe, const char* title, const std::vector<std::string>& args = {},
                std::string where = "") {
+        std::vector<std::string> argv = {exe};
+        argv.insert(argv.end(), args.begin(), args.end());
+        Launch(argv, title, where);
+    }
+
+    // Runs `argv` in `where` (the test's directory by default), as a file
+    // manager would, and waits for the main window titled `title`.
+    void Launch(const std::vector<std::string>& argv, const std::string& title,
+                std::string where = "") {
         if (where.empty())
             where = dir;
-        std::vector<std::string> argv = {"sh", "-c", "cd \"$0\" && exec \"$@\"", where, exe};
-        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<std::string> command = {"sh", "-c", "cd \"$0\" && exec \"$@\"", where};
+        command.insert(command.end(), argv.begin(), argv.end());
         program = std::make_unique<xdriver::Process>(
-            argv, std::vector<std::string>{"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "ZENDRY_DISPLAY"},
+            command,
+            std::vector<std::string>{"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "ZENDRY_DISPLAY"},
             dir + "/stdout.txt", dir + "/stderr.txt");
         ASSERT_TRUE(program->started());
         window = xdriver::WaitForWindow(program->pid(), title, kStartMs);
@@ -296,6 +367,66 @@ TEST_F(DesktopE2E, CutShowsAUtf8CommandLineNameAndOpensItsMenusFromTheKeyboard) 
         << "F10 did not open cut's menu bar";
     ASSERT_TRUE(PressHere("Escape"));
     ASSERT_TRUE(NoMenuOpen());
+}
+
+// The desktop entry's Exec line on a file opens exactly that file, titled
+// with its name (its alias where it has one) and showing its pixels: in a
+// folder whose name the 8-bit set cannot hold, named in CJK in a CJK folder,
+// and each of two siblings that differ only in case. Save then writes back
+// to that file, and only to it.
+TEST_F(DesktopE2E, TheDesktopEntryOpensAndSavesTheFileItNames) {
+    const std::string cyrillic =
+        "\xD0\x98\xD0\xB7\xD0\xBE\xD0\xB1\xD1\x80\xD0\xB0\xD0\xB6\xD0\xB5\xD0\xBD\xD0\xB8\xD1\x8F";
+    const std::string cjk = "\xE6\x97\xA5\xE6\x9C\xAC";
+    ASSERT_EQ(xdriver::Run({"mkdir", dir + "/" + cyrillic, dir + "/" + cjk}).status, 0);
+    const struct {
+        std::string file;
+        std::string title;  // the name the title shows
+    } cases[] = {
+        {cyrillic + "/photo.cut", "PHOTO.CUT"},
+        {cjk + "/" + cjk + ".cut", "__~25D2B7.CUT"},  // the alias of 日本.cut
+        {"photo.cut", "PHOTO~33A194.CUT"},            // the alias of photo.cut beside PHOTO.CUT
+        {"PHOTO.CUT", "PHOTO.CUT"},
+    };
+    std::vector<Picture> pictures;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        pictures.push_back(MakePicture(30 + 7 * static_cast<int>(i), 9 + static_cast<int>(i),
+                                       static_cast<unsigned>(i) + 5));
+        ASSERT_TRUE(xdriver::WriteFile(dir + "/" + cases[i].file, pictures.back().cut));
+    }
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].file);
+        const std::string path = dir + "/" + cases[i].file;
+        ASSERT_NO_FATAL_FAILURE(
+            Launch(ExecLine(path), std::string(kCutTitle) + " - " + cases[i].title));
+        EXPECT_TRUE(
+            xdriver::WaitUntil([&] { return Shows(Shot(window), pictures[i].shown); }, kEventMs))
+            << "the window does not show the picture of " << cases[i].file;
+
+        // File, Save: "Replace Existing ...?", Yes.
+        std::vector<ino_t> before;
+        for (const auto& c : cases)
+            before.push_back(Inode(dir + "/" + c.file));
+        const QImage shot = Shot(window);
+        const int menuHeight = xdriver::MenuBarHeight(shot);
+        const std::string failure = xdriver::ChooseMenuRow(
+            program->pid(), window, xdriver::MenuBarEntries(shot, menuHeight), 1, menuHeight, 2, 4,
+            kEventMs);
+        ASSERT_TRUE(failure.empty()) << failure;
+        const std::string question = NewWindow({window}, "Warning");
+        ASSERT_FALSE(question.empty()) << "no replace question";
+        ASSERT_TRUE(xdriver::Key(question, "alt+y"));
+        EXPECT_TRUE(xdriver::WaitUntil([&] { return Inode(path) != before[i]; }, kEventMs))
+            << "the file was not written";
+        EXPECT_EQ(xdriver::ReadFile(path), pictures[i].saved);
+        for (size_t j = 0; j < std::size(cases); ++j) {
+            if (j != i) {
+                EXPECT_EQ(Inode(dir + "/" + cases[j].file), before[j]) << cases[j].file;
+            }
+        }
+        program->Stop();
+        program.reset();
+    }
 }
 
 // Under a window manager the replace question is a modal dialog,

@@ -4,14 +4,21 @@
 // resolved name is absolute, holds no "." or ".." or empty component,
 // resolves again to itself from its DOS form, and every name matches
 // itself and "*" as a pattern. Nothing is created, changed or left open.
+// The bytes after the zero byte are a script of entries coming and going
+// in a folder's names ("+NAME/" adds, "-NAME/" removes): whatever the
+// order, the names end as a folder of the same entries read afresh has
+// them, each its own and leading back to its entry.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstring>
+#include <map>
+#include <set>
 #include <string>
 
 #include "fuzz.h"
+#include "kernel/aliases.h"
 #include "kernel/dosnames.h"
 #include "kernel/testing.h"
 #include "windows.h"
@@ -21,19 +28,71 @@ using zfuzz::Check;
 namespace {
 
 // The tree the names are resolved in: mixed-case names, a subdirectory,
-// an 8-bit name, and names that differ only in case.
+// an 8-bit name, names that differ only in case, and names reached only by
+// their aliases: CJK, a wildcard, bytes that are not UTF-8, a Cyrillic
+// directory, a name too long for a name buffer.
 const std::string& Tree() {
     static const std::string root = [] {
         std::string dir = zfuzz::ScratchDirectory() + "/names";
         mkdir(dir.c_str(), 0777);
         mkdir((dir + "/Sub").c_str(), 0777);
-        for (const char* name :
-             {"Photo.cut", "PHOTO.CUT", "Sub/Inner.TIF", "\xc3\x84rger.cut", "a b"})
-            zfuzz::WriteScratchFile(("names/" + std::string(name)).c_str(),
+        const std::string cyrillic =
+            "\xD0\x98\xD0\xB7\xD0\xBE\xD0\xB1\xD1\x80\xD0\xB0\xD0\xB6\xD0\xB5\xD0\xBD\xD0\xB8\xD1"
+            "\x8F";
+        mkdir((dir + "/" + cyrillic).c_str(), 0777);
+        for (const std::string& name :
+             {std::string("Photo.cut"), std::string("PHOTO.CUT"), std::string("Sub/Inner.TIF"),
+              std::string("\xc3\x84rger.cut"), std::string("a b"),
+              std::string("\xE6\x97\xA5\xE6\x9C\xAC.cut"), std::string("a?b.cut"),
+              std::string("caf\xE9.cut"), cyrillic + "/photo.cut", std::string(140, 'x')})
+            zfuzz::WriteScratchFile(("names/" + name).c_str(),
                                     reinterpret_cast<const uint8_t*>("x"), 1);
         return dir;
     }();
     return root;
+}
+
+std::map<std::string, std::string> NamesOf(const zplatform::FolderNames& names) {
+    std::map<std::string, std::string> out;
+    names.ForEach([&](const std::string& host, const std::string& dos) { out[host] = dos; });
+    return out;
+}
+
+// Runs a script of entries coming and going ("+NAME/", "-NAME/").
+void FolderNamesScript(const char* script, size_t size) {
+    zplatform::FolderNames names;
+    std::set<std::string> present;
+    size_t pos = 0;
+    while (pos < size) {
+        const char op = script[pos++];
+        const char* end = static_cast<const char*>(std::memchr(script + pos, '/', size - pos));
+        const size_t length =
+            end != nullptr ? static_cast<size_t>(end - (script + pos)) : size - pos;
+        const std::string name(script + pos, length);
+        pos += length + 1;
+        if (name.empty() || name.find('\0') != std::string::npos)
+            continue;
+        if (op == '-') {
+            names.Remove(name);
+            present.erase(name);
+        } else {
+            names.Add(name);
+            present.insert(name);
+        }
+    }
+    zplatform::FolderNames fresh;
+    for (const std::string& name : present)
+        fresh.Add(name);
+    const std::map<std::string, std::string> now = NamesOf(names);
+    Check(now == NamesOf(fresh));
+    std::set<std::string> seen;
+    for (const auto& [host, dos] : now) {
+        Check(seen.insert(dos).second);
+        const std::string* found = names.Find(dos);
+        Check(found != nullptr && *found == host);
+        Check(!dos.empty() && dos.size() <= zplatform::kLongestDosName);
+        Check(zplatform::DosNameParses(dos.c_str()));
+    }
 }
 
 bool SoundHostPath(const std::string& path) {
@@ -98,5 +157,9 @@ int FuzzDosNames(const uint8_t* data, size_t size) {
         Check(chdir(tree.c_str()) == 0);
     }
     Check(zplatform::testing::CountKernelObjects().openFiles == 0);
+
+    if (name.size() < size)
+        FolderNamesScript(reinterpret_cast<const char*>(data) + name.size() + 1,
+                          size - name.size() - 1);
     return 0;
 }

@@ -1,6 +1,7 @@
 // The current directory in DOS form, changing it, and wildcard patterns.
 #include "kernel/dosnames.h"
 
+#include "kernel/aliases.h"
 #include "kernel/charset.h"
 
 #include "tempdir.h"
@@ -61,8 +62,8 @@ TEST_F(DosNamesTest, NamesBeyondAsciiResolveThroughUtf8) {
     ASSERT_TRUE(zplatform::ResolveDosName("BILDER-\xE4\\\xC0.TIF", &path));
     EXPECT_EQ(path, (dir_ / "Bilder-\xC3\x84" / "\xC3\x80.TIF").string());
 
-    // The CJK entry shows as ??.CUT, which is a pattern, not a name; and no
-    // other name reaches it.
+    // The CJK entry's name in the set would be ??.cut, a pattern, not a
+    // name; it is reached by its alias (see below), and no other name.
     EXPECT_FALSE(zplatform::ResolveDosName("??.CUT", &path));
     ASSERT_TRUE(zplatform::ResolveDosName("__.CUT", &path));
     EXPECT_EQ(path, (dir_ / "__.cut").string());
@@ -74,8 +75,12 @@ TEST_F(DosNamesTest, NamesBeyondAsciiResolveThroughUtf8) {
     fs::current_path(dir_);
     fs::create_directory(cjk + ".d");
     fs::current_path(cjk + ".d");
-    EXPECT_EQ(zplatform::DosCurrentDirectory(),
-              zplatform::DosFormOfHostPath(dir_.string()) + "\\??.cut.d");
+    // A directory the set cannot name shows as its alias, which leads back.
+    const std::string shown = zplatform::DosCurrentDirectory();
+    EXPECT_EQ(shown, zplatform::DosFormOfHostPath(dir_.string()) + "\\" +
+                         zplatform::AliasCandidate(cjk + ".d"));
+    EXPECT_TRUE(zplatform::SetDosCurrentDirectory(shown.c_str()));
+    EXPECT_EQ(fs::current_path(), dir_ / (cjk + ".d"));
     // Relative names still resolve in a directory the set cannot name.
     ASSERT_TRUE(zplatform::ResolveDosName("NEW.TIF", &path));
     EXPECT_EQ(path, (dir_ / (cjk + ".d") / "NEW.TIF").string());

@@ -1,5 +1,9 @@
-// A program that prints what the platform's start-up handed to WinMain.
+// A program that prints what the platform's start-up handed to WinMain;
+// with PROBE_OPENS set, also what its first argument, upper-cased as the
+// programs do, opens.
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "resources.h"
 
@@ -28,5 +32,17 @@ int16_t PASCAL WinMain(HANDLE hInstance, HANDLE hPrevInstance, LPSTR lpCmdLine, 
     for (int i = 1; i < __argc; ++i)
         std::printf(" argv%d=[%s]", i, __argv[i]);
     std::printf(" colors=%d\n", GetDeviceCaps(0, NUMCOLORS));
+    if (std::getenv("PROBE_OPENS") != nullptr && __argc > 1) {
+        std::string name = __argv[1];
+        AnsiUpper(name.data());
+        OFSTRUCT of;
+        char content[256] = {};
+        HFILE h = OpenFile(name.c_str(), &of, OF_READ);
+        if (h != HFILE_ERROR) {
+            _lread(h, content, sizeof content - 1);
+            _lclose(h);
+        }
+        std::printf("opens=[%s]\n", content);
+    }
     return 7;
 }

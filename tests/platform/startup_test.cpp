@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -66,6 +68,45 @@ TEST(StartUp, ArgumentsArriveInTheProgramsCharacterSet) {
               "instance=probe prev=0 show=1 cmdline=[\xDCn\xEF"
               "code.cut ?.cut] argc=3 argv1=[\xDCn\xEF"
               "code.cut] argv2=[?.cut] colors=16\n");
+}
+
+// A first argument that names a file (a file manager's absolute path) leads
+// the program to that file and no other: a sibling differing only in case
+// is never taken for it, and a folder whose name the programs' set cannot
+// hold is entered first.
+TEST(StartUp, TheFirstArgumentNamingAFileOpensThatFile) {
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::temp_directory_path() / "zstartup-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const fs::path dir = fs::canonical(pattern);
+    const std::string cyrillic =
+        "\xD0\x98\xD0\xB7\xD0\xBE\xD0\xB1\xD1\x80\xD0\xB0\xD0\xB6\xD0\xB5\xD0\xBD\xD0\xB8\xD1\x8F";
+    const std::string cjk = "\xE6\x97\xA5\xE6\x9C\xAC";
+    fs::create_directory(dir / cyrillic);
+    fs::create_directory(dir / cjk);
+    const struct {
+        std::string file;
+        const char* content;
+    } cases[] = {
+        {"photo.cut", "lower"},
+        {"PHOTO.CUT", "upper"},
+        {cyrillic + "/photo.cut", "cyrillic"},
+        {cjk + "/" + cjk + ".cut", "cjk"},
+    };
+    for (const auto& c : cases)
+        std::ofstream(dir / c.file) << c.content;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        // Quoted piece by piece: "'" + ... trips a false -Wrestrict in GCC
+        // 12's optimiser.
+        std::string quoted(1, '\'');
+        quoted += (dir / c.file).string();
+        quoted += '\'';
+        const ProbeRun run = RunProbe("QT_QPA_PLATFORM=offscreen PROBE_OPENS=1", quoted);
+        EXPECT_NE(run.output.find(std::string("\nopens=[") + c.content + "]\n"), std::string::npos)
+            << run.output;
+    }
+    fs::remove_all(dir);
 }
 
 // A display that does not answer, or a name that is none: one line saying

@@ -43,4 +43,17 @@ DialogAction DialogAnswers::Cancel() {
     return [](HWND hDlg) { zt::ClickButton(hDlg, IDCANCEL); };
 }
 
+::testing::AssertionResult ShowsDirectory(const std::string& line, const std::string& directory) {
+    if (line == directory)
+        return ::testing::AssertionSuccess();
+    const std::string shortened = "...";
+    const std::string end =
+        line.compare(0, shortened.size(), shortened) == 0 ? line.substr(shortened.size()) : "";
+    if (!end.empty() && end.size() < directory.size() &&
+        directory.compare(directory.size() - end.size(), end.size(), end) == 0)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "the line '" << line << "' does not show '" << directory << "'";
+}
+
 }  // namespace ztest

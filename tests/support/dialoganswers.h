@@ -4,6 +4,8 @@
 #ifndef ZENDRY_TESTS_SUPPORT_DIALOGANSWERS_H
 #define ZENDRY_TESTS_SUPPORT_DIALOGANSWERS_H
 
+#include <gtest/gtest.h>
+
 #include <deque>
 #include <functional>
 #include <string>
@@ -36,6 +38,10 @@ class DialogAnswers {
     std::vector<DialogSeen> dialogs;
     std::deque<DialogAction> actions;
 };
+
+// Whether the text of a dialog's directory line shows `directory`: the whole
+// of it, or, when it is too long for its line, its end after "...".
+::testing::AssertionResult ShowsDirectory(const std::string& line, const std::string& directory);
 
 }  // namespace ztest
 

@@ -11,7 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "kernel/charset.h"
+#include "kernel/dosnames.h"
+#include "kernel/folders.h"
 #include "kernel/testing.h"
+#include "names.h"
 #include "platform.h"
 #include "testing.h"
 #include "tiff.h"
@@ -385,6 +389,43 @@ TEST_F(ShellTest, ConvertsAFileNamedBeyondAscii) {
         "CODE.TIF");
     ASSERT_TRUE(t.ok) << t.errors;
     EXPECT_EQ(t.width, 12u);
+}
+
+// Every file of the table of names, chosen in the open dialog's list by the
+// name it is listed under, converts to the target the write dialog proposes
+// from that name; file i is i + 3 pixels wide, so each target tells which
+// file was read.
+TEST_F(ShellTest, ConvertsEachFileOfTheTableOfNamesByItsListedName) {
+    const std::vector<std::string>& names = ztest::TableOfFileNames();
+    for (size_t i = 0; i < names.size(); ++i)
+        MakeCutFile(names[i].c_str(), static_cast<int>(i) + 3, 2, 7);
+    std::vector<zplatform::FolderEntry> entries;
+    ASSERT_TRUE(zplatform::ListFolder(zplatform::HostCurrentDirectory(), &entries));
+    std::vector<std::string> listed;
+    for (const std::string& n : names) {
+        auto e = std::find_if(entries.begin(), entries.end(),
+                              [&](const zplatform::FolderEntry& f) { return f.hostName == n; });
+        ASSERT_NE(e, entries.end()) << n;
+        listed.push_back(e->dosName);
+        actions.push_back([item = e->dosName](HWND hDlg) {
+            EXPECT_TRUE(zt::DoubleClickListItem(hDlg, 2020, item.c_str())) << item;
+        });
+        actions.push_back(Accept());
+    }
+    Run({[&] {
+        for (size_t i = 0; i < names.size(); ++i)
+            zt::ChooseMenuItem(hwndMain, IDM_CONVERT);
+    }});
+    EXPECT_TRUE(boxes.empty());
+    ASSERT_EQ(dialogs.size(), 2 * names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        const std::string target = listed[i].substr(0, listed[i].size() - 4) + ".TIF";
+        EXPECT_EQ(dialogs[2 * i + 1].nameField, target);
+        TiffImage t = ReadTiff(zplatform::HostNameOf(target));
+        ASSERT_TRUE(t.ok) << t.errors;
+        EXPECT_EQ(t.width, i + 3);
+    }
 }
 
 // Modes: exactly one checked, each conversion under the mode chosen last,

@@ -28,7 +28,8 @@ bool UnicodeToAnsi(char32_t u, unsigned char* c);
 // What stands in a name for a character the 8-bit set cannot hold (and for
 // each byte of a host name that is not UTF-8). It is a wildcard, which no
 // file name may hold: a name that holds it can be shown, but never opens or
-// creates a file, so it can never be taken for another existing file.
+// creates a file, so it can never be taken for another existing file. (A
+// folder's listing gives such an entry an alias instead, see aliases.h.)
 inline constexpr char kUnrepresentable = '?';
 
 // A text of the 8-bit set in UTF-8.

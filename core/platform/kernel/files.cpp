@@ -24,6 +24,7 @@
 #include "../windows.h"
 #include "dosnames.h"
 #include "faults.h"
+#include "folders.h"
 #include "replacefile.h"
 
 namespace zplatform {
@@ -262,6 +263,7 @@ HFILE FAR PASCAL OpenFile(LPCSTR lpFileName, LPOFSTRUCT lpReOpenBuff, WORD wStyl
     if (wStyle & OF_DELETE) {
         if (unlink(path.c_str()) != 0)
             return Fail(of, DosErrorFor(errno, path));
+        NoteFolderChange(path);
         return 1;
     }
 
@@ -285,6 +287,8 @@ HFILE FAR PASCAL OpenFile(LPCSTR lpFileName, LPOFSTRUCT lpReOpenBuff, WORD wStyl
     int fd = OpenRetrying(path.c_str(), flags, 0666);
     if (fd < 0)
         return Fail(of, DosErrorFor(errno, path));
+    if (flags & O_CREAT)
+        NoteFolderChange(path);
     auto file = std::make_shared<OpenedFile>();
     file->fd = fd;
     struct stat st;

@@ -5,6 +5,7 @@
 #include "dosnames.h"
 #include "faults.h"
 #include "files.h"
+#include "folders.h"
 #include "globalmem.h"
 #include "instances.h"
 #include "localmem.h"
@@ -17,6 +18,7 @@ namespace zplatform {
 
 void ResetKernel() {
     CloseAllFiles();
+    ForgetFolders();
     FreeAllGlobalBlocks();
     FreeAllLocalBlocks();
     ResetInstances();

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "files.h"
+#include "folders.h"
 
 namespace zplatform {
 
@@ -95,6 +96,7 @@ int CreateUnique(const std::string& prefix, std::string* name) {
         }
         int fd = OpenRetrying(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
         if (fd >= 0) {
+            NoteFolderChange(candidate);
             *name = candidate;
             return fd;
         }
@@ -271,6 +273,10 @@ int ReplacedFile::Commit() {
         return result;
     if (result == 0 && rename(writePath_.c_str(), target_.c_str()) != 0)
         result = errno;
+    if (result == 0) {
+        NoteFolderChange(writePath_);
+        NoteFolderChange(target_);
+    }
     if (result != 0) {
         Abort();
         return result;
@@ -286,6 +292,7 @@ void ReplacedFile::Abort() {
         close(ReleaseDescriptor());
     if (pending_) {
         unlink(writePath_.c_str());
+        NoteFolderChange(writePath_);
         RemovePending(pendingSlot_);
         pendingSlot_ = -1;
     }

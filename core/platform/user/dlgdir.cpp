@@ -1,19 +1,19 @@
 // Directory listings in dialogs: DlgDirList fills a list box with the files
 // of the current directory that match a pattern, its subdirectories as
-// [NAME], its parent as [..] and the one drive as [-C-], all upper-cased as
-// the programs write names; DlgDirSelect turns the list's selection back
-// into a name.
-#include <dirent.h>
+// [NAME], its parent as [..] and the one drive as [-C-], each by its
+// DOS-style name (upper-cased as the programs write names, or its alias),
+// and shows the current directory in a static; DlgDirSelect turns the
+// list's selection back into a name.
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "../driver.h"
 #include "../kernel/charset.h"
 #include "../kernel/dosnames.h"
+#include "../kernel/folders.h"
 #include "control.h"
 #include "dialog.h"
 
@@ -22,37 +22,14 @@ namespace {
 
 // The callers' name buffers: 128 bytes, at most 127 characters and a zero.
 constexpr size_t kNameBuffer = 128;
-// Longest entry name listed: a directory comes back as NAME and '\', which
-// must fit a name buffer.
-constexpr size_t kLongestListedName = kNameBuffer - 2;
 
 constexpr const char* kAllFiles = "*.*";
+// What stands for the start of a directory too long for its line.
+const std::string kShortened = "...";
 constexpr const char* kDriveItem = "[-C-]";
 
 bool HasWildcard(const std::string& text) {
     return text.find_first_of("*?") != std::string::npos;
-}
-
-std::string Upper(const std::string& text) {
-    std::string out = text;
-    for (char& c : out)
-        c = static_cast<char>(AnsiUpperChar(static_cast<unsigned char>(c)));
-    return out;
-}
-
-// A name that fits the programs' buffers and reads as one component: one
-// they can give back to open the entry, or one holding the stand-in for
-// characters their set lacks, which is shown but opens nothing.
-bool Listable(const std::string& name) {
-    if (name.empty() || name.size() > kLongestListedName)
-        return false;
-    if (name.find('\\') != std::string::npos)
-        return false;
-    if (name.size() >= 2 && name[1] == ':')
-        return false;  // would read as a drive
-    std::string parsed = name;
-    std::replace(parsed.begin(), parsed.end(), kUnrepresentable, '_');
-    return DosNameParses(parsed.c_str());
 }
 
 bool NamesDirectory(const std::string& dosName) {
@@ -63,7 +40,9 @@ bool NamesDirectory(const std::string& dosName) {
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// The entries of the current directory as list items.
+// The entries of the current directory as list items, each by its
+// DOS-style name (its alias where it has one). The pattern is matched
+// against the name as the programs' set shows it.
 std::vector<ListItem> ListCurrentDirectory(const std::string& pattern, WORD attributes) {
     std::vector<ListItem> items;
     const bool directories = (attributes & DDL_DIRECTORY) != 0;
@@ -71,43 +50,63 @@ std::vector<ListItem> ListCurrentDirectory(const std::string& pattern, WORD attr
     const bool files = (attributes & DDL_EXCLUSIVE) == 0 ||
                        (attributes & (DDL_READONLY | DDL_HIDDEN | DDL_SYSTEM | DDL_ARCHIVE)) != 0;
 
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir("."), closedir);
-    while (dir) {
-        struct dirent* entry = readdir(dir.get());
-        if (entry == nullptr)
-            break;
-        const char* hostName = entry->d_name;
-        if (std::strcmp(hostName, ".") == 0 || std::strcmp(hostName, "..") == 0)
-            continue;
+    const std::string here = HostCurrentDirectory();
+    std::vector<FolderEntry> entries;
+    ListFolder(here, &entries);
+    for (const FolderEntry& entry : entries) {
+        const std::string& hostName = entry.hostName;
         if (hostName[0] == '.' && !hidden)
             continue;
-        // As the programs see it: in their character set, with '?' for what
-        // the set lacks (such a name lists, but opens nothing).
-        const std::string name = NameOfHostName(hostName);
-        if (!Listable(name))
-            continue;
         struct stat st;
-        if (stat(hostName, &st) != 0)
+        if (stat(hostName.c_str(), &st) != 0)
             continue;
         if (S_ISDIR(st.st_mode)) {
-            if (directories) {
+            // A directory comes back as NAME and '\', which must fit a name
+            // buffer: one whose name has 127 characters is entered typed.
+            if (directories && entry.dosName.size() < kNameBuffer - 1) {
                 // Appended piece by piece: "[" + ... trips a false -Wrestrict
                 // in GCC 12's optimiser.
                 std::string item(1, '[');
-                item += Upper(name);
+                item += entry.dosName;
                 item += ']';
                 items.push_back({item, kListItemDirectory});
             }
         } else if (S_ISREG(st.st_mode)) {
-            if (files && DosPatternMatches(pattern.c_str(), name.c_str()))
-                items.push_back({Upper(name), kListItemFile});
+            if (files && DosPatternMatches(pattern.c_str(), NameOfHostName(hostName).c_str()))
+                items.push_back({entry.dosName, kListItemFile});
         }
     }
-    if (directories && DosCurrentDirectory() != "C:\\")
+    if (directories && here != "/")
         items.push_back({"[..]", kListItemDirectory});
     if (attributes & DDL_DRIVES)
         items.push_back({kDriveItem, kListItemDrive});
     return items;
+}
+
+// The current directory as the directory line shows it: whole when it fits
+// the control, else its end (the folder being listed) after "...", from a
+// '\' where one fits.
+std::string DirectoryLine(HWND hDlg, int16_t id) {
+    const std::string whole = DosCurrentDirectory();
+    Control* c = ControlOf(FindDialogItem(hDlg, id), ControlKind::Static);
+    auto width = [](const std::string& text) {
+        return Driver().textWidth(text.data(), static_cast<int>(text.size()));
+    };
+    if (c == nullptr || width(whole) <= c->width)
+        return whole;
+    // The longest end that fits: the width grows with the end's length.
+    size_t start = whole.size(), tooLong = 0;
+    while (start - tooLong > 1) {
+        const size_t middle = tooLong + (start - tooLong) / 2;
+        if (width(kShortened + whole.substr(middle)) <= c->width)
+            start = middle;
+        else
+            tooLong = middle;
+    }
+    const size_t separator = whole.find('\\', start);
+    if (separator != std::string::npos && separator + 1 < whole.size())
+        start = separator;
+    return kShortened + whole.substr(start);
 }
 
 // What a list item stands for, from its mark or else from its text.
@@ -175,7 +174,7 @@ int16_t FAR PASCAL DlgDirList(HWND hDlg, LPSTR lpPathSpec, int16_t nIDListBox,
         CopyBounded(lpPathSpec, kNameBuffer, pattern);
     }
     if (nIDStaticPath != 0)
-        SetDlgItemText(hDlg, nIDStaticPath, DosCurrentDirectory().c_str());
+        SetDlgItemText(hDlg, nIDStaticPath, DirectoryLine(hDlg, nIDStaticPath).c_str());
     return TRUE;
 }
 
