@@ -77,13 +77,24 @@ std::string WriteErrorText(int err) {
     return std::string("cannot write (") + std::strerror(err) + ")";
 }
 
+namespace {
+
+auto emptyOutputs = zplatform::ReplacedFile::EmptyFile::kReplaced;
+
+}  // namespace
+
+void WriteEmptyOutputsInPlace(bool inPlace) {
+    emptyOutputs = inPlace ? zplatform::ReplacedFile::EmptyFile::kWrittenInPlace
+                           : zplatform::ReplacedFile::EmptyFile::kReplaced;
+}
+
 bool OutputFile::Begin(const std::string& name, std::string* error) {
     std::string path;
     if (!HostPath(OutputName(name), &path)) {
         *error = "not a file name";
         return false;
     }
-    int err = file_.Begin(path);
+    int err = file_.Begin(path, emptyOutputs);
     if (err != 0) {
         *error = BeginErrorText(err);
         return false;

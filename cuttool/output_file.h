@@ -39,6 +39,12 @@ std::string WriteProblem(const std::string& name);
 // reason)" when the disk or the file-size limit is reached.
 std::string WriteErrorText(int err);
 
+// Whether the outputs that exist as empty regular files are written in
+// place from now on, rather than beside their name and renamed (off until a
+// command turns it on): for a command whose caller makes the output empty,
+// holds it open and reads the result back through its own descriptor.
+void WriteEmptyOutputsInPlace(bool inPlace);
+
 // An output written through a descriptor, for writers that are not the
 // programs' own: the kernel's replaced file over a name resolved by the rule
 // above.

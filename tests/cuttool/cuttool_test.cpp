@@ -1,5 +1,6 @@
 // cuttool end to end: the built program run on small files these tests make,
 // its exit status, its messages, the files it writes and leaves behind.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -130,6 +131,13 @@ class CuttoolTest : public ::testing::Test {
         std::set<std::string> names;
         for (const auto& e : fs::directory_iterator(dir_))
             names.insert(e.path().filename().string());
+        return names;
+    }
+    // The same for the directory and every directory under it.
+    std::set<std::string> AllEntries() const {
+        std::set<std::string> names;
+        for (const auto& e : fs::recursive_directory_iterator(dir_))
+            names.insert(fs::relative(e.path(), dir_).string());
         return names;
     }
 
@@ -594,6 +602,10 @@ TEST_F(CuttoolTest, AnOutputThatIsTheInputIsRefused) {
         {{"decode", "x.cut", "soft.png"}, "soft.png"},
         {{"encode", "g.png", "g.png"}, "g.png"},
         {{"encode", "g.png", "g2.cut"}, "g2.cut"},
+        {{"thumbnail", "x.cut", "x.cut"}, "x.cut"},
+        {{"thumbnail", "x.cut", "X.Cut"}, "X.Cut"},
+        {{"thumbnail", "-s", "4", "x.cut", "hard.png"}, "hard.png"},
+        {{"thumbnail", "x.cut", "soft.png"}, "soft.png"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[0] + " " + c.name);
@@ -608,10 +620,69 @@ TEST_F(CuttoolTest, AnOutputThatIsTheInputIsRefused) {
     EXPECT_TRUE(fs::is_symlink(Path("soft.png")));
 
     // Standard output that is the input.
-    Result r = Shell("cuttool decode --format pgm x.cut - >> x.cut");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "cuttool: -: Source And Target Are The Same File\n");
-    EXPECT_EQ(ReadFile(Path("x.cut")), cut);
+    for (const char* line : {"cuttool decode --format pgm x.cut - >> x.cut",
+                             "cuttool thumbnail x.cut - >> x.cut", "cuttool thumbnail x.cut - 1<> x.cut"}) {
+        SCOPED_TRACE(line);
+        Result r = Shell(line);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "cuttool: -: Source And Target Are The Same File\n");
+        EXPECT_EQ(ReadFile(Path("x.cut")), cut);
+    }
+}
+
+// A thumbnailer host makes the output an empty file, keeps it open and reads
+// the picture back through its own descriptor: thumbnail writes such a file
+// in place, through a symbolic link too. Any other output that exists is
+// replaced by a rename as ever (a descriptor held on it keeps the old
+// bytes), and a thumbnail that fails leaves the empty file empty.
+TEST_F(CuttoolTest, ThumbnailWritesAnEmptyOutputInPlace) {
+    WriteFile("x.cut", Cut(2, 1, {Bytes({0x82, 50, 0x00})}));
+    WriteFile("bad.cut", Bytes({1, 0, 2}));
+    fs::create_directory(Path("real"));
+    fs::create_symlink("real/empty.png", Path("link.png"));
+    struct {
+        std::vector<std::string> args;
+        const char* held;     // the file the host holds open
+        std::string content;  // what it holds before the command
+        int status;
+        bool inPlace;  // the held descriptor reads the new picture
+    } cases[] = {
+        {{"thumbnail", "x.cut", "empty.png"}, "empty.png", "", 0, true},
+        {{"thumbnail", "-s", "64", "x.cut", "LINK.PNG"}, "real/empty.png", "", 0, true},
+        {{"thumbnail", "x.cut", "old.png"}, "old.png", "old picture", 0, false},
+        {{"decode", "x.cut", "other.png"}, "other.png", "", 0, false},
+        {{"thumbnail", "bad.cut", "failed.png"}, "failed.png", "", 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.held);
+        WriteFile(c.held, c.content);
+        int held = open(Path(c.held).c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(held, 0);
+        std::set<std::string> before = AllEntries();
+        Result r = Run(c.args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        struct stat st;
+        ASSERT_EQ(fstat(held, &st), 0);
+        std::string through(static_cast<size_t>(st.st_size), '\0');
+        EXPECT_EQ(pread(held, through.data(), through.size(), 0),
+                  static_cast<ssize_t>(through.size()));
+        close(held);
+        if (c.inPlace) {
+            QImage image = QImage::fromData(
+                reinterpret_cast<const uchar*>(through.data()), static_cast<int>(through.size()),
+                "PNG");
+            EXPECT_EQ(GreyRows(image), std::vector<std::string>{Bytes({50, 50})});
+        } else {
+            EXPECT_EQ(through, c.content);
+        }
+        if (c.status == 0) {
+            QImage named(QString::fromStdString(Path(c.held)), "PNG");
+            EXPECT_EQ(GreyRows(named), std::vector<std::string>{Bytes({50, 50})});
+        } else {
+            EXPECT_EQ(ReadFile(Path(c.held)), c.content);
+        }
+        EXPECT_EQ(AllEntries(), before);  // no temporary file left anywhere
+    }
 }
 
 // Standard output closed: its number is not reused for an input, so a

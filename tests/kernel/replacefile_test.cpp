@@ -14,6 +14,7 @@
 #include "disklimit.h"
 #include "kernel/dosnames.h"
 #include "kernel/files.h"
+#include "kernel/replacefile.h"
 #include "tempdir.h"
 #include "windows.h"
 
@@ -278,6 +279,46 @@ TEST_F(ReplaceFileTest, ATerminationSignalRemovesTheTemporaryFile) {
             ::testing::KilledBySignal(sig), "");
         EXPECT_EQ(ReadFile("sig.tif"), "old");
         EXPECT_EQ(Entries(), std::vector<std::string>{"sig.tif"});
+    }
+}
+
+// Asked for, an empty file is written in place: a reader holding it open
+// sees the content, and an abandoned write leaves it empty again. A file
+// with content is replaced as ever, and so is an empty one unless asked.
+TEST_F(ReplaceFileTest, AnEmptyFileIsWrittenInPlaceWhenAsked) {
+    using Empty = zplatform::ReplacedFile::EmptyFile;
+    const struct {
+        const char* content;
+        Empty empty;
+        bool commit;
+        bool inPlace;
+    } cases[] = {
+        {"", Empty::kWrittenInPlace, true, true},
+        {"", Empty::kWrittenInPlace, false, true},
+        {"old", Empty::kWrittenInPlace, true, false},
+        {"", Empty::kReplaced, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.content) + (c.commit ? " committed" : " aborted"));
+        WriteFile("held.png", c.content);
+        int held = open("held.png", O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(held, 0);
+        zplatform::ReplacedFile file;
+        ASSERT_EQ(file.Begin((dir_ / "held.png").string(), c.empty), 0);
+        EXPECT_EQ(file.Direct(), c.inPlace);
+        ASSERT_EQ(write(file.Descriptor(), "picture", 7), 7);
+        if (c.commit)
+            EXPECT_EQ(file.Commit(), 0);
+        else
+            file.Abort();
+        char buf[16] = {};
+        ssize_t got = pread(held, buf, sizeof buf, 0);
+        close(held);
+        std::string expectedName = c.commit ? "picture" : c.content;
+        std::string expectedHeld = c.inPlace ? expectedName : c.content;
+        EXPECT_EQ(std::string(buf, got > 0 ? static_cast<size_t>(got) : 0), expectedHeld);
+        EXPECT_EQ(ReadFile("held.png"), expectedName);
+        EXPECT_EQ(Entries(), std::vector<std::string>{"held.png"});
     }
 }
 

@@ -172,7 +172,7 @@ int ReplacedFile::ReleaseDescriptor() {
     return fd;
 }
 
-int ReplacedFile::Begin(const std::string& path) {
+int ReplacedFile::Begin(const std::string& path, EmptyFile empty) {
     Abort();
     direct_ = false;
     target_ = path;
@@ -229,6 +229,24 @@ int ReplacedFile::Begin(const std::string& path) {
             writePath_ = path;
             return 0;
         }
+        if (st.st_size == 0 && empty == EmptyFile::kWrittenInPlace) {
+            int fd = OpenRetrying(final.c_str(), O_WRONLY | O_NOCTTY);
+            if (fd < 0)
+                return errno;
+            struct stat opened;
+            int kept = -1;
+            if (fstat(fd, &opened) == 0 && opened.st_dev == st.st_dev &&
+                opened.st_ino == st.st_ino && opened.st_size == 0)
+                kept = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+            if (kept >= 0) {
+                fd_ = fd;
+                emptied_ = kept;
+                direct_ = true;
+                writePath_ = final;
+                return 0;
+            }
+            close(fd);  // no longer the empty file it was: replaced as any other
+        }
         if (access(final.c_str(), W_OK) != 0)
             return errno;
     }
@@ -267,6 +285,14 @@ int ReplacedFile::Commit() {
     int result = 0;
     if (fd_ >= 0 && close(ReleaseDescriptor()) != 0)
         result = errno;
+    if (emptied_ >= 0) {
+        if (result != 0) {
+            Abort();
+            return result;
+        }
+        close(emptied_);
+        emptied_ = -1;
+    }
     if (!pending_)
         return result;
     if (result == 0 && rename(writePath_.c_str(), target_.c_str()) != 0)
@@ -284,6 +310,13 @@ int ReplacedFile::Commit() {
 void ReplacedFile::Abort() {
     if (fd_ >= 0)
         close(ReleaseDescriptor());
+    if (emptied_ >= 0) {
+        if (ftruncate(emptied_, 0) != 0) {
+            // Nothing more can be done: the reader sees a file that is no picture.
+        }
+        close(emptied_);
+        emptied_ = -1;
+    }
     if (pending_) {
         unlink(writePath_.c_str());
         RemovePending(pendingSlot_);

@@ -24,15 +24,23 @@ class ReplacedFile {
     ReplacedFile& operator=(const ReplacedFile&) = delete;
     ~ReplacedFile();
 
+    // What Begin does with a name that exists as an empty regular file:
+    // replaces it as any other file, or writes it in place, for a caller
+    // that hands its output to a reader holding that very file open (there
+    // is nothing in it to lose). Written in place, the file is emptied again
+    // when the writing is abandoned.
+    enum class EmptyFile { kReplaced, kWrittenInPlace };
+
     // Opens path for writing as above. 0, or the errno value that says why
     // the name cannot be written (EISDIR for a directory).
-    int Begin(const std::string& path);
+    int Begin(const std::string& path, EmptyFile empty = EmptyFile::kReplaced);
 
     // The descriptor to write to, owned by this object until released.
     int Descriptor() const { return fd_; }
     // Hands the descriptor to the caller, who closes it before Commit.
     int ReleaseDescriptor();
-    // True when the name itself is written (a device, a pipe, a descriptor).
+    // True when the name itself is written (a device, a pipe, a descriptor,
+    // an empty file written in place).
     bool Direct() const { return direct_; }
 
     // Closes the descriptor (if still owned) and renames the temporary file
@@ -47,6 +55,7 @@ class ReplacedFile {
     std::string writePath_;  // where the content is written
     int fd_ = -1;
     bool direct_ = false;
+    int emptied_ = -1;      // an empty file written in place: emptied again on Abort
     bool pending_ = false;  // a temporary file exists that is not committed
     int pendingSlot_ = -1;  // its entry in the table a signal clears
 };
