@@ -35,10 +35,9 @@ std::string CaseKey(const std::string& name) {
     return key;
 }
 
-// The names of a list file, or false when it cannot be read (the reason in
+// The bytes of a list file, or false when it cannot be read (the reason in
 // *problem).
-bool ReadNameList(const std::string& name, char separator, std::vector<std::string>* names,
-                  std::string* problem) {
+bool ReadList(const std::string& name, std::string* bytes, std::string* problem) {
     std::string path;
     int fd = -1;
     if (HostPath(InputName(name), &path))
@@ -47,7 +46,6 @@ bool ReadNameList(const std::string& name, char separator, std::vector<std::stri
         *problem = ReadProblem(name);
         return false;
     }
-    std::string pending;
     char buffer[65536];
     for (;;) {
         ssize_t got = read(fd, buffer, sizeof buffer);
@@ -60,18 +58,9 @@ bool ReadNameList(const std::string& name, char separator, std::vector<std::stri
         }
         if (got == 0)
             break;
-        pending.append(buffer, static_cast<size_t>(got));
-        size_t start = 0, end;
-        while ((end = pending.find(separator, start)) != std::string::npos) {
-            if (end > start)  // an empty line names nothing
-                names->push_back(pending.substr(start, end - start));
-            start = end + 1;
-        }
-        pending.erase(0, start);
+        bytes->append(buffer, static_cast<size_t>(got));
     }
     close(fd);
-    if (!pending.empty())
-        names->push_back(pending);
     return true;
 }
 
@@ -441,14 +430,33 @@ int ReadBatchInputs(const Invocation& call, const Arguments& args, BatchInputs* 
     if (list != nullptr && in->outputDir == nullptr)
         return UsageError(call, "--files-from needs --output-dir");
     if (list != nullptr) {
-        std::string problem;
-        if (!ReadNameList(*list, args.Option("-0") != nullptr ? '\0' : '\n', &in->names,
-                          &problem)) {
+        std::string bytes, problem;
+        if (!ReadList(*list, &bytes, &problem)) {
             Complain(*list, problem);
             return kExitFailed;
         }
+        if (!SplitNameList(bytes, args.Option("-0") != nullptr, &in->names))
+            return UsageError(call, "the list '" + *list +
+                                        "' holds a NUL character: give -0 for a list of names "
+                                        "separated by NUL characters");
     }
     return kExitOk;
+}
+
+bool SplitNameList(const std::string& bytes, bool nulSeparated, std::vector<std::string>* names) {
+    const char separator = nulSeparated ? '\0' : '\n';
+    if (!nulSeparated && bytes.find('\0') != std::string::npos)
+        return false;
+    size_t start = 0;
+    while (start < bytes.size()) {
+        size_t end = bytes.find(separator, start);
+        if (end == std::string::npos)
+            end = bytes.size();
+        if (end > start)  // an empty line names nothing
+            names->push_back(bytes.substr(start, end - start));
+        start = end + 1;
+    }
+    return true;
 }
 
 bool OutputDirItems(const Invocation& call, const BatchInputs& in,

@@ -43,7 +43,8 @@ using BatchConvert = std::function<BatchOutcome(const BatchItem&)>;
     "Batch options:\n"                                                              \
     "  --files-from FILE  convert the names in FILE too, one a line, after the\n"   \
     "                     operands (- for standard input; needs --output-dir)\n"    \
-    "  -0                 the names in FILE are separated by NUL characters\n"      \
+    "  -0                 the names in FILE are separated by NUL characters (a\n"  \
+    "                     list of lines holding one is refused without -0)\n"    \
     "  --jobs N           convert in at most N processes (default: one for each\n"  \
     "                     CPU the process may use, within its cgroup's quota)\n"    \
     "  --skip-existing    leave out each input whose output file exists: an\n"      \
@@ -78,9 +79,17 @@ struct BatchInputs {
 };
 
 // Reads the batch options of args and the names. On a wrong option (a list
-// without --output-dir among them) reports the usage error and returns
-// kExitUsage; on a list that cannot be read, kExitFailed; otherwise kExitOk.
+// without --output-dir among them) or a list of lines holding a NUL
+// character, reports the usage error and returns kExitUsage; on a list that
+// cannot be read, kExitFailed; otherwise kExitOk.
 int ReadBatchInputs(const Invocation& call, const Arguments& args, BatchInputs* in);
+
+// Appends the names of a list's bytes to *names: one a line, or with
+// nulSeparated one before each NUL character; an empty one names nothing,
+// and the last one needs no separator after it. False, with nothing
+// appended, when a list of lines holds a NUL character (which no name can
+// hold: it is a list for -0).
+bool SplitNameList(const std::string& bytes, bool nulSeparated, std::vector<std::string>* names);
 
 // The items of an --output-dir run: each name into the directory under the
 // name outputName gives for it (a last component, "" when there is none).

@@ -1171,6 +1171,38 @@ TEST_F(CuttoolTest, ListsAndTheReport) {
     EXPECT_FALSE(fs::exists(Path("a2.png")));
 }
 
+// A list separated by NUL characters read as lines is a usage error that
+// says to give -0, before anything is converted or reported; with -0 the
+// same list converts every name.
+TEST_F(CuttoolTest, AListHoldingANulNeedsTheNulOption) {
+    fs::create_directory(Path("out"));
+    WriteFile("a.cut", FlatCut(4, 2, 7));
+    WriteFile("b.cut", FlatCut(5, 2, 8));
+    const std::string lists[] = {std::string("a.cut\0b.cut\0", 12),
+                                 std::string("a.cut\nb.cut\0\n", 13)};
+    for (const std::string& list : lists) {
+        SCOPED_TRACE(list);
+        WriteFile("list", list);
+        Result r = Run({"decode", "--output-dir", "out", "--files-from", "list", "--report",
+                        "report.json"});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find("cuttool: decode: the list 'list' holds a NUL character: give -0"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_EQ(EntriesOf(Path("out")), std::set<std::string>{});
+        EXPECT_FALSE(fs::exists(Path("report.json")));
+        r = Shell("cuttool tiff --output-dir out --files-from - < list");
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find("the list '-' holds a NUL character: give -0"), std::string::npos)
+            << r.err;
+        EXPECT_EQ(EntriesOf(Path("out")), std::set<std::string>{});
+    }
+    WriteFile("list", lists[0]);
+    Result r = Run({"decode", "--output-dir", "out", "--files-from", "list", "-0"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(EntriesOf(Path("out")), (std::set<std::string>{"a.png", "b.png"}));
+}
+
 // A batch stopped by a signal leaves only complete outputs; a rerun with
 // --skip-existing converts exactly the missing ones and says which it
 // skipped.
