@@ -16,7 +16,9 @@
 #include <chrono>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <unordered_set>
 
 #include "cpu_count.h"
@@ -199,11 +201,12 @@ bool SendRecord(int fd, const Finished& f) {
 class Accounts {
   public:
     Accounts(const Invocation& call, const std::vector<BatchItem>& items, size_t total,
-             int reportFd, const std::string& reportName)
+             int reportFd, const std::string& reportName, const std::string& run)
         : items_(items),
           progress_(call.command->name, total),
           reportFd_(reportFd),
-          reportName_(reportName) {}
+          reportName_(reportName),
+          run_(run) {}
 
     void Take(const Finished& f) {
         const BatchItem& item = items_[f.index];
@@ -226,17 +229,9 @@ class Accounts {
     int Status() const { return status_; }
 
   private:
-    static std::string Number(long long n) { return n < 0 ? "null" : std::to_string(n); }
-
     void WriteReportLine(const Finished& f, const BatchItem& item, const std::string& message) {
-        static const char* const kStatus[] = {"converted", "failed", "skipped"};
-        char ms[32];
-        std::snprintf(ms, sizeof ms, "%.3f", f.milliseconds);
         std::string line =
-            "{\"source\":" + JsonString(item.source) + ",\"target\":" + JsonString(item.target) +
-            ",\"status\":\"" + kStatus[f.outcome.status] + "\",\"message\":" + JsonString(message) +
-            ",\"width\":" + Number(f.outcome.width) + ",\"height\":" + Number(f.outcome.height) +
-            ",\"bytes\":" + Number(f.bytes) + ",\"milliseconds\":" + ms + "}\n";
+            ReportLine(item, f.outcome, message, f.bytes, f.milliseconds, run_);
         if (!WriteAll(reportFd_, line.data(), line.size())) {
             // The report is incomplete: said once, and the run fails.
             progress_.Interrupt();
@@ -250,6 +245,7 @@ class Accounts {
     Progress progress_;
     int reportFd_;
     std::string reportName_;
+    std::string run_;
     int status_ = kExitOk;
 };
 
@@ -370,20 +366,62 @@ bool ConvertInWorkers(const std::vector<BatchItem>& items, const std::vector<siz
     return true;
 }
 
-// Opens the report: standard output (or a descriptor it names) as it is
-// open, any other name created anew. -1 with *problem when it cannot be.
-int OpenReport(const std::string& name, std::string* problem) {
+// Opens the report for appending: standard output (or a descriptor it
+// names) as it is open, any other name created when it does not exist
+// (*created then says so). -1 with *problem when it cannot be.
+int OpenReport(const std::string& name, bool* created, std::string* problem) {
     std::string path;
+    *created = false;
     if (!HostPath(OutputName(name), &path)) {
         *problem = "not a file name";
         return -1;
     }
     int inherited = zplatform::InheritedDescriptorOf(path);
-    int fd = inherited >= 0 ? fcntl(inherited, F_DUPFD_CLOEXEC, 3)
-                            : open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
+    int fd = -1;
+    if (inherited >= 0) {
+        fd = fcntl(inherited, F_DUPFD_CLOEXEC, 3);
+    } else {
+        struct stat st;
+        *created = stat(path.c_str(), &st) != 0;
+        fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    }
+    if (fd < 0) {
+        *created = false;
         *problem = WriteProblem(name);
+    }
     return fd;
+}
+
+// Removes the report that OpenReport created as fd, by the name it was
+// created under (where a symbolic link led).
+void RemoveCreatedReport(const std::string& name, int fd) {
+    std::string path;
+    struct stat opened, named;
+    char* real = HostPath(OutputName(name), &path) ? realpath(path.c_str(), nullptr) : nullptr;
+    if (real != nullptr && fstat(fd, &opened) == 0 && stat(real, &named) == 0 &&
+        opened.st_dev == named.st_dev && opened.st_ino == named.st_ino)
+        unlink(real);
+    std::free(real);
+}
+
+// Why the open report reportFd cannot be written beside the run: it is the
+// list, an input or an output, by whatever name. "" when it is none of them
+// (a report that is not a regular file, a terminal say, is never compared).
+std::string ReportClash(const BatchSettings& settings, const std::vector<BatchItem>& items,
+                        int reportFd) {
+    struct stat st;
+    if (fstat(reportFd, &st) != 0 || !S_ISREG(st.st_mode))
+        return "";
+    const std::string report = "the report '" + settings.report + "' is the same file as ";
+    if (!settings.list.empty() && !SameFileProblem(settings.list, settings.report).empty())
+        return report + "the list '" + settings.list + "'";
+    for (const BatchItem& item : items) {
+        if (!SameFileProblem(item.source, settings.report).empty())
+            return report + "the input '" + item.source + "'";
+        if (IsSameFile(OutputName(settings.report).c_str(), OutputName(item.target).c_str()))
+            return report + "the output '" + item.target + "'";
+    }
+    return "";
 }
 
 }  // namespace
@@ -425,6 +463,8 @@ int ReadBatchInputs(const Invocation& call, const Arguments& args, BatchInputs* 
     in->names = args.operands;
     const std::string* list = args.Option("--files-from");
     in->listed = list != nullptr;
+    if (list != nullptr)
+        settings->list = *list;
     if (args.Option("-0") != nullptr && list == nullptr)
         return UsageError(call, "-0 goes with --files-from");
     if (list != nullptr && in->outputDir == nullptr)
@@ -493,31 +533,29 @@ int RunBatch(const Invocation& call, const std::vector<BatchItem>& items,
          i += static_cast<size_t>(settings.shardCount))
         chosen.push_back(i);
 
+    const std::string run = RunId(std::time(nullptr), static_cast<long>(getpid()));
     int reportFd = -1;
     if (!settings.report.empty()) {
-        // A report that exists is created anew: never over an input or an
-        // output of the run.
-        if (FileSize(settings.report) >= 0) {
-            for (size_t index : chosen) {
-                std::string same = SameFileProblem(items[index].source, settings.report);
-                if (same.empty())
-                    same = SameFileProblem(settings.report, items[index].target);
-                if (!same.empty()) {
-                    Complain(settings.report, same);
-                    return kExitFailed;
-                }
-            }
-        }
         FlushStandardOutput();
+        bool created;
         std::string problem;
-        reportFd = OpenReport(settings.report, &problem);
+        reportFd = OpenReport(settings.report, &created, &problem);
         if (reportFd < 0) {
             Complain(settings.report, problem);
             return kExitFailed;
         }
+        // Compared once it exists, so that a name made only by the report
+        // (an input that did not exist) is found too.
+        std::string clash = ReportClash(settings, items, reportFd);
+        if (!clash.empty()) {
+            if (created)
+                RemoveCreatedReport(settings.report, reportFd);
+            close(reportFd);
+            return UsageError(call, clash);
+        }
     }
 
-    Accounts accounts(call, items, chosen.size(), reportFd, settings.report);
+    Accounts accounts(call, items, chosen.size(), reportFd, settings.report, run);
     size_t workers = std::min(settings.jobs, chosen.size());
     if (workers <= 1 || !ConvertInWorkers(items, chosen, settings, convert, workers, &accounts))
         ConvertInProcess(items, chosen, settings, convert, &accounts);
@@ -527,6 +565,28 @@ int RunBatch(const Invocation& call, const std::vector<BatchItem>& items,
         return kExitFailed;
     }
     return accounts.Status();
+}
+
+std::string ReportLine(const BatchItem& item, const BatchOutcome& outcome,
+                       const std::string& message, long long bytes, double milliseconds,
+                       const std::string& run) {
+    static const char* const kStatus[] = {"converted", "failed", "skipped"};
+    auto number = [](long long n) { return n < 0 ? std::string("null") : std::to_string(n); };
+    char ms[32];
+    std::snprintf(ms, sizeof ms, "%.3f", milliseconds);
+    return "{\"source\":" + JsonString(item.source) + ",\"target\":" + JsonString(item.target) +
+           ",\"status\":\"" + kStatus[outcome.status] + "\",\"message\":" + JsonString(message) +
+           ",\"width\":" + number(outcome.width) + ",\"height\":" + number(outcome.height) +
+           ",\"bytes\":" + number(bytes) + ",\"milliseconds\":" + ms +
+           ",\"run\":" + JsonString(run) + "}\n";
+}
+
+std::string RunId(std::time_t start, long pid) {
+    std::tm utc{};
+    gmtime_r(&start, &utc);
+    char when[32];
+    std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return std::string(when) + "-" + std::to_string(pid);
 }
 
 std::string JsonString(const std::string& text) {

@@ -20,7 +20,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <cmath>
+#include <ctime>
 #include <map>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -1147,20 +1150,6 @@ TEST_F(CuttoolTest, ListsAndTheReport) {
     EXPECT_NE(report.find("\"source\":\"new\\u000aline.cut\""), std::string::npos) << report;
     EXPECT_TRUE(fs::exists(Path("out/\xc3\xa9t\xc3\xa9.png")));
 
-    // A report over an input or an output of the run is refused before it
-    // is created anew.
-    std::string input = ReadFile(Path("a.cut"));
-    for (const char* report : {"A.CUT", "out/a.png"}) {
-        SCOPED_TRACE(report);
-        std::string before = ReadFile(Path(report));
-        r = Run({"decode", "--output-dir", "out", "--report", report, "a.cut"});
-        EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err,
-                  std::string("cuttool: ") + report + ": Source And Target Are The Same File\n");
-        EXPECT_EQ(ReadFile(Path(report)), before);
-    }
-    EXPECT_EQ(ReadFile(Path("a.cut")), input);
-
     // An empty list is nothing to do; a report that cannot be written
     // stops the run before it converts anything.
     WriteFile("empty", "");
@@ -1169,6 +1158,127 @@ TEST_F(CuttoolTest, ListsAndTheReport) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err.find("cuttool: nodir/r.json: "), 0u) << r.err;
     EXPECT_FALSE(fs::exists(Path("a2.png")));
+}
+
+// A report is never a file the run reads or writes: one that is the list,
+// an input or an output, by whatever name, is a usage error before anything
+// is converted; every file stays as it was, and a report made only to be
+// compared is removed again.
+TEST_F(CuttoolTest, AReportIsNeverTheListAnInputOrAnOutput) {
+    fs::create_directory(Path("out"));
+    WriteFile("a.cut", FlatCut(4, 2, 7));
+    WriteFile("b.cut", FlatCut(5, 2, 8));
+    WriteFile("out/b.png", "an earlier output");
+    WriteFile("list", "b.cut\n");
+    fs::create_hard_link(Path("a.cut"), Path("hard.json"));
+    fs::create_symlink("list", Path("soft.json"));
+    const std::string kList = "decode --output-dir out --files-from list ";
+    struct {
+        std::string line;
+        const char* problem;
+    } cases[] = {
+        {kList + "--report list", "the report 'list' is the same file as the list 'list'"},
+        {kList + "--report LIST", "the report 'LIST' is the same file as the list 'list'"},
+        {kList + "--report soft.json a.cut",
+         "the report 'soft.json' is the same file as the list 'list'"},
+        {"decode --output-dir out --files-from - --report list < list",
+         "the report 'list' is the same file as the list '-'"},
+        {"tiff --output-dir out --report A.CUT a.cut",
+         "the report 'A.CUT' is the same file as the input 'a.cut'"},
+        {"tiff --output-dir out --files-from list --report hard.json a.cut",
+         "the report 'hard.json' is the same file as the input 'a.cut'"},
+        {kList + "--report - a.cut >> b.cut",
+         "the report '-' is the same file as the input 'b.cut'"},
+        {"decode --output-dir out --report out/B.PNG a.cut b.cut",
+         "the report 'out/B.PNG' is the same file as the output 'out/b.png'"},
+        {"decode --output-dir out --report missing.cut a.cut MISSING.CUT",
+         "the report 'missing.cut' is the same file as the input 'MISSING.CUT'"},
+    };
+    auto contents = [this] {
+        std::map<std::string, std::string> files;
+        for (const auto& e : fs::recursive_directory_iterator(dir_))
+            files[fs::relative(e.path(), dir_).string()] =
+                e.is_regular_file() ? ReadFile(e.path().string()) : "";
+        return files;
+    };
+    const auto before = contents();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        Result r = Shell("cuttool " + c.line);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find(c.problem), std::string::npos) << r.err;
+        EXPECT_EQ(contents(), before);
+    }
+}
+
+// An existing report is appended to, never emptied, so a resumed run keeps
+// the first attempt's lines after its own; every line names its run (the
+// UTC time it started and the process), so that attempts and shards can be
+// told apart, after the fields it has always had.
+TEST_F(CuttoolTest, AReportIsAppendedToAndEachLineNamesItsRun) {
+    fs::create_directory(Path("out"));
+    WriteFile("a.cut", FlatCut(4, 2, 7));
+    WriteFile("b.cut", FlatCut(5, 2, 8));
+    Result r = Run({"decode", "--output-dir", "out", "--report", "report.json", "a.cut"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string first = ReadFile(Path("report.json"));
+    r = Run({"decode", "--output-dir", "out", "--skip-existing", "--report", "report.json",
+             "a.cut", "b.cut"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = Shell("cuttool tiff --output-dir out --report - b.cut >> report.json");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string all = ReadFile(Path("report.json"));
+    EXPECT_EQ(all.substr(0, first.size()), first);
+
+    std::vector<QJsonObject> lines = ReportLines(all);
+    ASSERT_EQ(lines.size(), 4u) << all;
+    // The lines of one run come in the order its files finish.
+    std::sort(lines.begin() + 1, lines.begin() + 3, [](const QJsonObject& a, const QJsonObject& b) {
+        return Text(a, "source") < Text(b, "source");
+    });
+    const struct {
+        const char* source;
+        const char* status;
+        int run;
+    } expected[] = {{"a.cut", "converted", 0},
+                    {"a.cut", "skipped", 1},
+                    {"b.cut", "converted", 1},
+                    {"b.cut", "converted", 2}};
+    std::vector<std::string> runs(3);
+    const std::regex format(R"((\d{4})-(\d\d)-(\d\d)T(\d\d):(\d\d):(\d\d)Z-([1-9]\d*))");
+    const std::time_t now = std::time(nullptr);
+    for (size_t i = 0; i < lines.size(); i++) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Text(lines[i], "source"), expected[i].source);
+        EXPECT_EQ(Text(lines[i], "status"), expected[i].status);
+        std::string run = Text(lines[i], "run");
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(run, m, format)) << run;
+        std::tm utc{};
+        utc.tm_year = std::stoi(m[1]) - 1900;
+        utc.tm_mon = std::stoi(m[2]) - 1;
+        utc.tm_mday = std::stoi(m[3]);
+        utc.tm_hour = std::stoi(m[4]);
+        utc.tm_min = std::stoi(m[5]);
+        utc.tm_sec = std::stoi(m[6]);
+        EXPECT_LE(std::abs(std::difftime(timegm(&utc), now)), 300.0) << run;
+        if (runs[expected[i].run].empty())
+            runs[expected[i].run] = run;
+        EXPECT_EQ(run, runs[expected[i].run]);
+    }
+    EXPECT_NE(runs[0], runs[1]);
+    EXPECT_NE(runs[1], runs[2]);
+    // "run" comes last: the fields before it are as they have always been.
+    const std::regex line(
+        R"(\{"source":"[^"]*","target":"[^"]*","status":"[a-z]+","message":"[^"]*",)"
+        R"("width":(\d+|null),"height":(\d+|null),"bytes":\d+,"milliseconds":[0-9.]+,)"
+        R"("run":"[^"]+"\})");
+    size_t start = 0, end;
+    while ((end = all.find('\n', start)) != std::string::npos) {
+        EXPECT_TRUE(std::regex_match(all.substr(start, end - start), line))
+            << all.substr(start, end - start);
+        start = end + 1;
+    }
 }
 
 // A list separated by NUL characters read as lines is a usage error that
