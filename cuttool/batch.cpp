@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <unordered_set>
 
 #include "cpu_count.h"
@@ -256,20 +257,72 @@ void ConvertInProcess(const std::vector<BatchItem>& items, const std::vector<siz
         accounts->Take(Process(items, index, settings, convert));
 }
 
-// False when no worker could be started (nothing was converted).
+// What the parent and its workers share: the position in the chosen
+// inputs of the next one to take, and whether to take any more.
+struct WorkShare {
+    std::atomic<size_t> next{0};
+    std::atomic<bool> stop{false};
+};
+
+// The signal that stopped the batch of workers (0 while none has), and the
+// share it stops.
+volatile sig_atomic_t stopSignal = 0;
+WorkShare* stoppedShare = nullptr;
+
+void StopHandingOut(int signal) {
+    if (stopSignal == 0)
+        stopSignal = signal;
+    if (stoppedShare != nullptr)
+        stoppedShare->stop.store(true);
+}
+
+constexpr int kStops[] = {SIGINT, SIGTERM, SIGHUP};
+
+// False when no worker could be started (nothing was converted). A stop
+// (SIGINT, SIGTERM or SIGHUP) hands out no more inputs: the workers finish
+// and report the ones they took, and *stoppedBy is then the signal.
 bool ConvertInWorkers(const std::vector<BatchItem>& items, const std::vector<size_t>& chosen,
                       const BatchSettings& settings, const BatchConvert& convert, size_t workers,
-                      Accounts* accounts) {
-    void* shared = mmap(nullptr, sizeof(std::atomic<size_t>), PROT_READ | PROT_WRITE,
+                      Accounts* accounts, int* stoppedBy) {
+    void* shared = mmap(nullptr, sizeof(WorkShare), PROT_READ | PROT_WRITE,
                         MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     int fds[2];
     if (shared == MAP_FAILED)
         return false;
     if (pipe(fds) != 0) {
-        munmap(shared, sizeof(std::atomic<size_t>));
+        munmap(shared, sizeof(WorkShare));
         return false;
     }
-    auto* next = new (shared) std::atomic<size_t>(0);
+    auto* share = new (shared) WorkShare();
+
+    // The stops wait while the workers are made: each worker starts with
+    // the handlers the process had, the parent with its own.
+    sigset_t stops, unblocked;
+    sigemptyset(&stops);
+    for (int sig : kStops)
+        sigaddset(&stops, sig);
+    sigprocmask(SIG_BLOCK, &stops, &unblocked);
+    struct sigaction previous[std::size(kStops)];
+    bool installed[std::size(kStops)] = {};
+    stopSignal = 0;
+    stoppedShare = share;
+    for (size_t k = 0; k < std::size(kStops); k++) {
+        sigaction(kStops[k], nullptr, &previous[k]);
+        if (previous[k].sa_handler == SIG_IGN)
+            continue;  // the caller asked for this signal to be ignored
+        struct sigaction action {};
+        action.sa_handler = StopHandingOut;
+        action.sa_flags = SA_RESTART;
+        sigemptyset(&action.sa_mask);
+        sigaction(kStops[k], &action, nullptr);
+        installed[k] = true;
+    }
+    auto restoreHandlers = [&] {
+        for (size_t k = 0; k < std::size(kStops); k++) {
+            if (installed[k])
+                sigaction(kStops[k], &previous[k], nullptr);
+        }
+    };
 
     FlushStandardOutput();
     std::fflush(stderr);
@@ -278,6 +331,7 @@ bool ConvertInWorkers(const std::vector<BatchItem>& items, const std::vector<siz
     for (size_t w = 0; w < workers; w++) {
         pid_t pid = fork();
         if (pid == 0) {
+            restoreHandlers();
             // A parent stopped alone stops its workers too.
             prctl(PR_SET_PDEATHSIG, SIGTERM);
             if (getppid() != parent)
@@ -287,16 +341,13 @@ bool ConvertInWorkers(const std::vector<BatchItem>& items, const std::vector<siz
             // files, once the one it took is written whole and reported:
             // then no temporary file of it exists, however the signal fell
             // between creating one and the name's registration for removal.
-            sigset_t stops, previous;
-            sigemptyset(&stops);
-            for (int sig : {SIGINT, SIGTERM, SIGHUP})
-                sigaddset(&stops, sig);
+            // A stop of the parent alone ends it there too.
             for (;;) {
-                sigprocmask(SIG_BLOCK, &stops, &previous);
-                size_t i = next->fetch_add(1);
+                sigprocmask(SIG_BLOCK, &stops, nullptr);
+                size_t i = share->stop.load() ? chosen.size() : share->next.fetch_add(1);
                 bool sent = i < chosen.size() &&
                             SendRecord(fds[1], Process(items, chosen[i], settings, convert));
-                sigprocmask(SIG_SETMASK, &previous, nullptr);
+                sigprocmask(SIG_SETMASK, &unblocked, nullptr);
                 if (!sent)
                     break;
             }
@@ -306,13 +357,17 @@ bool ConvertInWorkers(const std::vector<BatchItem>& items, const std::vector<siz
         if (pid > 0)
             children.push_back(pid);
     }
+    sigprocmask(SIG_SETMASK, &unblocked, nullptr);
     close(fds[1]);
     if (children.empty()) {
+        restoreHandlers();
+        stoppedShare = nullptr;
         close(fds[0]);
-        munmap(shared, sizeof(std::atomic<size_t>));
+        munmap(shared, sizeof(WorkShare));
         return false;
     }
 
+    // Every record, until the last worker has ended, stopped or not.
     std::vector<bool> reported(items.size(), false);
     std::string pending;
     char buffer[16384];
@@ -352,16 +407,21 @@ bool ConvertInWorkers(const std::vector<BatchItem>& items, const std::vector<siz
         while (waitpid(pid, &childStatus, 0) < 0 && errno == EINTR) {
         }
     }
-    munmap(shared, sizeof(std::atomic<size_t>));
+    restoreHandlers();
+    stoppedShare = nullptr;
+    *stoppedBy = stopSignal;
+    const size_t handedOut = std::min(share->next.load(), chosen.size());
+    munmap(shared, sizeof(WorkShare));
 
-    // A worker that died took its file with it.
-    for (size_t index : chosen) {
-        if (!reported[index]) {
-            Finished f;
-            f.index = index;
-            f.outcome.message = "the conversion stopped";
-            accounts->Take(f);
-        }
+    // A worker that died took its file with it; after a stop, what was
+    // never handed out is left for a rerun.
+    for (size_t k = 0; k < chosen.size(); k++) {
+        if (reported[chosen[k]] || (*stoppedBy != 0 && k >= handedOut))
+            continue;
+        Finished f;
+        f.index = chosen[k];
+        f.outcome.message = "the conversion stopped";
+        accounts->Take(f);
     }
     return true;
 }
@@ -557,14 +617,29 @@ int RunBatch(const Invocation& call, const std::vector<BatchItem>& items,
 
     Accounts accounts(call, items, chosen.size(), reportFd, settings.report, run);
     size_t workers = std::min(settings.jobs, chosen.size());
-    if (workers <= 1 || !ConvertInWorkers(items, chosen, settings, convert, workers, &accounts))
+    int stoppedBy = 0;
+    if (workers <= 1 ||
+        !ConvertInWorkers(items, chosen, settings, convert, workers, &accounts, &stoppedBy))
         ConvertInProcess(items, chosen, settings, convert, &accounts);
     accounts.Finish();
-    if (reportFd >= 0 && close(reportFd) != 0 && accounts.Status() == kExitOk) {
+    int status = accounts.Status();
+    if (reportFd >= 0 && close(reportFd) != 0 && status == kExitOk) {
         Complain(settings.report, WriteErrorText(errno));
-        return kExitFailed;
+        status = kExitFailed;
     }
-    return accounts.Status();
+    if (stoppedBy != 0) {
+        // Everything finished is reported: the process ends by the signal
+        // that stopped it, as it would have without the orderly stop.
+        FlushStandardOutput();
+        std::fflush(stderr);
+        signal(stoppedBy, SIG_DFL);
+        sigset_t only;
+        sigemptyset(&only);
+        sigaddset(&only, stoppedBy);
+        sigprocmask(SIG_UNBLOCK, &only, nullptr);
+        raise(stoppedBy);
+    }
+    return status;
 }
 
 std::string ReportLine(const BatchItem& item, const BatchOutcome& outcome,

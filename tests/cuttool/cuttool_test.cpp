@@ -1313,12 +1313,15 @@ TEST_F(CuttoolTest, AListHoldingANulNeedsTheNulOption) {
     EXPECT_EQ(EntriesOf(Path("out")), (std::set<std::string>{"a.png", "b.png"}));
 }
 
-// A batch stopped by a signal leaves only complete outputs; a rerun with
-// --skip-existing converts exactly the missing ones and says which it
-// skipped.
+// A batch of four workers stopped by a signal (a terminal's interrupt to
+// the whole group, a termination of the group or of the parent alone)
+// hands out no more files, reports every file its workers finish, and ends
+// by that signal; it leaves only complete outputs, each one on a line of
+// the report. A rerun with --skip-existing and the same report converts
+// exactly the missing ones, says which it skipped, and keeps the first
+// run's lines.
 TEST_F(CuttoolTest, AnInterruptedBatchResumes) {
     const int kFiles = 240;
-    fs::create_directory(Path("out"));
     std::string list;
     for (int i = 0; i < kFiles; i++) {
         char name[16];
@@ -1328,56 +1331,81 @@ TEST_F(CuttoolTest, AnInterruptedBatchResumes) {
     }
     WriteFile("list", list);
 
-    std::vector<std::string> args = {
-        CUTTOOL_PATH, "decode",       "--output-dir", Path("out"), "--jobs",
-        "3",          "--files-from", Path("list"),   "--report",  Path("r1.json")};
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attr, 0);
-    std::string cwd = fs::current_path().string();
-    fs::current_path(dir_);
-    pid_t pid;
-    int spawned = posix_spawn(&pid, CUTTOOL_PATH, nullptr, &attr, argv.data(), environ);
-    fs::current_path(cwd);
-    posix_spawnattr_destroy(&attr);
-    ASSERT_EQ(spawned, 0);
-    // Stop the whole group once a few files are done.
-    for (int i = 0; i < 20000; i++) {
-        std::string r1 = ReadFile(Path("r1.json"));
-        if (std::count(r1.begin(), r1.end(), '\n') >= 5)
-            break;
-        usleep(500);
-    }
-    kill(-pid, SIGTERM);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the batch finished before it could be stopped";
-    for (int i = 0; i < 5000 && kill(-pid, 0) == 0; i++)
-        usleep(1000);  // the workers end too
+    const struct {
+        int signal;
+        bool group;
+    } stops[] = {{SIGINT, true}, {SIGTERM, true}, {SIGTERM, false}};
+    std::set<std::string> done;
+    for (const auto& stop : stops) {
+        SCOPED_TRACE(std::string(strsignal(stop.signal)) + (stop.group ? " to the group" : ""));
+        std::error_code ec;
+        fs::remove_all(Path("out"), ec);
+        fs::remove(Path("r1.json"), ec);
+        fs::create_directory(Path("out"));
+        std::vector<std::string> args = {
+            CUTTOOL_PATH, "decode",       "--output-dir", Path("out"), "--jobs",
+            "4",          "--files-from", Path("list"),   "--report",  Path("r1.json")};
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawnattr_t attr;
+        posix_spawnattr_init(&attr);
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGINT);
+        sigaddset(&defaults, SIGTERM);
+        posix_spawnattr_setsigdefault(&attr, &defaults);
+        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF);
+        posix_spawnattr_setpgroup(&attr, 0);
+        std::string cwd = fs::current_path().string();
+        fs::current_path(dir_);
+        pid_t pid;
+        int spawned = posix_spawn(&pid, CUTTOOL_PATH, nullptr, &attr, argv.data(), environ);
+        fs::current_path(cwd);
+        posix_spawnattr_destroy(&attr);
+        ASSERT_EQ(spawned, 0);
+        // Stop it once a few files are done.
+        for (int i = 0; i < 20000; i++) {
+            std::string r1 = ReadFile(Path("r1.json"));
+            if (std::count(r1.begin(), r1.end(), '\n') >= 5)
+                break;
+            usleep(500);
+        }
+        kill(stop.group ? -pid : pid, stop.signal);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the batch finished before it could be stopped";
+        EXPECT_EQ(WTERMSIG(status), stop.signal);
+        for (int i = 0; i < 5000 && kill(-pid, 0) == 0; i++)
+            usleep(1000);  // the workers have ended too
+        EXPECT_NE(kill(-pid, 0), 0);
 
-    // Only whole outputs, no temporary file; each one reported is there.
-    std::set<std::string> done = EntriesOf(Path("out"));
-    EXPECT_GT(done.size(), 0u);
-    EXPECT_LT(done.size(), static_cast<size_t>(kFiles));
-    for (const std::string& name : done) {
-        ASSERT_EQ(name.rfind(".", 0), std::string::npos) << name;
-        QImage image(QString::fromStdString(Path("out/" + name)));
-        EXPECT_EQ(image.size(), QSize(2560, 400)) << name;
-    }
-    for (const QJsonObject& line : ReportLines(ReadFile(Path("r1.json")))) {
-        EXPECT_EQ(Text(line, "status"), "converted");
-        EXPECT_EQ(done.count(LastComponentOf(Text(line, "target"))), 1u);
+        // Only whole outputs, no temporary file; each one is reported, and
+        // each one reported is there.
+        done = EntriesOf(Path("out"));
+        EXPECT_GT(done.size(), 0u);
+        EXPECT_LT(done.size(), static_cast<size_t>(kFiles));
+        for (const std::string& name : done) {
+            ASSERT_EQ(name.rfind(".", 0), std::string::npos) << name;
+            QImage image(QString::fromStdString(Path("out/" + name)));
+            EXPECT_EQ(image.size(), QSize(2560, 400)) << name;
+        }
+        std::set<std::string> reported;
+        for (const QJsonObject& line : ReportLines(ReadFile(Path("r1.json")))) {
+            EXPECT_EQ(Text(line, "status"), "converted");
+            reported.insert(LastComponentOf(Text(line, "target")));
+        }
+        EXPECT_EQ(reported, done);
     }
 
-    Result r = Run({"decode", "--output-dir", "out", "--jobs", "3", "--files-from", "list",
-                    "--skip-existing", "--report", "r2.json"});
+    const std::string first = ReadFile(Path("r1.json"));
+    Result r = Run({"decode", "--output-dir", "out", "--jobs", "4", "--files-from", "list",
+                    "--skip-existing", "--report", "r1.json"});
     EXPECT_EQ(r.status, 0) << r.err;
-    std::vector<QJsonObject> lines = ReportLines(ReadFile(Path("r2.json")));
+    const std::string all = ReadFile(Path("r1.json"));
+    EXPECT_EQ(all.substr(0, first.size()), first);
+    std::vector<QJsonObject> lines = ReportLines(all.substr(first.size()));
     ASSERT_EQ(lines.size(), static_cast<size_t>(kFiles));
     std::set<std::string> sources;
     for (const QJsonObject& line : lines) {
@@ -1386,8 +1414,7 @@ TEST_F(CuttoolTest, AnInterruptedBatchResumes) {
         EXPECT_EQ(Text(line, "status"), done.count(target) ? "skipped" : "converted") << target;
     }
     EXPECT_EQ(sources.size(), static_cast<size_t>(kFiles));
-    std::set<std::string> all = EntriesOf(Path("out"));
-    EXPECT_EQ(all.size(), static_cast<size_t>(kFiles));
+    EXPECT_EQ(EntriesOf(Path("out")).size(), static_cast<size_t>(kFiles));
     for (int i : {0, kFiles / 2, kFiles - 1}) {
         QImage image(QString::fromStdString(Path("out/p" + std::to_string(i) + ".png")));
         ASSERT_EQ(image.size(), QSize(2560, 400));
