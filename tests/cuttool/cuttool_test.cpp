@@ -482,30 +482,57 @@ TEST_F(CuttoolTest, UnwritableOutputsAreReported) {
     EXPECT_EQ(r.status, 0) << r.err;
 }
 
-// A write stopped by a termination signal leaves nothing behind: neither
-// the output nor its temporary file.
-TEST_F(CuttoolTest, ASignalLeavesNoTemporaryFile) {
-    std::string out = Path("big.cut");
-    std::vector<std::string> args = {CUTTOOL_PATH, "sample", "--width", "2560",
-                                     "--height",   "32767",  out};
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid;
-    ASSERT_EQ(posix_spawn(&pid, CUTTOOL_PATH, nullptr, nullptr, argv.data(), environ), 0);
-    // Wait until the temporary file is there, then stop the program.
-    for (int i = 0; i < 2000 && Entries().empty(); i++)
-        usleep(1000);
-    kill(pid, SIGTERM);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    if (WIFSIGNALED(status)) {
-        EXPECT_EQ(WTERMSIG(status), SIGTERM);
-        EXPECT_EQ(Entries(), std::set<std::string>{});
-    } else {  // it finished first
-        EXPECT_EQ(WEXITSTATUS(status), 0);
-        EXPECT_EQ(Entries(), std::set<std::string>{"big.cut"});
+// A write stopped by a termination signal, or killed outright, leaves
+// nothing behind: neither the output nor a temporary file (killed outright,
+// where the file system has unnamed files).
+TEST_F(CuttoolTest, AStoppedOrKilledWriteLeavesNothing) {
+    const std::string out = Path("big.cut");
+    int probe = open(dir_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    const bool unnamed = probe >= 0;
+    if (probe >= 0)
+        close(probe);
+    for (int sig : {SIGTERM, SIGKILL}) {
+        SCOPED_TRACE(strsignal(sig));
+        if (sig == SIGKILL && !unnamed) {
+            std::cout << "not killed outright: the file system of " << dir_
+                      << " has no unnamed files (O_TMPFILE)\n";
+            continue;
+        }
+        std::error_code ec;
+        fs::remove(out, ec);
+        std::vector<std::string> args = {CUTTOOL_PATH, "sample", "--width", "2560",
+                                         "--height",   "32767",  out};
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid;
+        ASSERT_EQ(posix_spawn(&pid, CUTTOOL_PATH, nullptr, nullptr, argv.data(), environ), 0);
+        // Wait until the program holds a file open in the directory, named
+        // or not, then stop it.
+        const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+        bool writing = false;
+        for (int i = 0; i < 20000 && !writing; i++) {
+            std::error_code gone;
+            for (const auto& e : fs::directory_iterator(fds, gone)) {
+                std::error_code unreadable;
+                std::string to = fs::read_symlink(e.path(), unreadable).string();
+                writing = writing || to.rfind(dir_.string() + "/", 0) == 0;
+            }
+            if (!writing)
+                usleep(100);
+        }
+        kill(pid, sig);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        if (WIFSIGNALED(status)) {
+            EXPECT_TRUE(writing);
+            EXPECT_EQ(WTERMSIG(status), sig);
+            EXPECT_EQ(Entries(), std::set<std::string>{});
+        } else {  // it finished first
+            EXPECT_EQ(WEXITSTATUS(status), 0);
+            EXPECT_EQ(Entries(), std::set<std::string>{"big.cut"});
+        }
     }
 }
 
