@@ -757,20 +757,127 @@ TEST_F(CuttoolTest, StandardOutputIsWrittenAsItIsOpen) {
     EXPECT_EQ(ReadFile(Path("through.pgm")), pgm);
 }
 
-// A file-size limit is a full disk: the programs' message, status 1, and
-// no temporary file left.
+// A file-size limit is a full disk: the programs' message about the file
+// that could not be written, with the reason, status 1, and no temporary
+// file left.
 TEST_F(CuttoolTest, AFileSizeLimitIsAFullDisk) {
     ASSERT_EQ(Run({"sample", "--width", "600", "--height", "400", "big.cut"}).status, 0);
     ASSERT_EQ(Run({"decode", "big.cut", "big.png"}).status, 0);
     std::set<std::string> before = Entries();
     for (const char* command :
          {"decode big.cut out.png", "decode big.cut out.pgm", "encode big.png out.cut",
-          "sample --width 600 out.cut", "tiff big.cut out.tif"}) {
+          "sample --width 600 out.cut", "tiff big.cut out.tif", "thumbnail -s 1024 big.cut out.png"}) {
         SCOPED_TRACE(command);
-        Result r = Shell(std::string("ulimit -f 8 && cuttool ") + command);
+        std::string line = command;
+        std::string target = line.substr(line.rfind(' ') + 1);
+        Result r = Shell("ulimit -f 8 && cuttool " + line);
         EXPECT_EQ(r.status, 1);
-        EXPECT_NE(r.err.find("Disk Is Full"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err, "cuttool: " + target + ": Disk Is Full (File too large)\n");
         EXPECT_EQ(Entries(), before);
+    }
+}
+
+// Each message names the file it is about (the target when the target
+// cannot be written) and the real reason: a full disk, an owner that a
+// replacement would change (another user's file in a shared or sticky
+// folder), a group this user is not in, a folder without write permission.
+// Nothing is written. The cases of other users and of a small file system
+// need root: they run as user 1 (setpriv) or in a mount namespace of their
+// own (unshare).
+TEST_F(CuttoolTest, MessagesNameTheFileAndTheRealReason) {
+    ASSERT_EQ(Run({"sample", "--width", "2560", "--height", "400", "big.cut"}).status, 0);
+    ASSERT_EQ(Run({"decode", "big.cut", "big.png"}).status, 0);
+    const bool root = geteuid() == 0;
+    const std::string tool = Quote(CUTTOOL_PATH);
+    const std::string asUser = "setpriv --reuid=1 --regid=1 --clear-groups " + tool + " ";
+    if (root) {
+        fs::permissions(dir_, fs::perms(0755));
+        fs::create_directory(Path("sticky"));
+        fs::permissions(Path("sticky"), fs::perms(01777));
+        fs::create_directory(Path("ro"));
+        fs::create_directory(Path("shared"));
+        fs::permissions(Path("shared"), fs::perms(0777));
+        for (const char* name : {"sticky/theirs.tif", "sticky/theirs.png", "sticky/theirs.cut",
+                                 "ro/mine.tif", "ro/mine.png", "shared/group.tif"}) {
+            WriteFile(name, "old");
+            fs::permissions(Path(name), fs::perms(0666));
+        }
+        for (const char* name : {"sticky/theirs.tif", "sticky/theirs.png", "sticky/theirs.cut"})
+            ASSERT_EQ(chown(Path(name).c_str(), 65534, 65534), 0);
+        ASSERT_EQ(chown(Path("shared/group.tif").c_str(), 1, 65534), 0);
+        for (const char* name : {"ro/mine.tif", "ro/mine.png", "ro"})
+            ASSERT_EQ(chown(Path(name).c_str(), 1, 1), 0);
+        fs::permissions(Path("ro"), fs::perms(0555));
+    }
+    // A file system of 16 KiB holding "old" as full/out.*, in a mount
+    // namespace that ends with the command; what it holds afterwards goes
+    // to `listing`.
+    auto onASmallDisk = [&tool](const std::string& command, const std::string& target) {
+        return "unshare --mount --propagation private sh -c 'mkdir -p full && mount -t tmpfs -o "
+               "size=16k tmpfs full && echo old > " + target + " && " + tool + " " + command +
+               "; s=$?; ls -A full > listing; cat " + target + " >> listing; exit $s'";
+    };
+    const std::string kOwner = ": its owner (another user) cannot be kept: Operation not permitted\n";
+    const std::string kFolder = ": its folder is not writable: Permission denied";
+    const struct {
+        bool needsRoot;
+        std::string line;
+        std::string err;
+        const char* listing;  // what the small disk holds afterwards
+    } cases[] = {
+        {false, "cuttool tiff big.cut /dev/full",
+         "cuttool: /dev/full: Disk Is Full (No space left on device)\n", nullptr},
+        {true, onASmallDisk("tiff big.cut full/out.tif", "full/out.tif"),
+         "cuttool: full/out.tif: Disk Is Full (No space left on device)\n", "out.tif\nold\n"},
+        {true, onASmallDisk("decode big.cut full/out.png", "full/out.png"),
+         "cuttool: full/out.png: Disk Is Full (No space left on device)\n", "out.png\nold\n"},
+        {true, onASmallDisk("encode big.png full/out.cut", "full/out.cut"),
+         "cuttool: full/out.cut: Disk Is Full (No space left on device)\n", "out.cut\nold\n"},
+        {true, asUser + "tiff big.cut sticky/theirs.tif", "cuttool: sticky/theirs.tif" + kOwner,
+         nullptr},
+        {true, asUser + "decode big.cut sticky/theirs.png", "cuttool: sticky/theirs.png" + kOwner,
+         nullptr},
+        {true, asUser + "thumbnail big.cut sticky/theirs.png",
+         "cuttool: sticky/theirs.png" + kOwner, nullptr},
+        {true, asUser + "sample sticky/theirs.cut", "cuttool: sticky/theirs.cut" + kOwner,
+         nullptr},
+        {true, asUser + "tiff big.cut shared/group.tif",
+         "cuttool: shared/group.tif: its group (one this user is not in) cannot be kept: "
+         "Operation not permitted\n",
+         nullptr},
+        {true, asUser + "tiff big.cut ro/mine.tif", "cuttool: ro/mine.tif" + kFolder + "\n",
+         nullptr},
+        {true, asUser + "decode big.cut ro/mine.png", "cuttool: ro/mine.png" + kFolder + "\n",
+         nullptr},
+        {true, asUser + "tiff big.cut ro/new.tif",
+         "cuttool: ro/new.tif: File Not Found (its folder is not writable: Permission denied)\n",
+         nullptr},
+        {true, asUser + "decode big.cut ro/new.png", "cuttool: ro/new.png" + kFolder + "\n",
+         nullptr},
+    };
+    auto contents = [this] {
+        std::map<std::string, std::string> files;
+        for (const auto& e : fs::recursive_directory_iterator(dir_))
+            files[fs::relative(e.path(), dir_).string()] =
+                e.is_regular_file() ? ReadFile(e.path().string()) : "";
+        return files;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        if (c.needsRoot && !root) {
+            std::cout << "not run without root: " << c.line << "\n";
+            continue;
+        }
+        const auto before = contents();
+        Result r = Shell(c.line);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, c.err);
+        if (c.listing != nullptr) {
+            EXPECT_EQ(ReadFile(Path("listing")), c.listing);
+            fs::remove(Path("listing"));
+            fs::remove(Path("full"));
+        }
+        EXPECT_EQ(contents(), before);
     }
 }
 
