@@ -231,8 +231,7 @@ class Accounts {
 
   private:
     void WriteReportLine(const Finished& f, const BatchItem& item, const std::string& message) {
-        std::string line =
-            ReportLine(item, f.outcome, message, f.bytes, f.milliseconds, run_);
+        std::string line = ReportLine(item, f.outcome, message, f.bytes, f.milliseconds, run_);
         if (!WriteAll(reportFd_, line.data(), line.size())) {
             // The report is incomplete: said once, and the run fails.
             progress_.Interrupt();
@@ -284,8 +283,8 @@ constexpr int kStops[] = {SIGINT, SIGTERM, SIGHUP};
 bool ConvertInWorkers(const std::vector<BatchItem>& items, const std::vector<size_t>& chosen,
                       const BatchSettings& settings, const BatchConvert& convert, size_t workers,
                       Accounts* accounts, int* stoppedBy) {
-    void* shared = mmap(nullptr, sizeof(WorkShare), PROT_READ | PROT_WRITE,
-                        MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    void* shared =
+        mmap(nullptr, sizeof(WorkShare), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     int fds[2];
     if (shared == MAP_FAILED)
         return false;

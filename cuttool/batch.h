@@ -44,8 +44,8 @@ using BatchConvert = std::function<BatchOutcome(const BatchItem&)>;
     "Batch options:\n"                                                              \
     "  --files-from FILE  convert the names in FILE too, one a line, after the\n"   \
     "                     operands (- for standard input; needs --output-dir)\n"    \
-    "  -0                 the names in FILE are separated by NUL characters (a\n"  \
-    "                     list of lines holding one is refused without -0)\n"    \
+    "  -0                 the names in FILE are separated by NUL characters (a\n"   \
+    "                     list of lines holding one is refused without -0)\n"       \
     "  --jobs N           convert in at most N processes (default: one for each\n"  \
     "                     CPU the process may use, within its cgroup's quota)\n"    \
     "  --skip-existing    leave out each input whose output file exists: an\n"      \
@@ -54,8 +54,8 @@ using BatchConvert = std::function<BatchOutcome(const BatchItem&)>;
     "  --shard K/N        take only the inputs whose position in the list\n"        \
     "                     (counted from 0) is K modulo N, so N runs share a list\n" \
     "  --report FILE      add one JSON line per input to FILE as it finishes (-\n"  \
-    "                     for standard output; never the list, an input or an\n"   \
-    "                     output): source, target, status (converted, failed or\n" \
+    "                     for standard output; never the list, an input or an\n"    \
+    "                     output): source, target, status (converted, failed or\n"  \
     "                     skipped), message, width, height, bytes of the output,\n" \
     "                     milliseconds, and run: the run's id, its UTC start and\n" \
     "                     process, YYYY-MM-DDTHH:MM:SSZ-PID, the same on each of\n" \

@@ -82,7 +82,9 @@ std::string BeginErrorText(int err, const std::string& path) {
     std::string file = real != nullptr ? real : path;
     std::free(real);
     size_t slash = file.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
+    std::string folder = slash == std::string::npos ? "."
+                         : slash == 0               ? "/"
+                                                    : file.substr(0, slash);
     struct stat st;
     if (err == EPERM && stat(file.c_str(), &st) == 0) {
         if (st.st_uid != geteuid() && geteuid() != 0)

@@ -650,8 +650,9 @@ TEST_F(CuttoolTest, AnOutputThatIsTheInputIsRefused) {
     EXPECT_TRUE(fs::is_symlink(Path("soft.png")));
 
     // Standard output that is the input.
-    for (const char* line : {"cuttool decode --format pgm x.cut - >> x.cut",
-                             "cuttool thumbnail x.cut - >> x.cut", "cuttool thumbnail x.cut - 1<> x.cut"}) {
+    for (const char* line :
+         {"cuttool decode --format pgm x.cut - >> x.cut", "cuttool thumbnail x.cut - >> x.cut",
+          "cuttool thumbnail x.cut - 1<> x.cut"}) {
         SCOPED_TRACE(line);
         Result r = Shell(line);
         EXPECT_EQ(r.status, 1);
@@ -698,9 +699,8 @@ TEST_F(CuttoolTest, ThumbnailWritesAnEmptyOutputInPlace) {
                   static_cast<ssize_t>(through.size()));
         close(held);
         if (c.inPlace) {
-            QImage image = QImage::fromData(
-                reinterpret_cast<const uchar*>(through.data()), static_cast<int>(through.size()),
-                "PNG");
+            QImage image = QImage::fromData(reinterpret_cast<const uchar*>(through.data()),
+                                            static_cast<int>(through.size()), "PNG");
             EXPECT_EQ(GreyRows(image), std::vector<std::string>{Bytes({50, 50})});
         } else {
             EXPECT_EQ(through, c.content);
@@ -764,9 +764,9 @@ TEST_F(CuttoolTest, AFileSizeLimitIsAFullDisk) {
     ASSERT_EQ(Run({"sample", "--width", "600", "--height", "400", "big.cut"}).status, 0);
     ASSERT_EQ(Run({"decode", "big.cut", "big.png"}).status, 0);
     std::set<std::string> before = Entries();
-    for (const char* command :
-         {"decode big.cut out.png", "decode big.cut out.pgm", "encode big.png out.cut",
-          "sample --width 600 out.cut", "tiff big.cut out.tif", "thumbnail -s 1024 big.cut out.png"}) {
+    for (const char* command : {"decode big.cut out.png", "decode big.cut out.pgm",
+                                "encode big.png out.cut", "sample --width 600 out.cut",
+                                "tiff big.cut out.tif", "thumbnail -s 1024 big.cut out.png"}) {
         SCOPED_TRACE(command);
         std::string line = command;
         std::string target = line.substr(line.rfind(' ') + 1);
@@ -814,10 +814,12 @@ TEST_F(CuttoolTest, MessagesNameTheFileAndTheRealReason) {
     // to `listing`.
     auto onASmallDisk = [&tool](const std::string& command, const std::string& target) {
         return "unshare --mount --propagation private sh -c 'mkdir -p full && mount -t tmpfs -o "
-               "size=16k tmpfs full && echo old > " + target + " && " + tool + " " + command +
-               "; s=$?; ls -A full > listing; cat " + target + " >> listing; exit $s'";
+               "size=16k tmpfs full && echo old > " +
+               target + " && " + tool + " " + command + "; s=$?; ls -A full > listing; cat " +
+               target + " >> listing; exit $s'";
     };
-    const std::string kOwner = ": its owner (another user) cannot be kept: Operation not permitted\n";
+    const std::string kOwner =
+        ": its owner (another user) cannot be kept: Operation not permitted\n";
     const std::string kFolder = ": its folder is not writable: Permission denied";
     const struct {
         bool needsRoot;
@@ -839,8 +841,7 @@ TEST_F(CuttoolTest, MessagesNameTheFileAndTheRealReason) {
          nullptr},
         {true, asUser + "thumbnail big.cut sticky/theirs.png",
          "cuttool: sticky/theirs.png" + kOwner, nullptr},
-        {true, asUser + "sample sticky/theirs.cut", "cuttool: sticky/theirs.cut" + kOwner,
-         nullptr},
+        {true, asUser + "sample sticky/theirs.cut", "cuttool: sticky/theirs.cut" + kOwner, nullptr},
         {true, asUser + "tiff big.cut shared/group.tif",
          "cuttool: shared/group.tif: its group (one this user is not in) cannot be kept: "
          "Operation not permitted\n",
@@ -1356,8 +1357,8 @@ TEST_F(CuttoolTest, AReportIsAppendedToAndEachLineNamesItsRun) {
     Result r = Run({"decode", "--output-dir", "out", "--report", "report.json", "a.cut"});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string first = ReadFile(Path("report.json"));
-    r = Run({"decode", "--output-dir", "out", "--skip-existing", "--report", "report.json",
-             "a.cut", "b.cut"});
+    r = Run({"decode", "--output-dir", "out", "--skip-existing", "--report", "report.json", "a.cut",
+             "b.cut"});
     ASSERT_EQ(r.status, 0) << r.err;
     r = Shell("cuttool tiff --output-dir out --report - b.cut >> report.json");
     ASSERT_EQ(r.status, 0) << r.err;
@@ -1427,8 +1428,8 @@ TEST_F(CuttoolTest, AListHoldingANulNeedsTheNulOption) {
     for (const std::string& list : lists) {
         SCOPED_TRACE(list);
         WriteFile("list", list);
-        Result r = Run({"decode", "--output-dir", "out", "--files-from", "list", "--report",
-                        "report.json"});
+        Result r = Run(
+            {"decode", "--output-dir", "out", "--files-from", "list", "--report", "report.json"});
         EXPECT_EQ(r.status, 2);
         EXPECT_NE(r.err.find("cuttool: decode: the list 'list' holds a NUL character: give -0"),
                   std::string::npos)

@@ -103,7 +103,7 @@ void CheckReportLine(const std::string& line, const cuttool::BatchItem& item,
         QByteArray(line.data(), static_cast<qsizetype>(line.size())), &error);
     Check(error.error == QJsonParseError::NoError && doc.isObject());
     const QJsonObject object = doc.object();
-    const char* const keys[] = {"source", "target", "status", "message", "width",
+    const char* const keys[] = {"source", "target", "status",       "message", "width",
                                 "height", "bytes",  "milliseconds", "run"};
     Check(object.size() == static_cast<qsizetype>(std::size(keys)));
     for (const char* key : keys)
@@ -167,8 +167,8 @@ int FuzzLists(const uint8_t* data, size_t size) {
         std::string key = last;
         for (char& c : key)
             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        refusable = refusable || last.empty() || last == "." || last == ".." ||
-                    !targets.insert(key).second;
+        refusable =
+            refusable || last.empty() || last == "." || last == ".." || !targets.insert(key).second;
     }
     Check(itemsMade == !refusable);
     if (itemsMade) {

@@ -245,11 +245,11 @@ std::string AccessAcl(uint32_t otherUser, int userPerm, int groupPerm, int other
         acl += static_cast<char>(perm >> 8);
         put32(id);
     };
-    put32(2);  // the format's version
+    put32(2);                                                    // the format's version
     entry(0x01, static_cast<uint16_t>(userPerm), 0xFFFFFFFFu);   // the owner
-    entry(0x02, 6, otherUser);                                    // a named user, rw
+    entry(0x02, 6, otherUser);                                   // a named user, rw
     entry(0x04, static_cast<uint16_t>(groupPerm), 0xFFFFFFFFu);  // the group
-    entry(0x10, 6, 0xFFFFFFFFu);                                  // the mask, rw
+    entry(0x10, 6, 0xFFFFFFFFu);                                 // the mask, rw
     entry(0x20, static_cast<uint16_t>(otherPerm), 0xFFFFFFFFu);  // the others
     return acl;
 }
@@ -274,8 +274,7 @@ bool Replace(const char* name, const std::string& bytes) {
 TEST_F(ReplaceFileTest, AReplacedFileKeepsItsAclAndAttributes) {
     WriteFile("probe", "");
     if (setxattr("probe", "user.probe", "1", 1, 0) != 0 ||
-        setxattr("probe", "system.posix_acl_access", AccessAcl(65534, 6, 4, 4).data(), 44, 0) !=
-            0)
+        setxattr("probe", "system.posix_acl_access", AccessAcl(65534, 6, 4, 4).data(), 44, 0) != 0)
         GTEST_SKIP() << "the file system of " << dir_
                      << " keeps no user attributes or ACLs: " << std::strerror(errno);
     fs::remove("probe");
@@ -488,21 +487,21 @@ TEST_F(ReplaceFileTest, CommitOnAnOrdinaryHandleClosesIt) {
 TEST_F(ReplaceFileTest, ATerminationSignalRemovesTheTemporaryFile) {
     WriteFile("sig.tif", "old");
     for (int sig : {SIGINT, SIGTERM, SIGHUP})
-      for (bool named : {false, true}) {
-        SCOPED_TRACE(std::to_string(sig) + (named ? " named" : " unnamed"));
-        BothWays way(named);
-        EXPECT_EXIT(
-            {
-                OFSTRUCT of;
-                HFILE h = OpenFileBeside("sig.tif", &of);
-                if (h >= 0 && WriteAll(h, "partial"))
-                    raise(sig);
-                _exit(0);
-            },
-            ::testing::KilledBySignal(sig), "");
-        EXPECT_EQ(ReadFile("sig.tif"), "old");
-        EXPECT_EQ(Entries(), std::vector<std::string>{"sig.tif"});
-    }
+        for (bool named : {false, true}) {
+            SCOPED_TRACE(std::to_string(sig) + (named ? " named" : " unnamed"));
+            BothWays way(named);
+            EXPECT_EXIT(
+                {
+                    OFSTRUCT of;
+                    HFILE h = OpenFileBeside("sig.tif", &of);
+                    if (h >= 0 && WriteAll(h, "partial"))
+                        raise(sig);
+                    _exit(0);
+                },
+                ::testing::KilledBySignal(sig), "");
+            EXPECT_EQ(ReadFile("sig.tif"), "old");
+            EXPECT_EQ(Entries(), std::vector<std::string>{"sig.tif"});
+        }
 }
 
 // Asked for, an empty file is written in place: a reader holding it open

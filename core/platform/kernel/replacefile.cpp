@@ -164,8 +164,7 @@ std::string ProcName(int fd) {
 // access ACL (the system sets the others, such as a security label, for
 // each new file itself).
 bool KeptAttribute(const char* name) {
-    return std::strncmp(name, "user.", 5) == 0 ||
-           std::strcmp(name, "system.posix_acl_access") == 0;
+    return std::strncmp(name, "user.", 5) == 0 || std::strcmp(name, "system.posix_acl_access") == 0;
 }
 
 // The names of path's extended attributes, each ended by a NUL; false with
@@ -388,9 +387,8 @@ int ReplacedFile::Begin(const std::string& path, EmptyFile empty) {
     if (!namedOnly.load()) {
         fd = OpenRetrying(DirectoryOf(final).c_str(), O_TMPFILE | O_WRONLY, mode);
         err = fd < 0 ? errno : 0;
-        int kept = fd >= 0 && access(ProcName(fd).c_str(), F_OK) == 0
-                       ? fcntl(fd, F_DUPFD_CLOEXEC, 3)
-                       : -1;
+        int kept =
+            fd >= 0 && access(ProcName(fd).c_str(), F_OK) == 0 ? fcntl(fd, F_DUPFD_CLOEXEC, 3) : -1;
         if (fd >= 0 && kept < 0) {
             close(fd);  // no way to name it later: a named file after all
             fd = -1;
