@@ -136,7 +136,15 @@ class CuttoolTest : public ::testing::Test {
             names.insert(e.path().filename().string());
         return names;
     }
-    // The same for the directory and every directory under it.
+    // Every entry under the directory with what it holds ("" for a directory).
+    std::map<std::string, std::string> Contents() const {
+        std::map<std::string, std::string> files;
+        for (const auto& e : fs::recursive_directory_iterator(dir_))
+            files[fs::relative(e.path(), dir_).string()] =
+                e.is_regular_file() ? ReadFile(e.path().string()) : "";
+        return files;
+    }
+    // The names in the directory and every directory under it.
     std::set<std::string> AllEntries() const {
         std::set<std::string> names;
         for (const auto& e : fs::recursive_directory_iterator(dir_))
@@ -856,20 +864,13 @@ TEST_F(CuttoolTest, MessagesNameTheFileAndTheRealReason) {
         {true, asUser + "decode big.cut ro/new.png", "cuttool: ro/new.png" + kFolder + "\n",
          nullptr},
     };
-    auto contents = [this] {
-        std::map<std::string, std::string> files;
-        for (const auto& e : fs::recursive_directory_iterator(dir_))
-            files[fs::relative(e.path(), dir_).string()] =
-                e.is_regular_file() ? ReadFile(e.path().string()) : "";
-        return files;
-    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         if (c.needsRoot && !root) {
             std::cout << "not run without root: " << c.line << "\n";
             continue;
         }
-        const auto before = contents();
+        const auto before = Contents();
         Result r = Shell(c.line);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, c.err);
@@ -878,7 +879,7 @@ TEST_F(CuttoolTest, MessagesNameTheFileAndTheRealReason) {
             fs::remove(Path("listing"));
             fs::remove(Path("full"));
         }
-        EXPECT_EQ(contents(), before);
+        EXPECT_EQ(Contents(), before);
     }
 }
 
@@ -1329,20 +1330,13 @@ TEST_F(CuttoolTest, AReportIsNeverTheListAnInputOrAnOutput) {
         {"decode --output-dir out --report missing.cut a.cut MISSING.CUT",
          "the report 'missing.cut' is the same file as the input 'MISSING.CUT'"},
     };
-    auto contents = [this] {
-        std::map<std::string, std::string> files;
-        for (const auto& e : fs::recursive_directory_iterator(dir_))
-            files[fs::relative(e.path(), dir_).string()] =
-                e.is_regular_file() ? ReadFile(e.path().string()) : "";
-        return files;
-    };
-    const auto before = contents();
+    const auto before = Contents();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         Result r = Shell("cuttool " + c.line);
         EXPECT_EQ(r.status, 2);
         EXPECT_NE(r.err.find(c.problem), std::string::npos) << r.err;
-        EXPECT_EQ(contents(), before);
+        EXPECT_EQ(Contents(), before);
     }
 }
 
