@@ -6,8 +6,9 @@
 // and until then the name keeps what it held. Where the file system allows
 // (O_TMPFILE), the new file has no name at all until Commit links it:
 // straight under a name that does not exist, or under a hidden name beside
-// it that is renamed over it, so that not even a hard kill (SIGKILL, a
-// crash, a power cut) leaves a file behind. Where it does not (open refuses
+// it that is renamed over it at once, so that not even a hard kill
+// (SIGKILL, a crash) leaves a file behind, unless it falls between those
+// two steps of a commit. Where it does not (open refuses
 // O_TMPFILE with EOPNOTSUPP, EISDIR or EINVAL, or /proc is not mounted),
 // the new file is a hidden temporary file beside the name from the start,
 // which a hard kill leaves behind; SIGINT, SIGTERM or SIGHUP removes every
