@@ -16,7 +16,10 @@
 #include <chrono>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <iterator>
 #include <unordered_set>
 
 #include "cpu_count.h"
@@ -35,10 +38,9 @@ std::string CaseKey(const std::string& name) {
     return key;
 }
 
-// The names of a list file, or false when it cannot be read (the reason in
+// The bytes of a list file, or false when it cannot be read (the reason in
 // *problem).
-bool ReadNameList(const std::string& name, char separator, std::vector<std::string>* names,
-                  std::string* problem) {
+bool ReadList(const std::string& name, std::string* bytes, std::string* problem) {
     std::string path;
     int fd = -1;
     if (HostPath(InputName(name), &path))
@@ -47,7 +49,6 @@ bool ReadNameList(const std::string& name, char separator, std::vector<std::stri
         *problem = ReadProblem(name);
         return false;
     }
-    std::string pending;
     char buffer[65536];
     for (;;) {
         ssize_t got = read(fd, buffer, sizeof buffer);
@@ -60,18 +61,9 @@ bool ReadNameList(const std::string& name, char separator, std::vector<std::stri
         }
         if (got == 0)
             break;
-        pending.append(buffer, static_cast<size_t>(got));
-        size_t start = 0, end;
-        while ((end = pending.find(separator, start)) != std::string::npos) {
-            if (end > start)  // an empty line names nothing
-                names->push_back(pending.substr(start, end - start));
-            start = end + 1;
-        }
-        pending.erase(0, start);
+        bytes->append(buffer, static_cast<size_t>(got));
     }
     close(fd);
-    if (!pending.empty())
-        names->push_back(pending);
     return true;
 }
 
@@ -210,11 +202,12 @@ bool SendRecord(int fd, const Finished& f) {
 class Accounts {
   public:
     Accounts(const Invocation& call, const std::vector<BatchItem>& items, size_t total,
-             int reportFd, const std::string& reportName)
+             int reportFd, const std::string& reportName, const std::string& run)
         : items_(items),
           progress_(call.command->name, total),
           reportFd_(reportFd),
-          reportName_(reportName) {}
+          reportName_(reportName),
+          run_(run) {}
 
     void Take(const Finished& f) {
         const BatchItem& item = items_[f.index];
@@ -237,17 +230,8 @@ class Accounts {
     int Status() const { return status_; }
 
   private:
-    static std::string Number(long long n) { return n < 0 ? "null" : std::to_string(n); }
-
     void WriteReportLine(const Finished& f, const BatchItem& item, const std::string& message) {
-        static const char* const kStatus[] = {"converted", "failed", "skipped"};
-        char ms[32];
-        std::snprintf(ms, sizeof ms, "%.3f", f.milliseconds);
-        std::string line =
-            "{\"source\":" + JsonString(item.source) + ",\"target\":" + JsonString(item.target) +
-            ",\"status\":\"" + kStatus[f.outcome.status] + "\",\"message\":" + JsonString(message) +
-            ",\"width\":" + Number(f.outcome.width) + ",\"height\":" + Number(f.outcome.height) +
-            ",\"bytes\":" + Number(f.bytes) + ",\"milliseconds\":" + ms + "}\n";
+        std::string line = ReportLine(item, f.outcome, message, f.bytes, f.milliseconds, run_);
         if (!WriteAll(reportFd_, line.data(), line.size())) {
             // The report is incomplete: said once, and the run fails.
             progress_.Interrupt();
@@ -261,6 +245,7 @@ class Accounts {
     Progress progress_;
     int reportFd_;
     std::string reportName_;
+    std::string run_;
     int status_ = kExitOk;
 };
 
@@ -271,20 +256,72 @@ void ConvertInProcess(const std::vector<BatchItem>& items, const std::vector<siz
         accounts->Take(Process(items, index, settings, convert));
 }
 
-// False when no worker could be started (nothing was converted).
+// What the parent and its workers share: the position in the chosen
+// inputs of the next one to take, and whether to take any more.
+struct WorkShare {
+    std::atomic<size_t> next{0};
+    std::atomic<bool> stop{false};
+};
+
+// The signal that stopped the batch of workers (0 while none has), and the
+// share it stops.
+volatile sig_atomic_t stopSignal = 0;
+WorkShare* stoppedShare = nullptr;
+
+void StopHandingOut(int signal) {
+    if (stopSignal == 0)
+        stopSignal = signal;
+    if (stoppedShare != nullptr)
+        stoppedShare->stop.store(true);
+}
+
+constexpr int kStops[] = {SIGINT, SIGTERM, SIGHUP};
+
+// False when no worker could be started (nothing was converted). A stop
+// (SIGINT, SIGTERM or SIGHUP) hands out no more inputs: the workers finish
+// and report the ones they took, and *stoppedBy is then the signal.
 bool ConvertInWorkers(const std::vector<BatchItem>& items, const std::vector<size_t>& chosen,
                       const BatchSettings& settings, const BatchConvert& convert, size_t workers,
-                      Accounts* accounts) {
-    void* shared = mmap(nullptr, sizeof(std::atomic<size_t>), PROT_READ | PROT_WRITE,
-                        MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+                      Accounts* accounts, int* stoppedBy) {
+    void* shared =
+        mmap(nullptr, sizeof(WorkShare), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     int fds[2];
     if (shared == MAP_FAILED)
         return false;
     if (pipe(fds) != 0) {
-        munmap(shared, sizeof(std::atomic<size_t>));
+        munmap(shared, sizeof(WorkShare));
         return false;
     }
-    auto* next = new (shared) std::atomic<size_t>(0);
+    auto* share = new (shared) WorkShare();
+
+    // The stops wait while the workers are made: each worker starts with
+    // the handlers the process had, the parent with its own.
+    sigset_t stops, unblocked;
+    sigemptyset(&stops);
+    for (int sig : kStops)
+        sigaddset(&stops, sig);
+    sigprocmask(SIG_BLOCK, &stops, &unblocked);
+    struct sigaction previous[std::size(kStops)];
+    bool installed[std::size(kStops)] = {};
+    stopSignal = 0;
+    stoppedShare = share;
+    for (size_t k = 0; k < std::size(kStops); k++) {
+        sigaction(kStops[k], nullptr, &previous[k]);
+        if (previous[k].sa_handler == SIG_IGN)
+            continue;  // the caller asked for this signal to be ignored
+        struct sigaction action {};
+        action.sa_handler = StopHandingOut;
+        action.sa_flags = SA_RESTART;
+        sigemptyset(&action.sa_mask);
+        sigaction(kStops[k], &action, nullptr);
+        installed[k] = true;
+    }
+    auto restoreHandlers = [&] {
+        for (size_t k = 0; k < std::size(kStops); k++) {
+            if (installed[k])
+                sigaction(kStops[k], &previous[k], nullptr);
+        }
+    };
 
     FlushStandardOutput();
     std::fflush(stderr);
@@ -293,6 +330,7 @@ bool ConvertInWorkers(const std::vector<BatchItem>& items, const std::vector<siz
     for (size_t w = 0; w < workers; w++) {
         pid_t pid = fork();
         if (pid == 0) {
+            restoreHandlers();
             // A parent stopped alone stops its workers too.
             prctl(PR_SET_PDEATHSIG, SIGTERM);
             if (getppid() != parent)
@@ -302,16 +340,13 @@ bool ConvertInWorkers(const std::vector<BatchItem>& items, const std::vector<siz
             // files, once the one it took is written whole and reported:
             // then no temporary file of it exists, however the signal fell
             // between creating one and the name's registration for removal.
-            sigset_t stops, previous;
-            sigemptyset(&stops);
-            for (int sig : {SIGINT, SIGTERM, SIGHUP})
-                sigaddset(&stops, sig);
+            // A stop of the parent alone ends it there too.
             for (;;) {
-                sigprocmask(SIG_BLOCK, &stops, &previous);
-                size_t i = next->fetch_add(1);
+                sigprocmask(SIG_BLOCK, &stops, nullptr);
+                size_t i = share->stop.load() ? chosen.size() : share->next.fetch_add(1);
                 bool sent = i < chosen.size() &&
                             SendRecord(fds[1], Process(items, chosen[i], settings, convert));
-                sigprocmask(SIG_SETMASK, &previous, nullptr);
+                sigprocmask(SIG_SETMASK, &unblocked, nullptr);
                 if (!sent)
                     break;
             }
@@ -321,13 +356,17 @@ bool ConvertInWorkers(const std::vector<BatchItem>& items, const std::vector<siz
         if (pid > 0)
             children.push_back(pid);
     }
+    sigprocmask(SIG_SETMASK, &unblocked, nullptr);
     close(fds[1]);
     if (children.empty()) {
+        restoreHandlers();
+        stoppedShare = nullptr;
         close(fds[0]);
-        munmap(shared, sizeof(std::atomic<size_t>));
+        munmap(shared, sizeof(WorkShare));
         return false;
     }
 
+    // Every record, until the last worker has ended, stopped or not.
     std::vector<bool> reported(items.size(), false);
     std::string pending;
     char buffer[16384];
@@ -367,34 +406,81 @@ bool ConvertInWorkers(const std::vector<BatchItem>& items, const std::vector<siz
         while (waitpid(pid, &childStatus, 0) < 0 && errno == EINTR) {
         }
     }
-    munmap(shared, sizeof(std::atomic<size_t>));
+    restoreHandlers();
+    stoppedShare = nullptr;
+    *stoppedBy = stopSignal;
+    const size_t handedOut = std::min(share->next.load(), chosen.size());
+    munmap(shared, sizeof(WorkShare));
 
-    // A worker that died took its file with it.
-    for (size_t index : chosen) {
-        if (!reported[index]) {
-            Finished f;
-            f.index = index;
-            f.outcome.message = "the conversion stopped";
-            accounts->Take(f);
-        }
+    // A worker that died took its file with it; after a stop, what was
+    // never handed out is left for a rerun.
+    for (size_t k = 0; k < chosen.size(); k++) {
+        if (reported[chosen[k]] || (*stoppedBy != 0 && k >= handedOut))
+            continue;
+        Finished f;
+        f.index = chosen[k];
+        f.outcome.message = "the conversion stopped";
+        accounts->Take(f);
     }
     return true;
 }
 
-// Opens the report: standard output (or a descriptor it names) as it is
-// open, any other name created anew. -1 with *problem when it cannot be.
-int OpenReport(const std::string& name, std::string* problem) {
+// Opens the report for appending: standard output (or a descriptor it
+// names) as it is open, any other name created when it does not exist
+// (*created then says so). -1 with *problem when it cannot be.
+int OpenReport(const std::string& name, bool* created, std::string* problem) {
     std::string path;
+    *created = false;
     if (!HostPath(OutputName(name), &path)) {
         *problem = "not a file name";
         return -1;
     }
     int inherited = zplatform::InheritedDescriptorOf(path);
-    int fd = inherited >= 0 ? fcntl(inherited, F_DUPFD_CLOEXEC, 3)
-                            : open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
+    int fd = -1;
+    if (inherited >= 0) {
+        fd = fcntl(inherited, F_DUPFD_CLOEXEC, 3);
+    } else {
+        struct stat st;
+        *created = stat(path.c_str(), &st) != 0;
+        fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    }
+    if (fd < 0) {
+        *created = false;
         *problem = WriteProblem(name);
+    }
     return fd;
+}
+
+// Removes the report that OpenReport created as fd, by the name it was
+// created under (where a symbolic link led).
+void RemoveCreatedReport(const std::string& name, int fd) {
+    std::string path;
+    struct stat opened, named;
+    char* real = HostPath(OutputName(name), &path) ? realpath(path.c_str(), nullptr) : nullptr;
+    if (real != nullptr && fstat(fd, &opened) == 0 && stat(real, &named) == 0 &&
+        opened.st_dev == named.st_dev && opened.st_ino == named.st_ino)
+        unlink(real);
+    std::free(real);
+}
+
+// Why the open report reportFd cannot be written beside the run: it is the
+// list, an input or an output, by whatever name. "" when it is none of them
+// (a report that is not a regular file, a terminal say, is never compared).
+std::string ReportClash(const BatchSettings& settings, const std::vector<BatchItem>& items,
+                        int reportFd) {
+    struct stat st;
+    if (fstat(reportFd, &st) != 0 || !S_ISREG(st.st_mode))
+        return "";
+    const std::string report = "the report '" + settings.report + "' is the same file as ";
+    if (!settings.list.empty() && !SameFileProblem(settings.list, settings.report).empty())
+        return report + "the list '" + settings.list + "'";
+    for (const BatchItem& item : items) {
+        if (!SameFileProblem(item.source, settings.report).empty())
+            return report + "the input '" + item.source + "'";
+        if (IsSameFile(OutputName(settings.report).c_str(), OutputName(item.target).c_str()))
+            return report + "the output '" + item.target + "'";
+    }
+    return "";
 }
 
 }  // namespace
@@ -436,19 +522,40 @@ int ReadBatchInputs(const Invocation& call, const Arguments& args, BatchInputs* 
     in->names = args.operands;
     const std::string* list = args.Option("--files-from");
     in->listed = list != nullptr;
+    if (list != nullptr)
+        settings->list = *list;
     if (args.Option("-0") != nullptr && list == nullptr)
         return UsageError(call, "-0 goes with --files-from");
     if (list != nullptr && in->outputDir == nullptr)
         return UsageError(call, "--files-from needs --output-dir");
     if (list != nullptr) {
-        std::string problem;
-        if (!ReadNameList(*list, args.Option("-0") != nullptr ? '\0' : '\n', &in->names,
-                          &problem)) {
+        std::string bytes, problem;
+        if (!ReadList(*list, &bytes, &problem)) {
             Complain(*list, problem);
             return kExitFailed;
         }
+        if (!SplitNameList(bytes, args.Option("-0") != nullptr, &in->names))
+            return UsageError(call, "the list '" + *list +
+                                        "' holds a NUL character: give -0 for a list of names "
+                                        "separated by NUL characters");
     }
     return kExitOk;
+}
+
+bool SplitNameList(const std::string& bytes, bool nulSeparated, std::vector<std::string>* names) {
+    const char separator = nulSeparated ? '\0' : '\n';
+    if (!nulSeparated && bytes.find('\0') != std::string::npos)
+        return false;
+    size_t start = 0;
+    while (start < bytes.size()) {
+        size_t end = bytes.find(separator, start);
+        if (end == std::string::npos)
+            end = bytes.size();
+        if (end > start)  // an empty line names nothing
+            names->push_back(bytes.substr(start, end - start));
+        start = end + 1;
+    }
+    return true;
 }
 
 bool OutputDirItems(const Invocation& call, const BatchInputs& in,
@@ -485,40 +592,75 @@ int RunBatch(const Invocation& call, const std::vector<BatchItem>& items,
          i += static_cast<size_t>(settings.shardCount))
         chosen.push_back(i);
 
+    const std::string run = RunId(std::time(nullptr), static_cast<long>(getpid()));
     int reportFd = -1;
     if (!settings.report.empty()) {
-        // A report that exists is created anew: never over an input or an
-        // output of the run.
-        if (FileSize(settings.report) >= 0) {
-            for (size_t index : chosen) {
-                std::string same = SameFileProblem(items[index].source, settings.report);
-                if (same.empty())
-                    same = SameFileProblem(settings.report, items[index].target);
-                if (!same.empty()) {
-                    Complain(settings.report, same);
-                    return kExitFailed;
-                }
-            }
-        }
         FlushStandardOutput();
+        bool created;
         std::string problem;
-        reportFd = OpenReport(settings.report, &problem);
+        reportFd = OpenReport(settings.report, &created, &problem);
         if (reportFd < 0) {
             Complain(settings.report, problem);
             return kExitFailed;
         }
+        // Compared once it exists, so that a name made only by the report
+        // (an input that did not exist) is found too.
+        std::string clash = ReportClash(settings, items, reportFd);
+        if (!clash.empty()) {
+            if (created)
+                RemoveCreatedReport(settings.report, reportFd);
+            close(reportFd);
+            return UsageError(call, clash);
+        }
     }
 
-    Accounts accounts(call, items, chosen.size(), reportFd, settings.report);
+    Accounts accounts(call, items, chosen.size(), reportFd, settings.report, run);
     size_t workers = std::min(settings.jobs, chosen.size());
-    if (workers <= 1 || !ConvertInWorkers(items, chosen, settings, convert, workers, &accounts))
+    int stoppedBy = 0;
+    if (workers <= 1 ||
+        !ConvertInWorkers(items, chosen, settings, convert, workers, &accounts, &stoppedBy))
         ConvertInProcess(items, chosen, settings, convert, &accounts);
     accounts.Finish();
-    if (reportFd >= 0 && close(reportFd) != 0 && accounts.Status() == kExitOk) {
+    int status = accounts.Status();
+    if (reportFd >= 0 && close(reportFd) != 0 && status == kExitOk) {
         Complain(settings.report, WriteErrorText(errno));
-        return kExitFailed;
+        status = kExitFailed;
     }
-    return accounts.Status();
+    if (stoppedBy != 0) {
+        // Everything finished is reported: the process ends by the signal
+        // that stopped it, as it would have without the orderly stop.
+        FlushStandardOutput();
+        std::fflush(stderr);
+        signal(stoppedBy, SIG_DFL);
+        sigset_t only;
+        sigemptyset(&only);
+        sigaddset(&only, stoppedBy);
+        sigprocmask(SIG_UNBLOCK, &only, nullptr);
+        raise(stoppedBy);
+    }
+    return status;
+}
+
+std::string ReportLine(const BatchItem& item, const BatchOutcome& outcome,
+                       const std::string& message, long long bytes, double milliseconds,
+                       const std::string& run) {
+    static const char* const kStatus[] = {"converted", "failed", "skipped"};
+    auto number = [](long long n) { return n < 0 ? std::string("null") : std::to_string(n); };
+    char ms[32];
+    std::snprintf(ms, sizeof ms, "%.3f", milliseconds);
+    return "{\"source\":" + JsonString(item.source) + ",\"target\":" + JsonString(item.target) +
+           ",\"status\":\"" + kStatus[outcome.status] + "\",\"message\":" + JsonString(message) +
+           ",\"width\":" + number(outcome.width) + ",\"height\":" + number(outcome.height) +
+           ",\"bytes\":" + number(bytes) + ",\"milliseconds\":" + ms +
+           ",\"run\":" + JsonString(run) + "}\n";
+}
+
+std::string RunId(std::time_t start, long pid) {
+    std::tm utc{};
+    gmtime_r(&start, &utc);
+    char when[32];
+    std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return std::string(when) + "-" + std::to_string(pid);
 }
 
 std::string JsonString(const std::string& text) {

@@ -11,6 +11,7 @@
 #define ZENDRY_CUTTOOL_BATCH_H
 
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -43,7 +44,8 @@ using BatchConvert = std::function<BatchOutcome(const BatchItem&)>;
     "Batch options:\n"                                                              \
     "  --files-from FILE  convert the names in FILE too, one a line, after the\n"   \
     "                     operands (- for standard input; needs --output-dir)\n"    \
-    "  -0                 the names in FILE are separated by NUL characters\n"      \
+    "  -0                 the names in FILE are separated by NUL characters (a\n"   \
+    "                     list of lines holding one is refused without -0)\n"       \
     "  --jobs N           convert in at most N processes (default: one for each\n"  \
     "                     CPU the process may use, within its cgroup's quota)\n"    \
     "  --skip-existing    leave out each input whose output file exists: an\n"      \
@@ -51,15 +53,19 @@ using BatchConvert = std::function<BatchOutcome(const BatchItem&)>;
     "                     interruption converts only what is missing\n"             \
     "  --shard K/N        take only the inputs whose position in the list\n"        \
     "                     (counted from 0) is K modulo N, so N runs share a list\n" \
-    "  --report FILE      write one JSON line per input as it finishes (- for\n"    \
-    "                     standard output): source, target, status (converted,\n"   \
-    "                     failed or skipped), message, width, height, bytes of\n"   \
-    "                     the output and milliseconds\n"
+    "  --report FILE      add one JSON line per input to FILE as it finishes (-\n"  \
+    "                     for standard output; never the list, an input or an\n"    \
+    "                     output): source, target, status (converted, failed or\n"  \
+    "                     skipped), message, width, height, bytes of the output,\n" \
+    "                     milliseconds, and run: the run's id, its UTC start and\n" \
+    "                     process, YYYY-MM-DDTHH:MM:SSZ-PID, the same on each of\n" \
+    "                     its lines; an existing FILE is appended to\n"
 
 struct BatchSettings {
     size_t jobs = 1;            // worker processes at most
     bool skipExisting = false;  // an input whose target is a file counts as done
     std::string report;         // where the JSON lines go; "" for nowhere
+    std::string list;           // the list the names came from; "" for none
     long shardIndex = 0;        // this run takes the positions i with
     long shardCount = 1;        //   i % shardCount == shardIndex
 };
@@ -78,9 +84,17 @@ struct BatchInputs {
 };
 
 // Reads the batch options of args and the names. On a wrong option (a list
-// without --output-dir among them) reports the usage error and returns
-// kExitUsage; on a list that cannot be read, kExitFailed; otherwise kExitOk.
+// without --output-dir among them) or a list of lines holding a NUL
+// character, reports the usage error and returns kExitUsage; on a list that
+// cannot be read, kExitFailed; otherwise kExitOk.
 int ReadBatchInputs(const Invocation& call, const Arguments& args, BatchInputs* in);
+
+// Appends the names of a list's bytes to *names: one a line, or with
+// nulSeparated one before each NUL character; an empty one names nothing,
+// and the last one needs no separator after it. False, with nothing
+// appended, when a list of lines holds a NUL character (which no name can
+// hold: it is a list for -0).
+bool SplitNameList(const std::string& bytes, bool nulSeparated, std::vector<std::string>* names);
 
 // The items of an --output-dir run: each name into the directory under the
 // name outputName gives for it (a last component, "" when there is none).
@@ -96,10 +110,24 @@ std::string LastComponent(const std::string& name);
 
 // Converts this run's share of items with convert, in up to settings.jobs
 // processes. Messages go to standard error as "cuttool: NAME: message".
-// kExitOk, or kExitFailed when any input failed or the report could not be
-// written.
+// The report is appended to (created when it does not exist); a report
+// that is the list, an input or an output is a usage error before anything
+// is converted. kExitOk, kExitUsage, or kExitFailed when any input failed
+// or the report could not be written.
 int RunBatch(const Invocation& call, const std::vector<BatchItem>& items,
              const BatchSettings& settings, const BatchConvert& convert);
+
+// The report's line for one input, ended by a newline: a JSON object of the
+// item's source and target, the outcome's status, the message, the
+// picture's width and height, the output's bytes (null for -1 and unknown
+// sizes), the milliseconds, and last the run's id.
+std::string ReportLine(const BatchItem& item, const BatchOutcome& outcome,
+                       const std::string& message, long long bytes, double milliseconds,
+                       const std::string& run);
+
+// The id of a run that started at the time `start` in process pid:
+// its UTC start as YYYY-MM-DDTHH:MM:SSZ, a '-' and the pid.
+std::string RunId(std::time_t start, long pid);
 
 // A JSON string literal of text: quotes and control characters escaped,
 // and each byte that is not part of valid UTF-8 written as the escape

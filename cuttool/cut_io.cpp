@@ -1,6 +1,8 @@
 // CUT files read and written through the shared reading and writing steps.
 #include "cut_io.h"
 
+#include <cerrno>
+
 #include "commands.h"
 #include "cutcodec.h"
 #include "msgnums.h"
@@ -83,27 +85,34 @@ bool WriteCutPicture(const std::string& path, int16_t width, int16_t height,
         return false;
     }
 
+    // The writing steps say only that a write failed; the errno it left
+    // says why.
     char row[CUT_ROW_MAX];
     char record[CUT_RECORD_MAX];
+    errno = 0;
     bool written = WriteCutHeader(file, width, height) != 0;
+    int err = errno;
     *rowsCut = 0;
     for (int y = 0; written && y < height; y++) {
         if (!fillRow(y, row, error)) {
             _lclose(file);
             return false;
         }
+        errno = 0;
         written = WriteCutRecord(file, record, row, width) != 0;
+        err = errno;
         if (cutLine.pixelRow != row + width - 1)
             (*rowsCut)++;
     }
     // Only a whole file reaches the name.
     if (!written) {
         _lclose(file);
-        *error = SystemText(IDS_DISK_FULL);
+        *error = LostWriteText(err);
         return false;
     }
+    errno = 0;
     if (_lcommit(file) != 0) {
-        *error = SystemText(IDS_DISK_FULL);
+        *error = LostWriteText(errno);
         return false;
     }
     return true;

@@ -6,7 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "commands.h"
 #include "kernel/dosnames.h"
@@ -54,8 +57,45 @@ std::string ReadProblem(const std::string& name) {
 
 namespace {
 
-std::string BeginErrorText(int err) {
-    return err == EISDIR ? "is a directory" : std::strerror(err);
+// Whether this user is in group gid.
+bool InGroup(gid_t gid) {
+    if (gid == getegid())
+        return true;
+    int n = getgroups(0, nullptr);
+    std::vector<gid_t> groups(n > 0 ? static_cast<size_t>(n) : 0);
+    n = n > 0 ? getgroups(n, groups.data()) : 0;
+    for (int i = 0; i < n; i++) {
+        if (groups[static_cast<size_t>(i)] == gid)
+            return true;
+    }
+    return false;
+}
+
+// Why the replaced file's Begin failed with err for the host path, in a
+// few words and the reason.
+std::string BeginErrorText(int err, const std::string& path) {
+    if (err == EISDIR)
+        return "is a directory";
+    const std::string reason = std::strerror(err);
+    // The file the name finally leads to, and its folder.
+    char* real = realpath(path.c_str(), nullptr);
+    std::string file = real != nullptr ? real : path;
+    std::free(real);
+    size_t slash = file.rfind('/');
+    std::string folder = slash == std::string::npos ? "."
+                         : slash == 0               ? "/"
+                                                    : file.substr(0, slash);
+    struct stat st;
+    if (err == EPERM && stat(file.c_str(), &st) == 0) {
+        if (st.st_uid != geteuid() && geteuid() != 0)
+            return "its owner (another user) cannot be kept: " + reason;
+        if (!InGroup(st.st_gid) && geteuid() != 0)
+            return "its group (one this user is not in) cannot be kept: " + reason;
+        return "its ACL or extended attributes cannot be kept: " + reason;
+    }
+    if (err == EACCES && access(folder.c_str(), W_OK) != 0 && errno == EACCES)
+        return "its folder is not writable: " + reason;
+    return reason;
 }
 
 }  // namespace
@@ -68,7 +108,7 @@ std::string WriteProblem(const std::string& name) {
     zplatform::ReplacedFile probe;
     int err = probe.Begin(path);
     probe.Abort();
-    return err != 0 ? BeginErrorText(err) : "cannot be written";
+    return err != 0 ? BeginErrorText(err, path) : "cannot be written";
 }
 
 std::string WriteErrorText(int err) {
@@ -77,15 +117,47 @@ std::string WriteErrorText(int err) {
     return std::string("cannot write (") + std::strerror(err) + ")";
 }
 
+std::string LostWriteText(int err) {
+    switch (err) {
+        case ENOSPC:
+        case EFBIG:
+        case EDQUOT:
+        case EIO:
+        case EPERM:
+        case EACCES:
+        case EROFS:
+        case EBUSY:
+        case EISDIR:
+        case ENOTDIR:
+        case EXDEV:
+        case EMLINK:
+        case ELOOP:
+            return WriteErrorText(err);
+        default:
+            return SystemText(IDS_DISK_FULL);
+    }
+}
+
+namespace {
+
+auto emptyOutputs = zplatform::ReplacedFile::EmptyFile::kReplaced;
+
+}  // namespace
+
+void WriteEmptyOutputsInPlace(bool inPlace) {
+    emptyOutputs = inPlace ? zplatform::ReplacedFile::EmptyFile::kWrittenInPlace
+                           : zplatform::ReplacedFile::EmptyFile::kReplaced;
+}
+
 bool OutputFile::Begin(const std::string& name, std::string* error) {
     std::string path;
     if (!HostPath(OutputName(name), &path)) {
         *error = "not a file name";
         return false;
     }
-    int err = file_.Begin(path);
+    int err = file_.Begin(path, emptyOutputs);
     if (err != 0) {
-        *error = BeginErrorText(err);
+        *error = BeginErrorText(err, path);
         return false;
     }
     return true;

@@ -36,12 +36,27 @@ std::string SameFileProblem(const std::string& in, const std::string& out);
 std::string ReadProblem(const std::string& name);
 
 // Why an output cannot be written (it has just failed to open), in a few
-// words: "is a directory", "No such file or directory", ...
+// words and the reason: "is a directory", "No such file or directory", "its
+// folder is not writable: Permission denied", "its owner (another user)
+// cannot be kept: Operation not permitted", ...
 std::string WriteProblem(const std::string& name);
 
 // A failed write of an output or of standard output: "Disk Is Full (the
-// reason)" when the disk or the file-size limit is reached.
+// reason)" when the disk or the file-size limit is reached, "cannot write
+// (the reason)" otherwise.
 std::string WriteErrorText(int err);
+
+// The same for a write that failed inside the programs' own writing steps
+// (_lwrite, _lcommit), from the errno the failure left: the programs'
+// "Disk Is Full" alone when that errno cannot be what stopped a write or a
+// rename (an earlier call's, or none).
+std::string LostWriteText(int err);
+
+// Whether the outputs that exist as empty regular files are written in
+// place from now on, rather than beside their name and renamed (off until a
+// command turns it on): for a command whose caller makes the output empty,
+// holds it open and reads the result back through its own descriptor.
+void WriteEmptyOutputsInPlace(bool inPlace);
 
 // An output written through a descriptor, for writers that are not the
 // programs' own: the kernel's replaced file over a name resolved by the rule

@@ -11,6 +11,7 @@
 #include "commands.h"
 #include "cut_io.h"
 #include "image_file.h"
+#include "output_file.h"
 
 namespace cuttool {
 
@@ -23,7 +24,11 @@ const char thumbnailHelp[] =
     "A header out of range (a width other than 1 to 2560, a height below 1) is\n"
     "refused before any row is read; a row that cannot be read fails the command,\n"
     "and OUT.PNG is then left as it was. File managers run this command through\n"
-    "the thumbnailer entry installed with the programs.\n"
+    "the thumbnailer entry installed with the programs. OUT.PNG is written beside\n"
+    "its name and renamed into place, except when it exists as an empty file: that\n"
+    "one is written in place, for a host that made it and reads it back through\n"
+    "its own open file (it is emptied again when the command fails). An OUT.PNG\n"
+    "that is IN.CUT, by whatever name, is refused.\n"
     "\n"
     "Options:\n"
     "  -s, --size SIZE   the largest width and height, 1 to 1024 (default 128)\n";
@@ -68,6 +73,13 @@ int thumbnailCommand(const Invocation& call) {
         if (!ParseNumber(option.second, 1, kMaxSize, &size))
             return UsageError(call, option.first + " must be a whole number from 1 to " +
                                         std::to_string(kMaxSize));
+    }
+
+    // Never over the picture itself, by whatever name.
+    std::string same = SameFileProblem(in, out);
+    if (!same.empty()) {
+        Complain(out, same);
+        return kExitFailed;
     }
 
     CutReader reader;
@@ -132,6 +144,9 @@ int thumbnailCommand(const Invocation& call) {
     }
     putRow();
 
+    // A file manager's host may have made the output an empty file that it
+    // reads back through its own descriptor: that file is written in place.
+    WriteEmptyOutputsInPlace(true);
     std::string error;
     auto nextRow = [&image, outWidth](int y, uint8_t* row, std::string*) {
         std::memcpy(row, image.data() + (size_t)y * (size_t)outWidth, (size_t)outWidth);

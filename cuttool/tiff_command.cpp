@@ -3,6 +3,9 @@
 // as the document name. Several files are converted in parallel by worker
 // processes (the batch runner), because the conversion works on
 // program-wide state.
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -34,15 +37,25 @@ const char tiffHelp[] =
 
 namespace {
 
-// What ShowError reported during the conversion of one file.
+// What ShowError reported during the conversion of one file, and the
+// errno that the failure it reports left.
 int16_t reportedCode = 0;
 std::string reportedText;
+int reportedErrno = 0;
 
 void ReportError(int16_t code, LPCSTR text) {
     if (reportedCode == 0) {
+        reportedErrno = errno;
         reportedCode = code;
         reportedText = text;
     }
+}
+
+// Whether a name leads to an existing file.
+bool Exists(const std::string& name) {
+    std::string path;
+    struct stat st;
+    return HostPath(OutputName(name), &path) && stat(path.c_str(), &st) == 0;
 }
 
 // Converts one file. Returns true on success; otherwise *name and *message
@@ -72,11 +85,18 @@ bool ConvertOne(const BatchItem& job, std::string* name, std::string* message) {
     reportedCode = 0;
     reportedText.clear();
     std::strcpy(sourceFileName, InputName(job.source).c_str());
+    errno = 0;
     if (!ConvertFile(sourceFileName, OutputName(job.target).c_str())) {
         *message = reportedText;
-        if (reportedCode == IDS_FILE_NOT_FOUND) {  // the target could not be created
+        if (reportedCode == IDS_FILE_NOT_FOUND) {
+            // The target could not be made: "File Not Found" only when it
+            // does not exist.
             *name = job.target;
-            *message += " (" + WriteProblem(job.target) + ")";
+            std::string why = WriteProblem(job.target);
+            *message = Exists(job.target) ? why : *message + " (" + why + ")";
+        } else if (reportedCode == IDS_DISK_FULL) {  // a write or the rename failed
+            *name = job.target;
+            *message = LostWriteText(reportedErrno);
         }
         return false;
     }

@@ -1,5 +1,6 @@
 // cuttool end to end: the built program run on small files these tests make,
 // its exit status, its messages, the files it writes and leaves behind.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -20,7 +21,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <cmath>
+#include <ctime>
 #include <map>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -133,6 +137,21 @@ class CuttoolTest : public ::testing::Test {
         std::set<std::string> names;
         for (const auto& e : fs::directory_iterator(dir_))
             names.insert(e.path().filename().string());
+        return names;
+    }
+    // Every entry under the directory with what it holds ("" for a directory).
+    std::map<std::string, std::string> Contents() const {
+        std::map<std::string, std::string> files;
+        for (const auto& e : fs::recursive_directory_iterator(dir_))
+            files[fs::relative(e.path(), dir_).string()] =
+                e.is_regular_file() ? ReadFile(e.path().string()) : "";
+        return files;
+    }
+    // The names in the directory and every directory under it.
+    std::set<std::string> AllEntries() const {
+        std::set<std::string> names;
+        for (const auto& e : fs::recursive_directory_iterator(dir_))
+            names.insert(fs::relative(e.path(), dir_).string());
         return names;
     }
 
@@ -474,30 +493,57 @@ TEST_F(CuttoolTest, UnwritableOutputsAreReported) {
     EXPECT_EQ(r.status, 0) << r.err;
 }
 
-// A write stopped by a termination signal leaves nothing behind: neither
-// the output nor its temporary file.
-TEST_F(CuttoolTest, ASignalLeavesNoTemporaryFile) {
-    std::string out = Path("big.cut");
-    std::vector<std::string> args = {CUTTOOL_PATH, "sample", "--width", "2560",
-                                     "--height",   "32767",  out};
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid;
-    ASSERT_EQ(posix_spawn(&pid, CUTTOOL_PATH, nullptr, nullptr, argv.data(), environ), 0);
-    // Wait until the temporary file is there, then stop the program.
-    for (int i = 0; i < 2000 && Entries().empty(); i++)
-        usleep(1000);
-    kill(pid, SIGTERM);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    if (WIFSIGNALED(status)) {
-        EXPECT_EQ(WTERMSIG(status), SIGTERM);
-        EXPECT_EQ(Entries(), std::set<std::string>{});
-    } else {  // it finished first
-        EXPECT_EQ(WEXITSTATUS(status), 0);
-        EXPECT_EQ(Entries(), std::set<std::string>{"big.cut"});
+// A write stopped by a termination signal, or killed outright, leaves
+// nothing behind: neither the output nor a temporary file (killed outright,
+// where the file system has unnamed files).
+TEST_F(CuttoolTest, AStoppedOrKilledWriteLeavesNothing) {
+    const std::string out = Path("big.cut");
+    int probe = open(dir_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    const bool unnamed = probe >= 0;
+    if (probe >= 0)
+        close(probe);
+    for (int sig : {SIGTERM, SIGKILL}) {
+        SCOPED_TRACE(strsignal(sig));
+        if (sig == SIGKILL && !unnamed) {
+            std::cout << "not killed outright: the file system of " << dir_
+                      << " has no unnamed files (O_TMPFILE)\n";
+            continue;
+        }
+        std::error_code ec;
+        fs::remove(out, ec);
+        std::vector<std::string> args = {CUTTOOL_PATH, "sample", "--width", "2560",
+                                         "--height",   "32767",  out};
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid;
+        ASSERT_EQ(posix_spawn(&pid, CUTTOOL_PATH, nullptr, nullptr, argv.data(), environ), 0);
+        // Wait until the program holds a file open in the directory, named
+        // or not, then stop it.
+        const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+        bool writing = false;
+        for (int i = 0; i < 20000 && !writing; i++) {
+            std::error_code gone;
+            for (const auto& e : fs::directory_iterator(fds, gone)) {
+                std::error_code unreadable;
+                std::string to = fs::read_symlink(e.path(), unreadable).string();
+                writing = writing || to.rfind(dir_.string() + "/", 0) == 0;
+            }
+            if (!writing)
+                usleep(100);
+        }
+        kill(pid, sig);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        if (WIFSIGNALED(status)) {
+            EXPECT_TRUE(writing);
+            EXPECT_EQ(WTERMSIG(status), sig);
+            EXPECT_EQ(Entries(), std::set<std::string>{});
+        } else {  // it finished first
+            EXPECT_EQ(WEXITSTATUS(status), 0);
+            EXPECT_EQ(Entries(), std::set<std::string>{"big.cut"});
+        }
     }
 }
 
@@ -597,6 +643,10 @@ TEST_F(CuttoolTest, AnOutputThatIsTheInputIsRefused) {
         {{"decode", "x.cut", "soft.png"}, "soft.png"},
         {{"encode", "g.png", "g.png"}, "g.png"},
         {{"encode", "g.png", "g2.cut"}, "g2.cut"},
+        {{"thumbnail", "x.cut", "x.cut"}, "x.cut"},
+        {{"thumbnail", "x.cut", "X.Cut"}, "X.Cut"},
+        {{"thumbnail", "-s", "4", "x.cut", "hard.png"}, "hard.png"},
+        {{"thumbnail", "x.cut", "soft.png"}, "soft.png"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[0] + " " + c.name);
@@ -611,10 +661,69 @@ TEST_F(CuttoolTest, AnOutputThatIsTheInputIsRefused) {
     EXPECT_TRUE(fs::is_symlink(Path("soft.png")));
 
     // Standard output that is the input.
-    Result r = Shell("cuttool decode --format pgm x.cut - >> x.cut");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "cuttool: -: Source And Target Are The Same File\n");
-    EXPECT_EQ(ReadFile(Path("x.cut")), cut);
+    for (const char* line :
+         {"cuttool decode --format pgm x.cut - >> x.cut", "cuttool thumbnail x.cut - >> x.cut",
+          "cuttool thumbnail x.cut - 1<> x.cut"}) {
+        SCOPED_TRACE(line);
+        Result r = Shell(line);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "cuttool: -: Source And Target Are The Same File\n");
+        EXPECT_EQ(ReadFile(Path("x.cut")), cut);
+    }
+}
+
+// A thumbnailer host makes the output an empty file, keeps it open and reads
+// the picture back through its own descriptor: thumbnail writes such a file
+// in place, through a symbolic link too. Any other output that exists is
+// replaced by a rename as ever (a descriptor held on it keeps the old
+// bytes), and a thumbnail that fails leaves the empty file empty.
+TEST_F(CuttoolTest, ThumbnailWritesAnEmptyOutputInPlace) {
+    WriteFile("x.cut", Cut(2, 1, {Bytes({0x82, 50, 0x00})}));
+    WriteFile("bad.cut", Bytes({1, 0, 2}));
+    fs::create_directory(Path("real"));
+    fs::create_symlink("real/empty.png", Path("link.png"));
+    struct {
+        std::vector<std::string> args;
+        const char* held;     // the file the host holds open
+        std::string content;  // what it holds before the command
+        int status;
+        bool inPlace;  // the held descriptor reads the new picture
+    } cases[] = {
+        {{"thumbnail", "x.cut", "empty.png"}, "empty.png", "", 0, true},
+        {{"thumbnail", "-s", "64", "x.cut", "LINK.PNG"}, "real/empty.png", "", 0, true},
+        {{"thumbnail", "x.cut", "old.png"}, "old.png", "old picture", 0, false},
+        {{"decode", "x.cut", "other.png"}, "other.png", "", 0, false},
+        {{"thumbnail", "bad.cut", "failed.png"}, "failed.png", "", 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.held);
+        WriteFile(c.held, c.content);
+        int held = open(Path(c.held).c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(held, 0);
+        std::set<std::string> before = AllEntries();
+        Result r = Run(c.args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        struct stat st;
+        ASSERT_EQ(fstat(held, &st), 0);
+        std::string through(static_cast<size_t>(st.st_size), '\0');
+        EXPECT_EQ(pread(held, through.data(), through.size(), 0),
+                  static_cast<ssize_t>(through.size()));
+        close(held);
+        if (c.inPlace) {
+            QImage image = QImage::fromData(reinterpret_cast<const uchar*>(through.data()),
+                                            static_cast<int>(through.size()), "PNG");
+            EXPECT_EQ(GreyRows(image), std::vector<std::string>{Bytes({50, 50})});
+        } else {
+            EXPECT_EQ(through, c.content);
+        }
+        if (c.status == 0) {
+            QImage named(QString::fromStdString(Path(c.held)), "PNG");
+            EXPECT_EQ(GreyRows(named), std::vector<std::string>{Bytes({50, 50})});
+        } else {
+            EXPECT_EQ(ReadFile(Path(c.held)), c.content);
+        }
+        EXPECT_EQ(AllEntries(), before);  // no temporary file left anywhere
+    }
 }
 
 // Standard output closed: its number is not reused for an input, so a
@@ -659,20 +768,121 @@ TEST_F(CuttoolTest, StandardOutputIsWrittenAsItIsOpen) {
     EXPECT_EQ(ReadFile(Path("through.pgm")), pgm);
 }
 
-// A file-size limit is a full disk: the programs' message, status 1, and
-// no temporary file left.
+// A file-size limit is a full disk: the programs' message about the file
+// that could not be written, with the reason, status 1, and no temporary
+// file left.
 TEST_F(CuttoolTest, AFileSizeLimitIsAFullDisk) {
     ASSERT_EQ(Run({"sample", "--width", "600", "--height", "400", "big.cut"}).status, 0);
     ASSERT_EQ(Run({"decode", "big.cut", "big.png"}).status, 0);
     std::set<std::string> before = Entries();
-    for (const char* command :
-         {"decode big.cut out.png", "decode big.cut out.pgm", "encode big.png out.cut",
-          "sample --width 600 out.cut", "tiff big.cut out.tif"}) {
+    for (const char* command : {"decode big.cut out.png", "decode big.cut out.pgm",
+                                "encode big.png out.cut", "sample --width 600 out.cut",
+                                "tiff big.cut out.tif", "thumbnail -s 1024 big.cut out.png"}) {
         SCOPED_TRACE(command);
-        Result r = Shell(std::string("ulimit -f 8 && cuttool ") + command);
+        std::string line = command;
+        std::string target = line.substr(line.rfind(' ') + 1);
+        Result r = Shell("ulimit -f 8 && cuttool " + line);
         EXPECT_EQ(r.status, 1);
-        EXPECT_NE(r.err.find("Disk Is Full"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err, "cuttool: " + target + ": Disk Is Full (File too large)\n");
         EXPECT_EQ(Entries(), before);
+    }
+}
+
+// Each message names the file it is about (the target when the target
+// cannot be written) and the real reason: a full disk, an owner that a
+// replacement would change (another user's file in a shared or sticky
+// folder), a group this user is not in, a folder without write permission.
+// Nothing is written. The cases of other users and of a small file system
+// need root: they run as user 1 (setpriv) or in a mount namespace of their
+// own (unshare).
+TEST_F(CuttoolTest, MessagesNameTheFileAndTheRealReason) {
+    ASSERT_EQ(Run({"sample", "--width", "2560", "--height", "400", "big.cut"}).status, 0);
+    ASSERT_EQ(Run({"decode", "big.cut", "big.png"}).status, 0);
+    const bool root = geteuid() == 0;
+    const std::string tool = Quote(CUTTOOL_PATH);
+    const std::string asUser = "setpriv --reuid=1 --regid=1 --clear-groups " + tool + " ";
+    if (root) {
+        fs::permissions(dir_, fs::perms(0755));
+        fs::create_directory(Path("sticky"));
+        fs::permissions(Path("sticky"), fs::perms(01777));
+        fs::create_directory(Path("ro"));
+        fs::create_directory(Path("shared"));
+        fs::permissions(Path("shared"), fs::perms(0777));
+        for (const char* name : {"sticky/theirs.tif", "sticky/theirs.png", "sticky/theirs.cut",
+                                 "ro/mine.tif", "ro/mine.png", "shared/group.tif"}) {
+            WriteFile(name, "old");
+            fs::permissions(Path(name), fs::perms(0666));
+        }
+        for (const char* name : {"sticky/theirs.tif", "sticky/theirs.png", "sticky/theirs.cut"})
+            ASSERT_EQ(chown(Path(name).c_str(), 65534, 65534), 0);
+        ASSERT_EQ(chown(Path("shared/group.tif").c_str(), 1, 65534), 0);
+        for (const char* name : {"ro/mine.tif", "ro/mine.png", "ro"})
+            ASSERT_EQ(chown(Path(name).c_str(), 1, 1), 0);
+        fs::permissions(Path("ro"), fs::perms(0555));
+    }
+    // A file system of 16 KiB holding "old" as full/out.*, in a mount
+    // namespace that ends with the command; what it holds afterwards goes
+    // to `listing`.
+    auto onASmallDisk = [&tool](const std::string& command, const std::string& target) {
+        return "unshare --mount --propagation private sh -c 'mkdir -p full && mount -t tmpfs -o "
+               "size=16k tmpfs full && echo old > " +
+               target + " && " + tool + " " + command + "; s=$?; ls -A full > listing; cat " +
+               target + " >> listing; exit $s'";
+    };
+    const std::string kOwner =
+        ": its owner (another user) cannot be kept: Operation not permitted\n";
+    const std::string kFolder = ": its folder is not writable: Permission denied";
+    const struct {
+        bool needsRoot;
+        std::string line;
+        std::string err;
+        const char* listing;  // what the small disk holds afterwards
+    } cases[] = {
+        {false, "cuttool tiff big.cut /dev/full",
+         "cuttool: /dev/full: Disk Is Full (No space left on device)\n", nullptr},
+        {true, onASmallDisk("tiff big.cut full/out.tif", "full/out.tif"),
+         "cuttool: full/out.tif: Disk Is Full (No space left on device)\n", "out.tif\nold\n"},
+        {true, onASmallDisk("decode big.cut full/out.png", "full/out.png"),
+         "cuttool: full/out.png: Disk Is Full (No space left on device)\n", "out.png\nold\n"},
+        {true, onASmallDisk("encode big.png full/out.cut", "full/out.cut"),
+         "cuttool: full/out.cut: Disk Is Full (No space left on device)\n", "out.cut\nold\n"},
+        {true, asUser + "tiff big.cut sticky/theirs.tif", "cuttool: sticky/theirs.tif" + kOwner,
+         nullptr},
+        {true, asUser + "decode big.cut sticky/theirs.png", "cuttool: sticky/theirs.png" + kOwner,
+         nullptr},
+        {true, asUser + "thumbnail big.cut sticky/theirs.png",
+         "cuttool: sticky/theirs.png" + kOwner, nullptr},
+        {true, asUser + "sample sticky/theirs.cut", "cuttool: sticky/theirs.cut" + kOwner, nullptr},
+        {true, asUser + "tiff big.cut shared/group.tif",
+         "cuttool: shared/group.tif: its group (one this user is not in) cannot be kept: "
+         "Operation not permitted\n",
+         nullptr},
+        {true, asUser + "tiff big.cut ro/mine.tif", "cuttool: ro/mine.tif" + kFolder + "\n",
+         nullptr},
+        {true, asUser + "decode big.cut ro/mine.png", "cuttool: ro/mine.png" + kFolder + "\n",
+         nullptr},
+        {true, asUser + "tiff big.cut ro/new.tif",
+         "cuttool: ro/new.tif: File Not Found (its folder is not writable: Permission denied)\n",
+         nullptr},
+        {true, asUser + "decode big.cut ro/new.png", "cuttool: ro/new.png" + kFolder + "\n",
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        if (c.needsRoot && !root) {
+            std::cout << "not run without root: " << c.line << "\n";
+            continue;
+        }
+        const auto before = Contents();
+        Result r = Shell(c.line);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, c.err);
+        if (c.listing != nullptr) {
+            EXPECT_EQ(ReadFile(Path("listing")), c.listing);
+            fs::remove(Path("listing"));
+            fs::remove(Path("full"));
+        }
+        EXPECT_EQ(Contents(), before);
     }
 }
 
@@ -1155,20 +1365,6 @@ TEST_F(CuttoolTest, ListsAndTheReport) {
     EXPECT_NE(report.find("\"source\":\"new\\u000aline.cut\""), std::string::npos) << report;
     EXPECT_TRUE(fs::exists(Path("out/\xc3\xa9t\xc3\xa9.png")));
 
-    // A report over an input or an output of the run is refused before it
-    // is created anew.
-    std::string input = ReadFile(Path("a.cut"));
-    for (const char* report : {"A.CUT", "out/a.png"}) {
-        SCOPED_TRACE(report);
-        std::string before = ReadFile(Path(report));
-        r = Run({"decode", "--output-dir", "out", "--report", report, "a.cut"});
-        EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err,
-                  std::string("cuttool: ") + report + ": Source And Target Are The Same File\n");
-        EXPECT_EQ(ReadFile(Path(report)), before);
-    }
-    EXPECT_EQ(ReadFile(Path("a.cut")), input);
-
     // An empty list is nothing to do; a report that cannot be written
     // stops the run before it converts anything.
     WriteFile("empty", "");
@@ -1179,12 +1375,161 @@ TEST_F(CuttoolTest, ListsAndTheReport) {
     EXPECT_FALSE(fs::exists(Path("a2.png")));
 }
 
-// A batch stopped by a signal leaves only complete outputs; a rerun with
-// --skip-existing converts exactly the missing ones and says which it
-// skipped.
+// A report is never a file the run reads or writes: one that is the list,
+// an input or an output, by whatever name, is a usage error before anything
+// is converted; every file stays as it was, and a report made only to be
+// compared is removed again.
+TEST_F(CuttoolTest, AReportIsNeverTheListAnInputOrAnOutput) {
+    fs::create_directory(Path("out"));
+    WriteFile("a.cut", FlatCut(4, 2, 7));
+    WriteFile("b.cut", FlatCut(5, 2, 8));
+    WriteFile("out/b.png", "an earlier output");
+    WriteFile("list", "b.cut\n");
+    fs::create_hard_link(Path("a.cut"), Path("hard.json"));
+    fs::create_symlink("list", Path("soft.json"));
+    const std::string kList = "decode --output-dir out --files-from list ";
+    struct {
+        std::string line;
+        const char* problem;
+    } cases[] = {
+        {kList + "--report list", "the report 'list' is the same file as the list 'list'"},
+        {kList + "--report LIST", "the report 'LIST' is the same file as the list 'list'"},
+        {kList + "--report soft.json a.cut",
+         "the report 'soft.json' is the same file as the list 'list'"},
+        {"decode --output-dir out --files-from - --report list < list",
+         "the report 'list' is the same file as the list '-'"},
+        {"tiff --output-dir out --report A.CUT a.cut",
+         "the report 'A.CUT' is the same file as the input 'a.cut'"},
+        {"tiff --output-dir out --files-from list --report hard.json a.cut",
+         "the report 'hard.json' is the same file as the input 'a.cut'"},
+        {kList + "--report - a.cut >> b.cut",
+         "the report '-' is the same file as the input 'b.cut'"},
+        {"decode --output-dir out --report out/B.PNG a.cut b.cut",
+         "the report 'out/B.PNG' is the same file as the output 'out/b.png'"},
+        {"decode --output-dir out --report missing.cut a.cut MISSING.CUT",
+         "the report 'missing.cut' is the same file as the input 'MISSING.CUT'"},
+    };
+    const auto before = Contents();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        Result r = Shell("cuttool " + c.line);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find(c.problem), std::string::npos) << r.err;
+        EXPECT_EQ(Contents(), before);
+    }
+}
+
+// An existing report is appended to, never emptied, so a resumed run keeps
+// the first attempt's lines after its own; every line names its run (the
+// UTC time it started and the process), so that attempts and shards can be
+// told apart, after the fields it has always had.
+TEST_F(CuttoolTest, AReportIsAppendedToAndEachLineNamesItsRun) {
+    fs::create_directory(Path("out"));
+    WriteFile("a.cut", FlatCut(4, 2, 7));
+    WriteFile("b.cut", FlatCut(5, 2, 8));
+    Result r = Run({"decode", "--output-dir", "out", "--report", "report.json", "a.cut"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string first = ReadFile(Path("report.json"));
+    r = Run({"decode", "--output-dir", "out", "--skip-existing", "--report", "report.json", "a.cut",
+             "b.cut"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = Shell("cuttool tiff --output-dir out --report - b.cut >> report.json");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string all = ReadFile(Path("report.json"));
+    EXPECT_EQ(all.substr(0, first.size()), first);
+
+    std::vector<QJsonObject> lines = ReportLines(all);
+    ASSERT_EQ(lines.size(), 4u) << all;
+    // The lines of one run come in the order its files finish.
+    std::sort(lines.begin() + 1, lines.begin() + 3, [](const QJsonObject& a, const QJsonObject& b) {
+        return Text(a, "source") < Text(b, "source");
+    });
+    const struct {
+        const char* source;
+        const char* status;
+        int run;
+    } expected[] = {{"a.cut", "converted", 0},
+                    {"a.cut", "skipped", 1},
+                    {"b.cut", "converted", 1},
+                    {"b.cut", "converted", 2}};
+    std::vector<std::string> runs(3);
+    const std::regex format(R"((\d{4})-(\d\d)-(\d\d)T(\d\d):(\d\d):(\d\d)Z-([1-9]\d*))");
+    const std::time_t now = std::time(nullptr);
+    for (size_t i = 0; i < lines.size(); i++) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Text(lines[i], "source"), expected[i].source);
+        EXPECT_EQ(Text(lines[i], "status"), expected[i].status);
+        std::string run = Text(lines[i], "run");
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(run, m, format)) << run;
+        std::tm utc{};
+        utc.tm_year = std::stoi(m[1]) - 1900;
+        utc.tm_mon = std::stoi(m[2]) - 1;
+        utc.tm_mday = std::stoi(m[3]);
+        utc.tm_hour = std::stoi(m[4]);
+        utc.tm_min = std::stoi(m[5]);
+        utc.tm_sec = std::stoi(m[6]);
+        EXPECT_LE(std::abs(std::difftime(timegm(&utc), now)), 300.0) << run;
+        if (runs[expected[i].run].empty())
+            runs[expected[i].run] = run;
+        EXPECT_EQ(run, runs[expected[i].run]);
+    }
+    EXPECT_NE(runs[0], runs[1]);
+    EXPECT_NE(runs[1], runs[2]);
+    // "run" comes last: the fields before it are as they have always been.
+    const std::regex line(
+        R"(\{"source":"[^"]*","target":"[^"]*","status":"[a-z]+","message":"[^"]*",)"
+        R"("width":(\d+|null),"height":(\d+|null),"bytes":\d+,"milliseconds":[0-9.]+,)"
+        R"("run":"[^"]+"\})");
+    size_t start = 0, end;
+    while ((end = all.find('\n', start)) != std::string::npos) {
+        EXPECT_TRUE(std::regex_match(all.substr(start, end - start), line))
+            << all.substr(start, end - start);
+        start = end + 1;
+    }
+}
+
+// A list separated by NUL characters read as lines is a usage error that
+// says to give -0, before anything is converted or reported; with -0 the
+// same list converts every name.
+TEST_F(CuttoolTest, AListHoldingANulNeedsTheNulOption) {
+    fs::create_directory(Path("out"));
+    WriteFile("a.cut", FlatCut(4, 2, 7));
+    WriteFile("b.cut", FlatCut(5, 2, 8));
+    const std::string lists[] = {std::string("a.cut\0b.cut\0", 12),
+                                 std::string("a.cut\nb.cut\0\n", 13)};
+    for (const std::string& list : lists) {
+        SCOPED_TRACE(list);
+        WriteFile("list", list);
+        Result r = Run(
+            {"decode", "--output-dir", "out", "--files-from", "list", "--report", "report.json"});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find("cuttool: decode: the list 'list' holds a NUL character: give -0"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_EQ(EntriesOf(Path("out")), std::set<std::string>{});
+        EXPECT_FALSE(fs::exists(Path("report.json")));
+        r = Shell("cuttool tiff --output-dir out --files-from - < list");
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find("the list '-' holds a NUL character: give -0"), std::string::npos)
+            << r.err;
+        EXPECT_EQ(EntriesOf(Path("out")), std::set<std::string>{});
+    }
+    WriteFile("list", lists[0]);
+    Result r = Run({"decode", "--output-dir", "out", "--files-from", "list", "-0"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(EntriesOf(Path("out")), (std::set<std::string>{"a.png", "b.png"}));
+}
+
+// A batch of four workers stopped by a signal (a terminal's interrupt to
+// the whole group, a termination of the group or of the parent alone)
+// hands out no more files, reports every file its workers finish, and ends
+// by that signal; it leaves only complete outputs, each one on a line of
+// the report. A rerun with --skip-existing and the same report converts
+// exactly the missing ones, says which it skipped, and keeps the first
+// run's lines.
 TEST_F(CuttoolTest, AnInterruptedBatchResumes) {
     const int kFiles = 240;
-    fs::create_directory(Path("out"));
     std::string list;
     for (int i = 0; i < kFiles; i++) {
         char name[16];
@@ -1194,56 +1539,81 @@ TEST_F(CuttoolTest, AnInterruptedBatchResumes) {
     }
     WriteFile("list", list);
 
-    std::vector<std::string> args = {
-        CUTTOOL_PATH, "decode",       "--output-dir", Path("out"), "--jobs",
-        "3",          "--files-from", Path("list"),   "--report",  Path("r1.json")};
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attr, 0);
-    std::string cwd = fs::current_path().string();
-    fs::current_path(dir_);
-    pid_t pid;
-    int spawned = posix_spawn(&pid, CUTTOOL_PATH, nullptr, &attr, argv.data(), environ);
-    fs::current_path(cwd);
-    posix_spawnattr_destroy(&attr);
-    ASSERT_EQ(spawned, 0);
-    // Stop the whole group once a few files are done.
-    for (int i = 0; i < 20000; i++) {
-        std::string r1 = ReadFile(Path("r1.json"));
-        if (std::count(r1.begin(), r1.end(), '\n') >= 5)
-            break;
-        usleep(500);
-    }
-    kill(-pid, SIGTERM);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the batch finished before it could be stopped";
-    for (int i = 0; i < 5000 && kill(-pid, 0) == 0; i++)
-        usleep(1000);  // the workers end too
+    const struct {
+        int signal;
+        bool group;
+    } stops[] = {{SIGINT, true}, {SIGTERM, true}, {SIGTERM, false}};
+    std::set<std::string> done;
+    for (const auto& stop : stops) {
+        SCOPED_TRACE(std::string(strsignal(stop.signal)) + (stop.group ? " to the group" : ""));
+        std::error_code ec;
+        fs::remove_all(Path("out"), ec);
+        fs::remove(Path("r1.json"), ec);
+        fs::create_directory(Path("out"));
+        std::vector<std::string> args = {
+            CUTTOOL_PATH, "decode",       "--output-dir", Path("out"), "--jobs",
+            "4",          "--files-from", Path("list"),   "--report",  Path("r1.json")};
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawnattr_t attr;
+        posix_spawnattr_init(&attr);
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGINT);
+        sigaddset(&defaults, SIGTERM);
+        posix_spawnattr_setsigdefault(&attr, &defaults);
+        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF);
+        posix_spawnattr_setpgroup(&attr, 0);
+        std::string cwd = fs::current_path().string();
+        fs::current_path(dir_);
+        pid_t pid;
+        int spawned = posix_spawn(&pid, CUTTOOL_PATH, nullptr, &attr, argv.data(), environ);
+        fs::current_path(cwd);
+        posix_spawnattr_destroy(&attr);
+        ASSERT_EQ(spawned, 0);
+        // Stop it once a few files are done.
+        for (int i = 0; i < 20000; i++) {
+            std::string r1 = ReadFile(Path("r1.json"));
+            if (std::count(r1.begin(), r1.end(), '\n') >= 5)
+                break;
+            usleep(500);
+        }
+        kill(stop.group ? -pid : pid, stop.signal);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the batch finished before it could be stopped";
+        EXPECT_EQ(WTERMSIG(status), stop.signal);
+        for (int i = 0; i < 5000 && kill(-pid, 0) == 0; i++)
+            usleep(1000);  // the workers have ended too
+        EXPECT_NE(kill(-pid, 0), 0);
 
-    // Only whole outputs, no temporary file; each one reported is there.
-    std::set<std::string> done = EntriesOf(Path("out"));
-    EXPECT_GT(done.size(), 0u);
-    EXPECT_LT(done.size(), static_cast<size_t>(kFiles));
-    for (const std::string& name : done) {
-        ASSERT_EQ(name.rfind(".", 0), std::string::npos) << name;
-        QImage image(QString::fromStdString(Path("out/" + name)));
-        EXPECT_EQ(image.size(), QSize(2560, 400)) << name;
-    }
-    for (const QJsonObject& line : ReportLines(ReadFile(Path("r1.json")))) {
-        EXPECT_EQ(Text(line, "status"), "converted");
-        EXPECT_EQ(done.count(LastComponentOf(Text(line, "target"))), 1u);
+        // Only whole outputs, no temporary file; each one is reported, and
+        // each one reported is there.
+        done = EntriesOf(Path("out"));
+        EXPECT_GT(done.size(), 0u);
+        EXPECT_LT(done.size(), static_cast<size_t>(kFiles));
+        for (const std::string& name : done) {
+            ASSERT_EQ(name.rfind(".", 0), std::string::npos) << name;
+            QImage image(QString::fromStdString(Path("out/" + name)));
+            EXPECT_EQ(image.size(), QSize(2560, 400)) << name;
+        }
+        std::set<std::string> reported;
+        for (const QJsonObject& line : ReportLines(ReadFile(Path("r1.json")))) {
+            EXPECT_EQ(Text(line, "status"), "converted");
+            reported.insert(LastComponentOf(Text(line, "target")));
+        }
+        EXPECT_EQ(reported, done);
     }
 
-    Result r = Run({"decode", "--output-dir", "out", "--jobs", "3", "--files-from", "list",
-                    "--skip-existing", "--report", "r2.json"});
+    const std::string first = ReadFile(Path("r1.json"));
+    Result r = Run({"decode", "--output-dir", "out", "--jobs", "4", "--files-from", "list",
+                    "--skip-existing", "--report", "r1.json"});
     EXPECT_EQ(r.status, 0) << r.err;
-    std::vector<QJsonObject> lines = ReportLines(ReadFile(Path("r2.json")));
+    const std::string all = ReadFile(Path("r1.json"));
+    EXPECT_EQ(all.substr(0, first.size()), first);
+    std::vector<QJsonObject> lines = ReportLines(all.substr(first.size()));
     ASSERT_EQ(lines.size(), static_cast<size_t>(kFiles));
     std::set<std::string> sources;
     for (const QJsonObject& line : lines) {
@@ -1252,8 +1622,7 @@ TEST_F(CuttoolTest, AnInterruptedBatchResumes) {
         EXPECT_EQ(Text(line, "status"), done.count(target) ? "skipped" : "converted") << target;
     }
     EXPECT_EQ(sources.size(), static_cast<size_t>(kFiles));
-    std::set<std::string> all = EntriesOf(Path("out"));
-    EXPECT_EQ(all.size(), static_cast<size_t>(kFiles));
+    EXPECT_EQ(EntriesOf(Path("out")).size(), static_cast<size_t>(kFiles));
     for (int i : {0, kFiles / 2, kFiles - 1}) {
         QImage image(QString::fromStdString(Path("out/p" + std::to_string(i) + ".png")));
         ASSERT_EQ(image.size(), QSize(2560, 400));

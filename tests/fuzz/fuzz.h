@@ -22,6 +22,8 @@ int FuzzPaste(const uint8_t* data, size_t size);
 int FuzzDosNames(const uint8_t* data, size_t size);
 // `cuttool encode` of PNG or PGM bytes.
 int FuzzEncode(const uint8_t* data, size_t size);
+// A batch's --files-from list, with and without -0, and its report lines.
+int FuzzLists(const uint8_t* data, size_t size);
 // (The bodies above are linked with the converter, the ones below with the
 // clipboard utility: each group is its own programs and replay test.)
 // A CUT file loaded by cut under a display, a mode and a colour setting,

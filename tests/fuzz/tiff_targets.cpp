@@ -5,7 +5,8 @@ namespace zfuzz {
 
 const Target kTargets[] = {
     {"cutfile", FuzzCutFile},   {"convert", FuzzConvert}, {"paste", FuzzPaste},
-    {"dosnames", FuzzDosNames}, {"encode", FuzzEncode},   {nullptr, nullptr},
+    {"dosnames", FuzzDosNames}, {"encode", FuzzEncode},   {"lists", FuzzLists},
+    {nullptr, nullptr},
 };
 
 }  // namespace zfuzz

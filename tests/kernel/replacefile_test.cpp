@@ -3,10 +3,15 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,6 +19,7 @@
 #include "disklimit.h"
 #include "kernel/dosnames.h"
 #include "kernel/files.h"
+#include "kernel/replacefile.h"
 #include "tempdir.h"
 #include "windows.h"
 
@@ -43,22 +49,107 @@ using ztest::DiskLimit;
 
 using ReplaceFileTest = TempDirTest;
 
+// Whether the file system of the current directory has unnamed files.
+bool HasUnnamedFiles() {
+    int fd = open(".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    close(fd);
+    return true;
+}
+
+// The two ways of writing a new file: unnamed where the file system allows,
+// and under a hidden name, as where it does not.
+class BothWays {
+  public:
+    explicit BothWays(bool named) { zplatform::WriteNamedTemporaryFiles(named); }
+    ~BothWays() { zplatform::WriteNamedTemporaryFiles(false); }
+    BothWays(const BothWays&) = delete;
+    BothWays& operator=(const BothWays&) = delete;
+};
+
+// While the new file is written the name keeps what it held, and nothing
+// else shows in the directory but the hidden temporary file where the file
+// system has no unnamed files.
 TEST_F(ReplaceFileTest, NothingReachesTheNameBeforeTheCommit) {
-    WriteFile("old.tif", "old bytes");
-    OFSTRUCT of;
-    HFILE h = OpenFileBeside("OLD.TIF", &of);
-    ASSERT_GE(h, 0);
-    EXPECT_EQ(of.nErrCode, 0);
-    EXPECT_EQ(std::string(of.szPathName),
-              zplatform::DosFormOfHostPath((dir_ / "old.tif").string()));
-    ASSERT_TRUE(WriteAll(h, "new bytes, longer"));
-    EXPECT_EQ(ReadFile("old.tif"), "old bytes");
-    EXPECT_EQ(Entries().size(), 2u);  // the name and one hidden temporary file
-    EXPECT_EQ(Entries()[0][0], '.');
-    EXPECT_EQ(_lcommit(h), 0);
-    EXPECT_EQ(ReadFile("old.tif"), "new bytes, longer");
-    EXPECT_EQ(Entries(), std::vector<std::string>{"old.tif"});
-    EXPECT_EQ(zplatform::OpenFileCount(), 0u);
+    for (bool named : {false, true}) {
+        SCOPED_TRACE(named ? "named" : "unnamed");
+        BothWays way(named);
+        WriteFile("old.tif", "old bytes");
+        OFSTRUCT of;
+        HFILE h = OpenFileBeside("OLD.TIF", &of);
+        ASSERT_GE(h, 0);
+        EXPECT_EQ(of.nErrCode, 0);
+        EXPECT_EQ(std::string(of.szPathName),
+                  zplatform::DosFormOfHostPath((dir_ / "old.tif").string()));
+        ASSERT_TRUE(WriteAll(h, "new bytes, longer"));
+        EXPECT_EQ(ReadFile("old.tif"), "old bytes");
+        if (named || !HasUnnamedFiles()) {
+            ASSERT_EQ(Entries().size(), 2u);  // the name and one hidden temporary file
+            EXPECT_EQ(Entries()[0][0], '.');
+        } else {
+            EXPECT_EQ(Entries(), std::vector<std::string>{"old.tif"});
+        }
+        EXPECT_EQ(_lcommit(h), 0);
+        EXPECT_EQ(ReadFile("old.tif"), "new bytes, longer");
+        EXPECT_EQ(Entries(), std::vector<std::string>{"old.tif"});
+        EXPECT_EQ(zplatform::OpenFileCount(), 0u);
+    }
+}
+
+// A process killed outright (SIGKILL, no handler runs) in the middle of a
+// write leaves no file in the directory, whether it was replacing a file
+// or writing a new name: the new file had no name yet.
+TEST_F(ReplaceFileTest, AHardKillLeavesNoFileBehind) {
+    if (!HasUnnamedFiles())
+        GTEST_SKIP() << "the file system of " << dir_ << " has no unnamed files (O_TMPFILE)";
+    WriteFile("old.tif", "old");
+    for (const char* name : {"old.tif", "new.tif"}) {
+        SCOPED_TRACE(name);
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            OFSTRUCT of;
+            HFILE h = OpenFileBeside(name, &of);
+            std::string block(65535, 'n');
+            for (int i = 0; h >= 0 && i < 20; i++)
+                _lwrite(h, block.data(), 65535);
+            if (write(ready[1], "w", 1) != 1)
+                _exit(1);
+            pause();
+            _exit(0);
+        }
+        close(ready[1]);
+        char c = 0;
+        EXPECT_EQ(read(ready[0], &c, 1), 1);
+        close(ready[0]);
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        EXPECT_EQ(Entries(), std::vector<std::string>{"old.tif"});
+        EXPECT_EQ(ReadFile("old.tif"), "old");
+    }
+}
+
+// A name that appears while a new file is written is replaced by the
+// commit, as a name that existed is.
+TEST_F(ReplaceFileTest, ANameMadeMeanwhileIsReplacedByTheCommit) {
+    for (bool named : {false, true}) {
+        SCOPED_TRACE(named ? "named" : "unnamed");
+        BothWays way(named);
+        fs::remove("late.tif");
+        OFSTRUCT of;
+        HFILE h = OpenFileBeside("late.tif", &of);
+        ASSERT_GE(h, 0);
+        ASSERT_TRUE(WriteAll(h, "written"));
+        WriteFile("late.tif", "made meanwhile");
+        EXPECT_EQ(_lcommit(h), 0);
+        EXPECT_EQ(ReadFile("late.tif"), "written");
+        EXPECT_EQ(Entries(), std::vector<std::string>{"late.tif"});
+    }
 }
 
 TEST_F(ReplaceFileTest, ANewNameIsCreatedOnlyByTheCommitWithTheUmasksBits) {
@@ -136,6 +227,136 @@ TEST_F(ReplaceFileTest, AReplacedFileKeepsItsPermissionBits) {
         EXPECT_EQ(_lcommit(h), 0);
         EXPECT_EQ(ReadFile("bits"), "new");
         EXPECT_EQ(ModeOf("bits"), mode);
+    }
+}
+
+// An access ACL as the kernel stores it in system.posix_acl_access: the
+// owner's, one more user's, the group's, the mask and the others' entries.
+std::string AccessAcl(uint32_t otherUser, int userPerm, int groupPerm, int otherPerm) {
+    std::string acl;
+    auto put32 = [&acl](uint32_t v) {
+        for (int i = 0; i < 4; i++)
+            acl += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    auto entry = [&](uint16_t tag, uint16_t perm, uint32_t id) {
+        acl += static_cast<char>(tag & 0xFF);
+        acl += static_cast<char>(tag >> 8);
+        acl += static_cast<char>(perm & 0xFF);
+        acl += static_cast<char>(perm >> 8);
+        put32(id);
+    };
+    put32(2);                                                    // the format's version
+    entry(0x01, static_cast<uint16_t>(userPerm), 0xFFFFFFFFu);   // the owner
+    entry(0x02, 6, otherUser);                                   // a named user, rw
+    entry(0x04, static_cast<uint16_t>(groupPerm), 0xFFFFFFFFu);  // the group
+    entry(0x10, 6, 0xFFFFFFFFu);                                 // the mask, rw
+    entry(0x20, static_cast<uint16_t>(otherPerm), 0xFFFFFFFFu);  // the others
+    return acl;
+}
+
+std::string Attribute(const char* path, const char* name) {
+    char value[256];
+    ssize_t n = getxattr(path, name, value, sizeof value);
+    return n < 0 ? std::string("(none: ") + std::strerror(errno) + ")"
+                 : std::string(value, static_cast<size_t>(n));
+}
+
+bool Replace(const char* name, const std::string& bytes) {
+    OFSTRUCT of;
+    HFILE h = OpenFileBeside(name, &of);
+    return h >= 0 && WriteAll(h, bytes) && _lcommit(h) == 0;
+}
+
+// A replaced file keeps its ACL (a colleague named in it keeps access) and
+// its user.* attributes, whichever way the new file was made; an ACL that
+// the directory's default gives new files does not come onto a file that
+// had none.
+TEST_F(ReplaceFileTest, AReplacedFileKeepsItsAclAndAttributes) {
+    WriteFile("probe", "");
+    if (setxattr("probe", "user.probe", "1", 1, 0) != 0 ||
+        setxattr("probe", "system.posix_acl_access", AccessAcl(65534, 6, 4, 4).data(), 44, 0) != 0)
+        GTEST_SKIP() << "the file system of " << dir_
+                     << " keeps no user attributes or ACLs: " << std::strerror(errno);
+    fs::remove("probe");
+    const std::string acl = AccessAcl(65534, 6, 4, 0);
+    fs::create_directory("shared");
+    ASSERT_EQ(setxattr("shared", "system.posix_acl_default", acl.data(), acl.size(), 0), 0);
+    for (bool named : {false, true}) {
+        SCOPED_TRACE(named ? "named" : "unnamed");
+        BothWays way(named);
+        WriteFile("pic.tif", "old");
+        ASSERT_EQ(setxattr("pic.tif", "user.origin", "scanner 7", 9, 0), 0);
+        ASSERT_EQ(setxattr("pic.tif", "system.posix_acl_access", acl.data(), acl.size(), 0), 0);
+        const mode_t mode = ModeOf("pic.tif");
+        EXPECT_EQ(mode, 0660u);  // the mask stands for the group's bits
+        ASSERT_TRUE(Replace("pic.tif", "new"));
+        EXPECT_EQ(ReadFile("pic.tif"), "new");
+        EXPECT_EQ(Attribute("pic.tif", "user.origin"), "scanner 7");
+        EXPECT_EQ(Attribute("pic.tif", "system.posix_acl_access"), acl);
+        EXPECT_EQ(ModeOf("pic.tif"), mode);
+
+        // In a directory whose default ACL gives every new file an ACL.
+        WriteFile("shared/plain.tif", "old");
+        removexattr("shared/plain.tif", "system.posix_acl_access");
+        ASSERT_EQ(chmod("shared/plain.tif", 0644), 0);
+        ASSERT_TRUE(Replace("shared/plain.tif", "new"));
+        EXPECT_EQ(ReadFile("shared/plain.tif"), "new");
+        EXPECT_EQ(Attribute("shared/plain.tif", "system.posix_acl_access"),
+                  std::string("(none: ") + std::strerror(ENODATA) + ")");
+        EXPECT_EQ(ModeOf("shared/plain.tif"), 0644u);
+        EXPECT_EQ(Entries(), (std::vector<std::string>{"pic.tif", "shared"}));
+    }
+}
+
+// Run as root, a replaced file keeps another user's owner and group. A
+// user who cannot give the new file the old one's owner (another user's
+// file) or group (one the user is not in) is refused with EPERM, and the
+// file stays as it was: it is not silently made the user's own.
+TEST_F(ReplaceFileTest, TheOwnerIsKeptOrTheReplacementRefused) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "giving files to other users needs root";
+    WriteFile("theirs.tif", "old");
+    ASSERT_EQ(chown("theirs.tif", 65534, 65534), 0);
+    ASSERT_EQ(chmod("theirs.tif", 0664), 0);
+    ASSERT_TRUE(Replace("theirs.tif", "new"));
+    struct stat st;
+    ASSERT_EQ(stat("theirs.tif", &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(st.st_mode & 07777, 0664u);
+
+    // As user 1, group 1, in a directory anyone may write.
+    ASSERT_EQ(chmod(".", 0777), 0);
+    const struct {
+        uid_t uid;
+        gid_t gid;
+        int begun;  // what Begin gives user 1
+    } cases[] = {{65534, 65534, EPERM}, {1, 65534, EPERM}, {1, 1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.uid) + ":" + std::to_string(c.gid));
+        WriteFile("file.tif", "old");
+        ASSERT_EQ(chown("file.tif", c.uid, c.gid), 0);
+        ASSERT_EQ(chmod("file.tif", 0666), 0);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (setgroups(0, nullptr) != 0 || setgid(1) != 0 || setuid(1) != 0)
+                _exit(100);
+            zplatform::ReplacedFile file;
+            int err = file.Begin((dir_ / "file.tif").string());
+            if (err == 0 && (write(file.Descriptor(), "new", 3) != 3 || file.Commit() != 0))
+                _exit(101);
+            _exit(err);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.begun);
+        ASSERT_EQ(stat("file.tif", &st), 0);
+        EXPECT_EQ(st.st_uid, c.uid);
+        EXPECT_EQ(st.st_gid, c.gid);
+        EXPECT_EQ(ReadFile("file.tif"), c.begun == 0 ? "new" : "old");
+        EXPECT_EQ(Entries(), (std::vector<std::string>{"file.tif", "theirs.tif"}));
     }
 }
 
@@ -265,19 +486,61 @@ TEST_F(ReplaceFileTest, CommitOnAnOrdinaryHandleClosesIt) {
 
 TEST_F(ReplaceFileTest, ATerminationSignalRemovesTheTemporaryFile) {
     WriteFile("sig.tif", "old");
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
-        SCOPED_TRACE(sig);
-        EXPECT_EXIT(
-            {
-                OFSTRUCT of;
-                HFILE h = OpenFileBeside("sig.tif", &of);
-                if (h >= 0 && WriteAll(h, "partial"))
-                    raise(sig);
-                _exit(0);
-            },
-            ::testing::KilledBySignal(sig), "");
-        EXPECT_EQ(ReadFile("sig.tif"), "old");
-        EXPECT_EQ(Entries(), std::vector<std::string>{"sig.tif"});
+    for (int sig : {SIGINT, SIGTERM, SIGHUP})
+        for (bool named : {false, true}) {
+            SCOPED_TRACE(std::to_string(sig) + (named ? " named" : " unnamed"));
+            BothWays way(named);
+            EXPECT_EXIT(
+                {
+                    OFSTRUCT of;
+                    HFILE h = OpenFileBeside("sig.tif", &of);
+                    if (h >= 0 && WriteAll(h, "partial"))
+                        raise(sig);
+                    _exit(0);
+                },
+                ::testing::KilledBySignal(sig), "");
+            EXPECT_EQ(ReadFile("sig.tif"), "old");
+            EXPECT_EQ(Entries(), std::vector<std::string>{"sig.tif"});
+        }
+}
+
+// Asked for, an empty file is written in place: a reader holding it open
+// sees the content, and an abandoned write leaves it empty again. A file
+// with content is replaced as ever, and so is an empty one unless asked.
+TEST_F(ReplaceFileTest, AnEmptyFileIsWrittenInPlaceWhenAsked) {
+    using Empty = zplatform::ReplacedFile::EmptyFile;
+    const struct {
+        const char* content;
+        Empty empty;
+        bool commit;
+        bool inPlace;
+    } cases[] = {
+        {"", Empty::kWrittenInPlace, true, true},
+        {"", Empty::kWrittenInPlace, false, true},
+        {"old", Empty::kWrittenInPlace, true, false},
+        {"", Empty::kReplaced, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.content) + (c.commit ? " committed" : " aborted"));
+        WriteFile("held.png", c.content);
+        int held = open("held.png", O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(held, 0);
+        zplatform::ReplacedFile file;
+        ASSERT_EQ(file.Begin((dir_ / "held.png").string(), c.empty), 0);
+        EXPECT_EQ(file.Direct(), c.inPlace);
+        ASSERT_EQ(write(file.Descriptor(), "picture", 7), 7);
+        if (c.commit)
+            EXPECT_EQ(file.Commit(), 0);
+        else
+            file.Abort();
+        char buf[16] = {};
+        ssize_t got = pread(held, buf, sizeof buf, 0);
+        close(held);
+        std::string expectedName = c.commit ? "picture" : c.content;
+        std::string expectedHeld = c.inPlace ? expectedName : c.content;
+        EXPECT_EQ(std::string(buf, got > 0 ? static_cast<size_t>(got) : 0), expectedHeld);
+        EXPECT_EQ(ReadFile("held.png"), expectedName);
+        EXPECT_EQ(Entries(), std::vector<std::string>{"held.png"});
     }
 }
 

@@ -230,7 +230,8 @@ TEST_F(CuttoolTiffTest, ListsReportsAndSkippedOutputs) {
     ASSERT_EQ(r.status, 0) << r.err;
     bytes = ReadBytes("report.json");
     report.assign(bytes.begin(), bytes.end());
-    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 6) << report;
+    // The rerun's six lines follow the first run's six.
+    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 12) << report;
     EXPECT_NE(
         report.find("\"source\":\"f1.cut\",\"target\":\"out/f1.TIF\",\"status\":\"converted\""),
         std::string::npos)

@@ -1,15 +1,31 @@
 // Files written whole or not at all, on host paths.
 //
 // A regular file, or a name that does not exist yet, is written to a new
-// hidden temporary file in the same directory (for a symbolic link: beside
-// the file the link finally names, so the link stays a link); Commit renames
-// it over the name, and until then the name keeps what it held. An existing
-// name that is not a regular file (a device, a pipe) is opened directly for
-// writing and never truncated; /dev/stdout, /dev/stderr, /dev/fd/N and
-// /proc/self/fd/N write to the inherited descriptor itself, so an appending
-// descriptor stays appending. A replaced file keeps its permission bits; a
-// new one gets 0666 less the umask. SIGINT, SIGTERM or SIGHUP removes every
-// temporary file not yet committed before the process ends.
+// file in the same directory (for a symbolic link: beside the file the link
+// finally names, so the link stays a link); Commit puts it under the name,
+// and until then the name keeps what it held. Where the file system allows
+// (O_TMPFILE), the new file has no name at all until Commit links it:
+// straight under a name that does not exist, or under a hidden name beside
+// it that is renamed over it at once, so that not even a hard kill
+// (SIGKILL, a crash) leaves a file behind, unless it falls between those
+// two steps of a commit. Where it does not (open refuses
+// O_TMPFILE with EOPNOTSUPP, EISDIR or EINVAL, or /proc is not mounted),
+// the new file is a hidden temporary file beside the name from the start,
+// which a hard kill leaves behind; SIGINT, SIGTERM or SIGHUP removes every
+// such file not yet committed before the process ends.
+//
+// An existing name that is not a regular file (a device, a pipe) is opened
+// directly for writing and never truncated; /dev/stdout, /dev/stderr,
+// /dev/fd/N and /proc/self/fd/N write to the inherited descriptor itself,
+// so an appending descriptor stays appending.
+//
+// A replaced file keeps its permission bits, its owner and group, its ACL
+// and its user.* extended attributes (the system gives the new file its own
+// security label): they are copied onto the new file before it takes the
+// name. Where any of them cannot be kept (the file belongs to another user,
+// or to a group this user is not in), the file is not replaced: Begin fails
+// with EPERM and the name keeps what it held. A new file gets 0666 less the
+// umask (or what the directory's default ACL gives).
 #ifndef ZENDRY_PLATFORM_KERNEL_REPLACEFILE_H
 #define ZENDRY_PLATFORM_KERNEL_REPLACEFILE_H
 
@@ -24,32 +40,52 @@ class ReplacedFile {
     ReplacedFile& operator=(const ReplacedFile&) = delete;
     ~ReplacedFile();
 
+    // What Begin does with a name that exists as an empty regular file:
+    // replaces it as any other file, or writes it in place, for a caller
+    // that hands its output to a reader holding that very file open (there
+    // is nothing in it to lose). Written in place, the file is emptied again
+    // when the writing is abandoned.
+    enum class EmptyFile { kReplaced, kWrittenInPlace };
+
     // Opens path for writing as above. 0, or the errno value that says why
-    // the name cannot be written (EISDIR for a directory).
-    int Begin(const std::string& path);
+    // the name cannot be written: EISDIR for a directory; EACCES when the
+    // file may not be written (its bits, its ACL, or an immutable file) or
+    // no file can be made in its directory; EPERM when the file's owner,
+    // group, ACL or extended attributes cannot be kept.
+    int Begin(const std::string& path, EmptyFile empty = EmptyFile::kReplaced);
 
     // The descriptor to write to, owned by this object until released.
     int Descriptor() const { return fd_; }
     // Hands the descriptor to the caller, who closes it before Commit.
     int ReleaseDescriptor();
-    // True when the name itself is written (a device, a pipe, a descriptor).
+    // True when the name itself is written (a device, a pipe, a descriptor,
+    // an empty file written in place).
     bool Direct() const { return direct_; }
 
-    // Closes the descriptor (if still owned) and renames the temporary file
-    // over the name. 0, or the errno value of the failed close or rename;
-    // the temporary file is then removed.
+    // Closes the descriptor (if still owned) and puts the new file under
+    // the name. 0, or the errno value of the failed close, link or rename;
+    // the new file is then removed.
     int Commit();
-    // Closes the descriptor (if still owned) and removes the temporary file.
+    // Closes the descriptor (if still owned) and removes the new file.
     void Abort();
 
   private:
+    int LinkUnnamed();
+
     std::string target_;     // the name to replace
-    std::string writePath_;  // where the content is written
+    std::string writePath_;  // where the content is written ("" for an unnamed file)
     int fd_ = -1;
+    int unnamed_ = -1;  // an unnamed new file, kept open to be linked by Commit
     bool direct_ = false;
+    int emptied_ = -1;      // an empty file written in place: emptied again on Abort
     bool pending_ = false;  // a temporary file exists that is not committed
     int pendingSlot_ = -1;  // its entry in the table a signal clears
 };
+
+// Whether Begin makes a named temporary file even where the file system
+// offers unnamed ones, as it does where it does not (false unless set; for
+// the tests of that way).
+void WriteNamedTemporaryFiles(bool named);
 
 // The descriptor an inherited-descriptor name stands for (/dev/stdout 1,
 // /dev/stderr 2, /dev/stdin 0, /dev/fd/N and /proc/self/fd/N N, also
