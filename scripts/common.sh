@@ -9,6 +9,9 @@ PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev
           xvfb xdotool xclip x11-apps imagemagick netpbm hyperfine x11-utils openbox
           desktop-file-utils shared-mime-info xdg-utils libglib2.0-bin man-db dpkg-dev
           libtiff-tools parallel)
+# The package test: Debian's package checks, and the tumbler thumbnail
+# service over a session bus of its own.
+PACKAGES+=(lintian tumbler dbus-daemon dbus-bin)
 
 install_packages() {
     local missing=()
