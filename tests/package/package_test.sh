@@ -94,7 +94,9 @@ expected=(/usr/bin/zendry-cut /usr/bin/zendry-tiff /usr/bin/cuttool
     /usr/share/applications/zendry-cut.desktop /usr/share/applications/zendry-tiff.desktop
     /usr/share/mime/packages/zendry-cut.xml /usr/share/thumbnailers/zendry-cut.thumbnailer
     /usr/share/man/man1/cuttool.1.gz /usr/share/man/man1/zendry-cut.1.gz
-    /usr/share/man/man1/zendry-tiff.1.gz /usr/share/bash-completion/completions/cuttool)
+    /usr/share/man/man1/zendry-tiff.1.gz /usr/share/bash-completion/completions/cuttool
+    /usr/share/doc/$package/copyright /usr/share/doc/$package/changelog.gz
+    /usr/share/doc/$package/cluster.md)
 for size in 16 22 24 32 48 64 128 256; do
     for p in cut tiff; do
         expected+=("/usr/share/icons/hicolor/${size}x$size/apps/zendry-$p.png")
