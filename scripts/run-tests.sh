@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the unit, program,
-# end-to-end and package tests on a normal build, then the unit and program
+# end-to-end, package and cluster tests on a normal build, then the unit and program
 # tests again under AddressSanitizer and UndefinedBehaviorSanitizer; last, a
 # Release build with warnings as errors.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
@@ -33,6 +33,7 @@ asked_for() {
     sed -n "s/^SKIP: /Skipped, the $2 test: /p" "$ROOT/build-test/Testing/Temporary/LastTest.log"
 }
 asked_for Package package
+asked_for Cluster cluster
 
 build "$ROOT/build-asan" -DCMAKE_BUILD_TYPE=Debug -DZENDRY_TEST_BUILD=ON -DZENDRY_SANITIZE=ON \
       -DZENDRY_BENCH=OFF -DZENDRY_WERROR=ON
