@@ -9,6 +9,12 @@ PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev
           xvfb xdotool xclip x11-apps imagemagick netpbm hyperfine x11-utils openbox
           desktop-file-utils shared-mime-info xdg-utils libglib2.0-bin man-db dpkg-dev
           libtiff-tools parallel)
+# The package test: Debian's package checks, and the tumbler thumbnail
+# service over a session bus of its own.
+PACKAGES+=(lintian tumbler dbus-daemon dbus-bin)
+# The cluster recipes: a one-node Slurm with munge, the reports merged with
+# jq, the Kubernetes manifest read as YAML, the checks in Python.
+PACKAGES+=(slurmctld slurmd slurm-client munge jq yq python3)
 
 install_packages() {
     local missing=()

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the unit, program,
-# end-to-end and package tests on a normal build, then the unit and program
+# end-to-end, package and cluster tests on a normal build, then the unit and program
 # tests again under AddressSanitizer and UndefinedBehaviorSanitizer; last, a
 # Release build with warnings as errors.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
@@ -26,7 +26,14 @@ build "$ROOT/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENDRY_TEST_BUILD=O
 # time, on their own; a test that a loaded machine's timing upset is run once
 # more (a fault fails both times).
 (cd "$ROOT/build-test" && ctest --output-on-failure --timeout 300 -L e2e --repeat until-pass:2)
-(cd "$ROOT/build-test" && ctest --output-on-failure --timeout 600 -C Package -L package)
+# The tests that run only when asked for (CONFIGURATION and LABEL): one
+# that is skipped says why in one line.
+asked_for() {
+    (cd "$ROOT/build-test" && ctest --output-on-failure --timeout 600 -C "$1" -L "$2") || return 1
+    sed -n "s/^SKIP: /Skipped, the $2 test: /p" "$ROOT/build-test/Testing/Temporary/LastTest.log"
+}
+asked_for Package package
+asked_for Cluster cluster
 
 build "$ROOT/build-asan" -DCMAKE_BUILD_TYPE=Debug -DZENDRY_TEST_BUILD=ON -DZENDRY_SANITIZE=ON \
       -DZENDRY_BENCH=OFF -DZENDRY_WERROR=ON

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # The Debian package as a user meets it: made with cpack from the build tree,
-# installed with dpkg, the installed programs run from PATH, a CUT file
-# opened through the desktop entry and thumbnailed through the thumbnailer
-# entry, then purged, leaving nothing behind.
+# checked by lintian, installed with apt, the installed programs run from
+# PATH, a CUT file opened through the desktop entry and thumbnailed through
+# the thumbnailer entry (by the tumbler service, and as GNOME's thumbnail
+# library runs it), then purged, leaving nothing behind.
 #   package_test.sh BUILD_DIR
-# It changes the system, so it runs only as root (as CI does); exit status 77
-# (skipped) otherwise or when dpkg is missing.
+# It changes the system, so it runs only as root (as CI does), and never
+# where the package is installed already: that installation is the user's
+# and is left as it is. Exit status 77 (skipped) then, or when dpkg is
+# missing; the reason is the line that starts with SKIP.
 set -u
 build=$1
 package=zendry-cut-utils
@@ -17,16 +20,25 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 for tool in dpkg dpkg-deb dpkg-shlibdeps cpack; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
-for tool in Xvfb xdotool xdg-mime gio man; do
+# A package on the system already (installed, or removed with its files
+# kept) is the user's: this test would replace and purge it.
+state=$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null)
+if [ -n "$state" ] && [ "$state" != not-installed ]; then
+    echo "SKIP: $package $(dpkg-query -W -f='${Version}' "$package") is $state on this system; the test would replace and purge it"
+    exit 77
+fi
+
+for tool in Xvfb xdotool xdg-mime gio gdbus man lintian dpkg-parsechangelog apt-get \
+    dbus-run-session dbus-monitor /usr/lib/*/tumbler-1/tumblerd; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
 done
 
 work=$(mktemp -d /tmp/zendry-package.XXXXXX)
-xvfb_pid="" cut_pid=""
+xvfb_pid="" cut_pid="" ours=0
 cleanup() {
     [ -n "$cut_pid" ] && kill "$cut_pid" 2>/dev/null
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    dpkg-query -W "$package" >/dev/null 2>&1 && dpkg_locked --purge "$package" >/dev/null
+    [ "$ours" -eq 1 ] && dpkg-query -W "$package" >/dev/null 2>&1 && dpkg_locked --purge "$package" >/dev/null
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -51,8 +63,6 @@ snapshot() {
         /usr/share/icons/hicolor /usr/share/bash-completion -xdev -print 2>/dev/null | sort
 }
 
-# A package of ours left from an earlier run would hide what this run does.
-dpkg-query -W "$package" >/dev/null 2>&1 && dpkg_locked --purge "$package" >/dev/null
 before=$(snapshot)
 
 # ---- the package -------------------------------------------------------
@@ -70,12 +80,23 @@ done
 [ "$(dpkg-deb -f "$deb" Section)" = graphics ] || fail "section"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "version $(dpkg-deb -f "$deb" Version)"
 
+# Debian's own checks: no error and no warning (an overridden tag is listed,
+# with its reason, in the package's lintian overrides).
+lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 ||
+    fail "lintian: $(grep -v 'running with root privileges' "$work/lintian.log")"
+# The changelog's latest entry is this version.
+logged=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/$package/changelog.gz | gzip -dc |
+    dpkg-parsechangelog -l - -S Version 2>&1)
+[ "$logged" = "$version" ] || fail "the changelog's latest entry is '$logged', not $version"
+
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|')
 expected=(/usr/bin/zendry-cut /usr/bin/zendry-tiff /usr/bin/cuttool
     /usr/share/applications/zendry-cut.desktop /usr/share/applications/zendry-tiff.desktop
     /usr/share/mime/packages/zendry-cut.xml /usr/share/thumbnailers/zendry-cut.thumbnailer
     /usr/share/man/man1/cuttool.1.gz /usr/share/man/man1/zendry-cut.1.gz
-    /usr/share/man/man1/zendry-tiff.1.gz /usr/share/bash-completion/completions/cuttool)
+    /usr/share/man/man1/zendry-tiff.1.gz /usr/share/bash-completion/completions/cuttool
+    /usr/share/doc/$package/copyright /usr/share/doc/$package/changelog.gz
+    /usr/share/doc/$package/cluster.md)
 for size in 16 22 24 32 48 64 128 256; do
     for p in cut tiff; do
         expected+=("/usr/share/icons/hicolor/${size}x$size/apps/zendry-$p.png")
@@ -90,12 +111,12 @@ outside=$(grep -v '^/usr/' <<<"$contents" | grep -v '^/$')
 grep -E '/mime/[^p]|mimeinfo.cache|icon-theme.cache' <<<"$contents" && fail "the package holds a cache"
 
 # ---- installed ----------------------------------------------------------
-out=$(dpkg_locked -i "$deb")
-if [ $? -ne 0 ]; then
-    echo "$out"
-    DEBIAN_FRONTEND=noninteractive apt-get install -f -y -qq >/dev/null 2>&1 ||
-        { echo "FAIL: dpkg -i and apt-get install -f"; exit 1; }
-fi
+# As the README installs it; apt may add what the package needs, and is
+# never to remove a package for it.
+ours=1
+DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-remove --no-install-recommends \
+    -o DPkg::Lock::Timeout=120 "$deb" >"$work/apt.log" 2>&1 ||
+    { cat "$work/apt.log"; echo "FAIL: apt-get install $deb"; exit 1; }
 [ "$(dpkg-query -W -f='${Status}' "$package")" = "install ok installed" ] ||
     { echo "FAIL: the package is not installed"; exit 1; }
 installed=$(dpkg -L "$package")
@@ -144,23 +165,59 @@ done
 default=$(XDG_CURRENT_DESKTOP=GNOME xdg-mime query default image/x-zendry-cut)
 [ "$default" = zendry-cut.desktop ] || fail "xdg-mime query default: '$default'"
 
-# The thumbnailer, through its entry's Exec line as a file manager fills it
-# in (%s the size, %i the input, %o the output, %u the input's URI).
+# The width x height of a PNG file, or nothing when it is not one.
+png_size() {
+    [ "$(head -c 8 "$1" 2>/dev/null | od -An -tx1 | tr -d ' ')" = 89504e470d0a1a0a ] || return 0
+    od -An -tu1 -j16 -N8 "$1" | awk '{print $3*256+$4 "x" $7*256+$8}'
+}
+thumbnailed="$pictures/Harbour View.CUT"  # 240 x 120
+uri=$(gio info "$thumbnailed" | sed -n 's/^uri: //p')
+
+# The thumbnailer entry as GNOME's thumbnail library runs it: the Exec line
+# with %s the size, %i the input, %o the output and %u the input's URI
+# filled in, the output a name in a fresh temporary folder, in a bare
+# environment.
 entry=/usr/share/thumbnailers/zendry-cut.thumbnailer
 read -r -a words <<<"$(sed -n 's/^Exec=//p' "$entry")"
 command -v "${words[0]}" >/dev/null || fail "the thumbnailer's program ${words[0]} is not on PATH"
+output=$(mktemp -d "$work/thumbnailer.XXXXXX")/thumbnail.png
 args=()
 for w in "${words[@]}"; do
     w=${w//%s/64}
-    w=${w//%i/$pictures/Harbour View.CUT}
-    w=${w//%o/$work/thumbnail.png}
+    w=${w//%i/$thumbnailed}
+    w=${w//%o/$output}
+    w=${w//%u/$uri}
     args+=("$w")
 done
 env -i PATH=/usr/bin:/bin "${args[@]}" || fail "the thumbnailer's Exec line: status $?"
-[ "$(head -c 8 "$work/thumbnail.png" | od -An -tx1 | tr -d ' ')" = 89504e470d0a1a0a ] ||
-    fail "the thumbnailer wrote no PNG"
-size=$(od -An -tu1 -j16 -N8 "$work/thumbnail.png" | awk '{print $3*256+$4 "x" $7*256+$8}')
-[ "$size" = 64x32 ] || fail "the thumbnail is $size, not 64x32"
+size=$(png_size "$output")
+[ "$size" = 64x32 ] || fail "the thumbnailer's Exec line wrote '$size', not a 64x32 PNG"
+
+# The same file through the tumbler service, as Thunar asks for it: over
+# D-Bus, in a session bus of its own and a private home, the thumbnail of
+# the normal size (128) in the cache under the MD5 of the file's URI.
+# tumbler hands the thumbnailer an empty output file that it has open, and
+# reads the PNG back through that open file.
+home="$work/home"
+mkdir "$home"
+cached="$home/.cache/thumbnails/normal/$(printf '%s' "$uri" | md5sum | cut -d' ' -f1).png"
+# (dbus-monitor sees the answers, which tumbler sends to the caller alone.)
+env -i PATH=/usr/bin:/bin HOME="$home" XDG_DATA_DIRS=/usr/local/share:/usr/share \
+    timeout 60 dbus-run-session -- bash -c '
+    uri=$1 log=$2 T=org.freedesktop.thumbnails.Thumbnailer1
+    dbus-monitor --session "type=signal,interface=$T" >"$log" 2>&1 &
+    monitor=$!
+    for _ in $(seq 100); do grep -q "member=NameLost" "$log" && break; sleep 0.1; done
+    gdbus call --session --dest $T --object-path /org/freedesktop/thumbnails/Thumbnailer1 \
+        --method $T.Queue "[\"$uri\"]" "[\"image/x-zendry-cut\"]" normal default 0 >/dev/null
+    for _ in $(seq 300); do grep -q "member=Finished" "$log" && break; sleep 0.1; done
+    kill "$monitor"' _ "$uri" "$work/tumbler.log" >"$work/bus.log" 2>&1
+grep -q "member=Finished" "$work/tumbler.log" || fail "tumbler did not finish: $(cat "$work/bus.log")"
+if grep -q "member=Error" "$work/tumbler.log"; then
+    fail "tumbler: $(sed -n '/member=Error/,/member=/s/^ *string "\(.*\)"$/\1/p' "$work/tumbler.log" | tail -n1)"
+fi
+size=$(png_size "$cached")
+[ "$size" = 128x64 ] || fail "tumbler's cached thumbnail of $uri is '$size', not a 128x64 PNG"
 
 # zendry-cut, in an X server, opening files through its desktop entry as a
 # file manager does.
