@@ -28,8 +28,9 @@ std::vector<WORD> Ids(const std::vector<zt::MenuItemState>& items) {
 }
 
 QMenuBar* BarOf(HWND h) {
-    zplatform::Window* w = zplatform::FindWindow(h);
-    return w && zplatform::QtWidget(w) ? zplatform::QtWidget(w)->findChild<QMenuBar*>() : nullptr;
+    zplatform::Window* w = zplatform::WindowOf(h);
+    return w && zplatform::QtWidget(w->hwnd) ? zplatform::QtWidget(w->hwnd)->findChild<QMenuBar*>()
+                                             : nullptr;
 }
 
 // The Qt action of a command id, searched through the bar's menus.
