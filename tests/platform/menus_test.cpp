@@ -211,6 +211,36 @@ TEST_F(PlatformTest, TheSystemMenuHoldsCloseAndWhatTheProgramAppends) {
     EXPECT_FALSE(IsWindow(h));
 }
 
+// Opened by a click on the control-menu button, the system menu is
+// initialised as itself, as when it is opened from the keyboard; its
+// popups follow with the system flag.
+TEST_F(PlatformTest, TheControlMenuButtonInitialisesTheSystemMenu) {
+    RegisterTestClass();
+    HWND h = MakeMainWindow();
+    HMENU sys = GetSystemMenu(h, FALSE);
+    HMENU more = LoadMenu(instance, "Main");
+    ASSERT_TRUE(ChangeMenu(sys, 0, "&More", more, MF_APPEND | MF_POPUP));
+    auto* button = qobject_cast<QToolButton*>(BarOf(h)->cornerWidget(Qt::TopLeftCorner));
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(button->menu(), nullptr);
+
+    events.clear();
+    emit button->menu()->aboutToShow();
+    ASSERT_EQ(EventsOf(WM_INITMENU).size(), 1u);
+    EXPECT_EQ(EventsOf(WM_INITMENU)[0].wParam, sys);
+
+    events.clear();
+    ASSERT_EQ(button->menu()->actions().size(), 2);
+    QMenu* popup = button->menu()->actions()[1]->menu();
+    ASSERT_NE(popup, nullptr);
+    emit popup->aboutToShow();
+    ASSERT_EQ(Messages({WM_INITMENU, WM_INITMENUPOPUP}),
+              (std::vector<WORD>{WM_INITMENU, WM_INITMENUPOPUP}));
+    EXPECT_EQ(EventsOf(WM_INITMENU)[0].wParam, sys);
+    EXPECT_EQ(EventsOf(WM_INITMENUPOPUP)[0].wParam, more);
+    EXPECT_EQ(EventsOf(WM_INITMENUPOPUP)[0].lParam, MAKELONG(1, 1));
+}
+
 TEST_F(PlatformTest, GetSystemMenuWithRevertRestoresClose) {
     RegisterTestClass();
     HWND h = MakeMainWindow();
