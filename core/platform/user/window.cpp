@@ -99,10 +99,6 @@ std::vector<HWND> AllWindows() {
     return Windows().order;
 }
 
-Size ClientSize(const Window* w) {
-    return w ? w->surface.Extent() : Size();
-}
-
 LONG CallWindow(Window* w, WORD msg, WORD wParam, LONG lParam) {
     if (w == nullptr)
         return 0;

@@ -82,9 +82,6 @@ void RemoveWindow(HWND hwnd);
 // Every live window, in the order they were made.
 std::vector<HWND> AllWindows();
 
-// The size of a top-level window's client area (its backing surface).
-Size ClientSize(const Window* w);
-
 }  // namespace zplatform
 
 #endif  // ZENDRY_PLATFORM_USER_WINDOW_H
