@@ -76,7 +76,7 @@ struct TopLevelShown {
     bool placed = false;  // else the host chooses where
     std::string title;    // in the platform's character set
     // The backing image of the client area, shown until surfaceReplaced
-    // hands another; its pixels live until destroyTopLevel.
+    // hands another; its pixels stay until then, or until destroyTopLevel.
     ImageView client;
     ImageView icon;  // Argb32; null without an icon; read during the call only
     WindowMenus menus;

@@ -103,7 +103,7 @@ void DestroyDialog(HWND hDlg) {
 // the dialog font, with the host's widgets made but not shown. The modal
 // record is the dialog's from now on. 0 when it cannot be made.
 HWND CreateDialogFromTemplate(HANDLE hInstance, const DialogResource& res, HWND hWndParent,
-                              FARPROC proc, ModalRecord* record) {
+                              FARPROC proc, ModalRecord& record) {
     RegisterDialogClasses();
     const HostDriver& driver = Driver();
     Window* owner = WindowOf(hWndParent);
@@ -130,7 +130,7 @@ HWND CreateDialogFromTemplate(HANDLE hInstance, const DialogResource& res, HWND 
     if (hDlg == 0)
         return 0;
     dlg->hwnd = hDlg;
-    DialogOf(dlg)->modal = record;
+    DialogOf(dlg)->modal = &record;
 
     const int frame = FrameWidth(res.style);
     const bool captioned = (res.style & WS_CAPTION) == WS_CAPTION;
@@ -293,7 +293,7 @@ int16_t FAR PASCAL DialogBox(HANDLE hInstance, LPCSTR lpTemplateName, HWND hWndP
         return -1;
     // Lives here, so it outlasts the dialog's window.
     ModalRecord record;
-    HWND hDlg = CreateDialogFromTemplate(hInstance, *res, hWndParent, lpDialogFunc, &record);
+    HWND hDlg = CreateDialogFromTemplate(hInstance, *res, hWndParent, lpDialogFunc, record);
     if (hDlg == 0)
         return -1;
     return RunModalDialog(hDlg, hWndParent, lpTemplateName, answered, record);
