@@ -241,6 +241,38 @@ TEST_F(PlatformTest, TheControlMenuButtonInitialisesTheSystemMenu) {
     EXPECT_EQ(EventsOf(WM_INITMENUPOPUP)[0].lParam, MAKELONG(1, 1));
 }
 
+// ChangeMenu can make a popup open a menu that holds it: the loop is shown
+// to a bounded depth, not followed for ever, and the menus still work.
+TEST_F(PlatformTest, APopupThatOpensItsOwnBarIsShownToABoundedDepth) {
+    RegisterTestClass();
+    HWND h = MakeMainWindow();
+    HMENU bar = GetMenu(h);
+    HMENU file = GetSubMenu(bar, 0);
+    ASSERT_TRUE(ChangeMenu(file, 0, "&Again", bar, MF_APPEND | MF_POPUP));
+    EXPECT_EQ(GetSubMenu(file, 2), bar);
+
+    // File, Again, File, Again, ... on the screen, as deep as it is shown.
+    int depth = 0;
+    QMenu* level = qobject_cast<QMenu*>(ActionOf(BarOf(h), kNew)->parent());
+    while (level != nullptr && depth < 100) {
+        ++depth;
+        const QList<QAction*> items = level->actions();
+        QMenu* next = nullptr;
+        for (QAction* a : items) {
+            if (a->menu() != nullptr && (a->text() == "&Again" || a->text() == "&File"))
+                next = a->menu();
+        }
+        level = next;
+    }
+    EXPECT_GE(depth, 3);
+    EXPECT_LE(depth, 10);
+
+    events.clear();
+    EXPECT_TRUE(zt::ChooseMenuItem(h, kOpen));
+    ASSERT_EQ(EventsOf(WM_COMMAND).size(), 1u);
+    EXPECT_TRUE(DestroyWindow(h));
+}
+
 TEST_F(PlatformTest, GetSystemMenuWithRevertRestoresClose) {
     RegisterTestClass();
     HWND h = MakeMainWindow();
