@@ -13,7 +13,6 @@
 // Every control is a visible child that starts a group.
 #define FILEDLG_CONTROL (WS_CHILD | WS_VISIBLE | WS_GROUP)
 #define FILEDLG_EDIT (FILEDLG_CONTROL | WS_BORDER | WS_TABSTOP | ES_LEFT)
-#define FILEDLG_COUNT(items) static_cast<int>(sizeof items / sizeof items[0])
 
 // The open dialog: the name field with its label (the label's text and its
 // top edge), the list of files, directories and drives, Open and Cancel,
@@ -38,7 +37,7 @@
 #define FILEOPEN_DIALOG(items)                                                               \
     {                                                                                        \
         "FILEOPEN", 0, WS_POPUP | WS_VISIBLE | WS_DLGFRAME, 10, 10, 150, 86, nullptr, items, \
-            FILEDLG_COUNT(items)                                                             \
+            Count(items)                                                                     \
     }
 
 // The name-entry dialog: the name field, its label, the current directory,
@@ -56,7 +55,7 @@
 #define NAMEENTRY_DIALOG(templateName, items)                                                  \
     {                                                                                          \
         templateName, 0, WS_POPUP | WS_VISIBLE | WS_DLGFRAME, 25, 25, 166, 47, nullptr, items, \
-            FILEDLG_COUNT(items)                                                               \
+            Count(items)                                                                       \
     }
 
 #endif  // ZENDRY_CORE_FILEDLGRES_H

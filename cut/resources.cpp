@@ -56,7 +56,7 @@ const MenuItemResource kMenuItems[] = {
 };
 
 const MenuResource kMenus[] = {
-    {"CUT", 0, kMenuItems, static_cast<int>(sizeof kMenuItems / sizeof kMenuItems[0])},
+    {"CUT", 0, kMenuItems, Count(kMenuItems)},
 };
 
 // ACCELERATORS "MainAcc"
@@ -65,10 +65,10 @@ const AcceleratorEntry kMainAcc[] = {
     {FVIRTKEY, VK_INSERT, IDM_PASTE},
 };
 
-#define COUNT(a) static_cast<int>(sizeof a / sizeof a[0])
+#define Count(a) Count(a)
 
 const AcceleratorResource kAccelerators[] = {
-    {"MainAcc", 0, kMainAcc, COUNT(kMainAcc)},
+    {"MainAcc", 0, kMainAcc, Count(kMainAcc)},
 };
 
 #define CONTROL (WS_CHILD | WS_VISIBLE | WS_GROUP)
@@ -91,7 +91,7 @@ const DialogItemResource kFileSaveAsItems[] = {NAMEENTRY_ITEMS("Save file as:", 
 
 const DialogResource kDialogs[] = {
     {nullptr, IDD_ABOUT, WS_POPUP | WS_DLGFRAME, 22, 18, 144, 110, nullptr, kAboutItems,
-     COUNT(kAboutItems)},
+     Count(kAboutItems)},
     FILEOPEN_DIALOG(kFileOpenItems),
     NAMEENTRY_DIALOG("FILESAVEAS", kFileSaveAsItems),
 };
@@ -128,15 +128,15 @@ const char kUsage[] =
 const ResourceModule programResources = {
     {"CUT", "Zendry Cut File Utility",
      "The Zendry Cut File Utility Version 1.20\nThis Utility requires Microsoft Windows.\n", 3072,
-     8192, kExports, COUNT(kExports), kUsage},
+     8192, kExports, Count(kExports), kUsage},
     kStrings,
-    COUNT(kStrings),
+    Count(kStrings),
     kMenus,
-    COUNT(kMenus),
+    Count(kMenus),
     kAccelerators,
-    COUNT(kAccelerators),
+    Count(kAccelerators),
     kDialogs,
-    COUNT(kDialogs),
+    Count(kDialogs),
     kIcons,
-    COUNT(kIcons),
+    Count(kIcons),
 };

@@ -42,7 +42,7 @@ const MenuItemResource kMenuItems[] = {
 };
 
 const MenuResource kMenus[] = {
-    {"TIFF", 0, kMenuItems, static_cast<int>(sizeof kMenuItems / sizeof kMenuItems[0])},
+    {"TIFF", 0, kMenuItems, Count(kMenuItems)},
 };
 
 #define CONTROL (WS_CHILD | WS_VISIBLE | WS_GROUP)
@@ -63,11 +63,11 @@ const DialogItemResource kAboutItems[] = {
 const DialogItemResource kFileOpenItems[] = {FILEOPEN_ITEMS("File Name:", 2)};
 const DialogItemResource kFileWriteItems[] = {NAMEENTRY_ITEMS("Write file as:", "Convert")};
 
-#define COUNT(a) static_cast<int>(sizeof a / sizeof a[0])
+#define Count(a) Count(a)
 
 const DialogResource kDialogs[] = {
     {nullptr, IDD_ABOUT, WS_POPUP | WS_DLGFRAME, 22, 17, 144, 118, nullptr, kAboutItems,
-     COUNT(kAboutItems)},
+     Count(kAboutItems)},
     FILEOPEN_DIALOG(kFileOpenItems),
     NAMEENTRY_DIALOG("FILEWRITE", kFileWriteItems),
 };
@@ -103,15 +103,15 @@ const char kUsage[] =
 const ResourceModule programResources = {
     {"TIFF", "Zendry TIFF File Utility",
      "The Zendry TIFF File Utility can only run when Windows is loaded.\n", 2048, 8192, kExports,
-     COUNT(kExports), kUsage},
+     Count(kExports), kUsage},
     kStrings,
-    COUNT(kStrings),
+    Count(kStrings),
     kMenus,
-    COUNT(kMenus),
+    Count(kMenus),
     nullptr,
     0,
     kDialogs,
-    COUNT(kDialogs),
+    Count(kDialogs),
     kIcons,
-    COUNT(kIcons),
+    Count(kIcons),
 };

@@ -3,7 +3,11 @@
 // The platform holds one driver, set at start-up: the Qt driver for the
 // windowed programs, the console driver (nothing shown, no Qt) for the
 // command-line tool and for every process that never starts a display.
-// Every entry accepts windows without a host widget and then does nothing.
+// Each entry is handed the plain data it shows (plain.h); a driver keeps
+// its own record of what it made for a window and never reads the window
+// manager's or the drawing services' structures. What a person does comes
+// back through the few calls of user/hostcalls.h. Every entry accepts
+// windows without a host widget and then does nothing.
 #ifndef ZENDRY_PLATFORM_DRIVER_H
 #define ZENDRY_PLATFORM_DRIVER_H
 
@@ -16,9 +20,6 @@
 
 namespace zplatform {
 
-// What shows a window or a control on the host; only the driver that made
-// it knows what it is.
-struct HostWidget;
 // A message box the host shows.
 struct HostMessageBox;
 
@@ -69,6 +70,18 @@ class ImageRowSink {
 };
 enum class ClipboardImageResult { None, Refused, Found };
 
+// What the host is handed to show a new top-level window.
+struct TopLevelShown {
+    Rect place;           // the client area: its size, and its corner when `placed`
+    bool placed = false;  // else the host chooses where
+    std::string title;    // in the platform's character set
+    // The backing image of the client area, shown until surfaceReplaced
+    // hands another; its pixels stay until then, or until destroyTopLevel.
+    ImageView client;
+    ImageView icon;  // Argb32; null without an icon; read during the call only
+    WindowMenus menus;
+};
+
 struct HostDriver {
     const char* name;
 
@@ -84,21 +97,23 @@ struct HostDriver {
 
     // ---- top-level windows --------------------------------------------------
     // Makes the host window of a top-level window: menu bar (and the
-    // control-menu button) above a client area of place's size, at place's
-    // corner when `placed`, else where the host chooses.
-    void (*makeTopLevel)(HWND hwnd, const Rect& place, bool placed);
+    // control-menu button) above a client area of the window's size.
+    void (*makeTopLevel)(HWND hwnd, const TopLevelShown& shown);
     void (*destroyTopLevel)(HWND hwnd);
     bool (*isTopLevel)(HWND hwnd);
     void (*showTopLevel)(HWND hwnd, int nCmdShow);
-    void (*showTitle)(HWND hwnd);
-    void (*showIcon)(HWND hwnd);
-    // Part of the backing surface changed: show it.
+    void (*showTitle)(HWND hwnd, const std::string& title);
+    // The backing image of the client area was made anew (its size
+    // changed): the host shows this one from now on.
+    void (*surfaceReplaced)(HWND hwnd, const ImageView& client);
+    // Part of the backing image changed: show it.
     void (*showSurface)(HWND hwnd, const Rect& rect);
-    // A menu changed: every menu bar that shows it follows.
-    void (*menuChanged)(HMENU hmenu);
-    void (*menuBarChanged)(HWND hwnd);
-    // The window's menu mode changed (a menu opened from the keyboard).
-    void (*showMenuMode)(HWND hwnd);
+    // The window's menus changed (an item, the bar, the system menu): show
+    // them as they are now.
+    void (*showMenus)(HWND hwnd, const WindowMenus& menus);
+    // The window's menu mode changed (a menu opened from the keyboard, its
+    // highlighted item, or the mode ended).
+    void (*showMenuMode)(HWND hwnd, const MenuMode& mode);
     void (*focusTopLevel)(HWND hwnd);
     // The size of any window's host widget; an invalid size without one.
     Size (*widgetSize)(HWND hwnd);
@@ -106,18 +121,23 @@ struct HostDriver {
     // ---- dialogs and controls -----------------------------------------------
     // True when dialog widgets can be made.
     bool (*canMakeWidgets)();
-    // A dialog's host window, not yet shown: `outer` on the screen, frame
-    // included; `frame` the dialog frame drawn inside when it has no caption.
-    HostWidget* (*makeDialog)(HWND hDlg, HostWidget* owner, const Rect& outer, int frame,
-                              const char* caption);
-    void (*showDialog)(HostWidget* dialog);
-    void (*destroyDialog)(HostWidget* dialog);
-    HostWidget* (*makeControl)(HWND control, HostWidget* dialog, const Rect& rect);
-    void (*showControlText)(HWND control);
-    void (*showListItems)(HWND control);
-    void (*showListInsert)(HWND control, int index);
-    void (*showListSelection)(HWND control);
-    void (*showEnabled)(HWND hwnd);
+    // A dialog's host window, not yet shown, owned by `owner` (0 for none):
+    // `outer` on the screen, frame included; `frame` the dialog frame drawn
+    // inside when it has no caption.
+    void (*makeDialog)(HWND hDlg, HWND owner, const Rect& outer, int frame, const char* caption);
+    void (*showDialog)(HWND hDlg);
+    // Removes the dialog's host window and its controls' widgets; the
+    // windows themselves are gone already.
+    void (*destroyDialog)(HWND hDlg);
+    // A control's widget at `rect` inside its dialog's host window.
+    void (*makeControl)(HWND control, HWND hDlg, const Rect& rect, const ControlShown& shown);
+    void (*showControlText)(HWND control, const std::string& text);
+    // Every item anew, then where the list stands.
+    void (*showListItems)(HWND control, const std::vector<ListItem>& items, ListSelection at);
+    // One item inserted at `index`, then where the list stands.
+    void (*showListInsert)(HWND control, int index, const ListItem& item, ListSelection at);
+    void (*showListSelection)(HWND control, ListSelection at);
+    void (*showEnabled)(HWND hwnd, bool enabled);
     void (*focusControl)(HWND control);
     // Deletes the host widgets of destroyed windows once nothing of theirs runs.
     void (*flushDestroyed)();
@@ -157,9 +177,14 @@ struct HostDriver {
     ClipboardImageResult (*clipboardReadImage)(ImageRowSink& sink);
 };
 
-// The driver the platform runs on; the console driver until another is set.
+// The driver the platform runs on (driver.cpp); the console driver until
+// another is set. SetDriver fills every entry the driver leaves empty with
+// the console driver's, so no entry is ever a null call; nullptr sets the
+// console driver again.
 const HostDriver& Driver();
 void SetDriver(const HostDriver* driver);
+// The console driver: no display; nothing is shown, every query answers
+// "none".
 const HostDriver& ConsoleDriver();
 
 }  // namespace zplatform

@@ -1,7 +1,8 @@
 // The platform's own plain data for what it draws and shows: sizes,
 // rectangles, regions as lists of rectangles, surfaces of 32-bit pixels and
-// indexed images. The window manager, the drawing services and the host
-// drivers exchange only these.
+// indexed images, and what a window shows on the host (its menus as rows,
+// the state of its controls, the keys a person pressed). The window
+// manager, the drawing services and the host drivers exchange only these.
 #ifndef ZENDRY_PLATFORM_PLAIN_H
 #define ZENDRY_PLATFORM_PLAIN_H
 
@@ -10,7 +11,10 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <string>
 #include <vector>
+
+#include "windows.h"
 
 namespace zplatform {
 
@@ -231,6 +235,107 @@ struct IndexedImage {
     std::vector<uint8_t> bits;
     uint8_t* Row(int y) { return bits.data() + static_cast<size_t>(y) * stride; }
     const uint8_t* Row(int y) const { return bits.data() + static_cast<size_t>(y) * stride; }
+};
+
+// The largest bitmap in bytes: no picture of this system needs more, so a
+// hostile size is refused instead of being allocated (also when an image is
+// decoded from the clipboard).
+constexpr size_t kBitmapCeiling = size_t{1} << 30;
+
+// ---- images the host shows ------------------------------------------------------
+
+// How the 32-bit pixels of an image are shown: Rgb32 ignores the alpha,
+// Argb32 lets the background show through where the alpha is low.
+enum class PixelFormat { Rgb32, Argb32 };
+
+// An image described plainly, for the host to show: where its pixels are,
+// its size, the bytes between rows and how the pixels are read. It does not
+// own the pixels; whoever hands it over says how long they stay.
+struct ImageView {
+    const Pixel* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    size_t stride = 0;
+    PixelFormat format = PixelFormat::Rgb32;
+
+    bool Null() const { return pixels == nullptr; }
+    static ImageView Of(const Surface& s, PixelFormat format) {
+        return ImageView{s.pixels, s.width, s.height, s.stride, format};
+    }
+};
+
+// ---- keys -----------------------------------------------------------------------
+
+// What the host knows about a key message beyond MSG: the modifiers held and
+// the text the key types (UTF-16).
+struct KeyInfo {
+    bool shift = false;
+    bool control = false;
+    bool alt = false;
+    std::u16string text;
+};
+
+// ---- menus ----------------------------------------------------------------------
+
+// One item of a menu. A menu and its popups are handed over as rows, depth
+// first: the items of the popup a row opens follow that row, one level
+// deeper.
+struct MenuRow {
+    int level = 0;   // 0: an item of the menu itself, 1: of one of its popups, ...
+    WORD flags = 0;  // MF_CHECKED, MF_GRAYED, MF_DISABLED, MF_SEPARATOR, MF_POPUP
+    WORD id = 0;     // command id; 0 for a separator or a popup
+    std::string text;
+    HMENU popup = 0;  // the popup this item opens
+};
+
+// The menus a top-level window shows: its menu bar and its system menu (the
+// control-menu button's), each with its handle (0 for none) and its rows.
+struct WindowMenus {
+    HMENU menu = 0;
+    std::vector<MenuRow> menuRows;
+    HMENU system = 0;
+    std::vector<MenuRow> systemRows;
+};
+
+// A window's menu mode (menus worked from the keyboard): which menu is open
+// (-1 the control menu, else the position in the menu bar) and which of its
+// items is highlighted (-1 none).
+struct MenuMode {
+    bool active = false;
+    int position = 0;
+    int item = -1;
+};
+
+// ---- dialog controls --------------------------------------------------------------
+
+enum class ControlKind { Edit, ListBox, Button, Static };
+
+// An item of a list box: its text, and what it stands for (the list box
+// code's own marks).
+struct ListItem {
+    std::string text;
+    DWORD data = 0;
+};
+
+// Where a list box stands: the selected item (-1 for none) and the first
+// item in view.
+struct ListSelection {
+    int selection = -1;
+    int top = 0;
+    bool operator==(const ListSelection&) const = default;
+};
+
+// The frame of a list box with WS_BORDER, pixels on each side.
+constexpr int kListBoxFrame = 1;
+
+// What the host is handed to show a control of a dialog.
+struct ControlShown {
+    ControlKind kind = ControlKind::Static;
+    DWORD style = 0;
+    std::string text;  // in the platform's character set; empty for a list box
+    bool enabled = true;
+    bool visible = false;
+    int itemHeight = 1;  // list boxes: the height of one item, pixels
 };
 
 }  // namespace zplatform

@@ -7,7 +7,16 @@
 #ifndef ZENDRY_PLATFORM_RESOURCES_H
 #define ZENDRY_PLATFORM_RESOURCES_H
 
+#include <cstddef>
+
 #include "windows.h"
+
+// The number of entries of a resource table, for the count beside it:
+// {"Main", 0, kMainMenu, Count(kMainMenu)}.
+template <class T, size_t N>
+constexpr int Count(const T (&)[N]) {
+    return static_cast<int>(N);
+}
 
 struct StringResource {
     WORD id;

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "driver.h"
+#include "plain.h"
 #include "windows.h"
 
 namespace zplatform::testing {
@@ -56,7 +58,9 @@ std::string ControlText(HWND hDlg, int16_t id);
 // Delivers every pending message, WM_PAINT included, without waiting.
 // False once WM_QUIT has been taken (its exit code in *exitCode).
 bool PumpMessages(int16_t* exitCode = nullptr);
-// Texts drawn with TextOut into a window's backing image, in drawing order.
+// Texts drawn with TextOut into a window's backing image, in drawing order
+// (at most 4096 a window). Only test builds (ZENDRY_TEST_BUILD) keep this
+// record; in other builds nothing is recorded.
 struct TextDrawn {
     int x, y;
     std::string text;
@@ -80,6 +84,24 @@ void PressKey(HWND hwnd, WORD virtualKey);
 void CloseWindow(HWND hwnd);
 // The cursor currently shown.
 HCURSOR CurrentCursor();
+
+// ---- icons, bitmaps and window DCs as plain data (user/, gdi/) -------------
+// What the Qt views of testing.h and host/qt.h are made of.
+// An icon's image (Argb32: transparent where the background shows); a null
+// view for a handle that is not an icon.
+ImageView IconPixels(HICON icon);
+// A bitmap as an image a person sees (palette colours; 1 bit: 0 black, 1
+// white, 1-bit rows as the bitmap keeps them); false for a handle that is
+// not a bitmap or when memory is short.
+bool BitmapPixels(HBITMAP hbm, IndexedImage* out);
+// A bitmap of the emulated display's format made from an image that `feed`
+// hands to the sink it is given, as GetClipboardData makes one (1 bit:
+// luminance threshold; 16 colours: nearest palette colour; 256 greys:
+// luminance). 0 when feed returns false or the sink refused the image.
+HBITMAP MakeBitmap(const std::function<bool(ImageRowSink& sink)>& feed);
+// A window DC drawing into `pixels` (RGB32), clipped to `clip`; the pixels
+// must outlive the DC.
+HDC PixelsDC(HWND hwnd, const Surface& pixels, const Rect& clip);
 
 }  // namespace zplatform::testing
 

@@ -11,9 +11,9 @@
 
 namespace zplatform::testing {
 
-// The backing surface of a window's client area as a QImage of the same
-// pixels, valid until the next call for the window; nullptr for an unknown
-// window.
+// The backing image of a window's client area, as the Qt driver shows it,
+// as a QImage of the same pixels, valid until the next call for the window;
+// nullptr for an unknown window (or one the driver shows nothing of).
 const QImage* WindowImage(HWND hwnd);
 
 }  // namespace zplatform::testing

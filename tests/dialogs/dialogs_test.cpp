@@ -304,7 +304,7 @@ TEST_F(DialogTest, ListBoxKeysMoveTheSelectionAndKeepItInView) {
         names.push_back("zeta");
         for (const std::string& n : names)
             zplatform::SendTextMessage(list, LB_ADDSTRING, 0, n.c_str());
-        zplatform::Window* w = zplatform::FindWindow(list);
+        zplatform::Window* w = zplatform::WindowOf(list);
         zplatform::Control* c = zplatform::ControlOf(w);
         ASSERT_NE(c, nullptr);
         const int rows = zplatform::ListBoxVisibleRows(w);
@@ -361,9 +361,9 @@ TEST_F(DialogTest, StaticTextStaysInsideItsRectangle) {
     // Where the ink of a static's widget is: its lowest row and its first
     // and last columns.
     auto inkOf = [](HWND hDlg, int16_t id, int* lowest, int* left, int* right, int* height) {
-        zplatform::Window* w = zplatform::FindWindow(GetDlgItem(hDlg, id));
-        ASSERT_TRUE(w != nullptr && zplatform::QtWidget(w) != nullptr);
-        const QImage shot = zplatform::QtWidget(w)->grab().toImage();
+        zplatform::Window* w = zplatform::WindowOf(GetDlgItem(hDlg, id));
+        ASSERT_TRUE(w != nullptr && zplatform::QtWidget(w->hwnd) != nullptr);
+        const QImage shot = zplatform::QtWidget(w->hwnd)->grab().toImage();
         *height = shot.height();
         *lowest = *right = -1;
         *left = shot.width();
@@ -480,7 +480,7 @@ TEST_F(DialogTest, StaleAndWrongHandlesFail) {
 TEST_F(DialogTest, OwnerIsDisabledWhileTheDialogRuns) {
     HWND owner = MakeOwnerWindow(instance);
     ASSERT_NE(owner, 0);
-    zplatform::Window* w = zplatform::FindWindow(owner);
+    zplatform::Window* w = zplatform::WindowOf(owner);
     ASSERT_NE(w, nullptr);
     bool enabledDuring = true;
     bool widgetEnabledDuring = true;
@@ -488,16 +488,16 @@ TEST_F(DialogTest, OwnerIsDisabledWhileTheDialogRuns) {
         "TestDialog",
         [&](HWND hDlg) {
             enabledDuring = IsWindowEnabled(owner);
-            widgetEnabledDuring =
-                zplatform::QtWidget(w) == nullptr || zplatform::QtWidget(w)->isEnabled();
+            widgetEnabledDuring = zplatform::QtWidget(w->hwnd) == nullptr ||
+                                  zplatform::QtWidget(w->hwnd)->isEnabled();
             zt::PressEnter(hDlg);
         },
         owner);
     EXPECT_FALSE(enabledDuring);
     EXPECT_FALSE(widgetEnabledDuring);
     EXPECT_TRUE(IsWindowEnabled(owner));
-    if (zplatform::QtWidget(w) != nullptr) {
-        EXPECT_TRUE(zplatform::QtWidget(w)->isEnabled());
+    if (zplatform::QtWidget(w->hwnd) != nullptr) {
+        EXPECT_TRUE(zplatform::QtWidget(w->hwnd)->isEnabled());
     }
 
     // An owner that was disabled before stays disabled.
@@ -512,14 +512,14 @@ TEST_F(DialogTest, ControlsArePlacedInDialogUnitsOfTheDialogFont) {
         QFontMetrics metrics(zplatform::SystemFont());
         const int baseX = metrics.averageCharWidth();
         const int baseY = metrics.height();
-        zplatform::Window* edit = zplatform::FindWindow(GetDlgItem(hDlg, kNarrowEdit));
-        zplatform::Window* list = zplatform::FindWindow(GetDlgItem(hDlg, kSortedList));
+        zplatform::Window* edit = zplatform::WindowOf(GetDlgItem(hDlg, kNarrowEdit));
+        zplatform::Window* list = zplatform::WindowOf(GetDlgItem(hDlg, kSortedList));
         ASSERT_NE(edit, nullptr);
         ASSERT_NE(list, nullptr);
-        ASSERT_NE(zplatform::QtWidget(edit), nullptr);
-        ASSERT_NE(zplatform::QtWidget(list), nullptr);
-        const QRect e = zplatform::QtWidget(edit)->geometry();
-        const QRect l = zplatform::QtWidget(list)->geometry();
+        ASSERT_NE(zplatform::QtWidget(edit->hwnd), nullptr);
+        ASSERT_NE(zplatform::QtWidget(list->hwnd), nullptr);
+        const QRect e = zplatform::QtWidget(edit->hwnd)->geometry();
+        const QRect l = zplatform::QtWidget(list->hwnd)->geometry();
         EXPECT_EQ(e.width(), kNarrowEditUnits * baseX / 4);
         EXPECT_EQ(e.height(), 12 * baseY / 8);
         EXPECT_EQ(l.x() - e.x(), 70 * baseX / 4 - 4 * baseX / 4);

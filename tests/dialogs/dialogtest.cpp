@@ -49,18 +49,16 @@ const DialogItemResource kDirItems[] = {
     {"STATIC", "Filename:", -1, kChild | WS_GROUP | SS_RIGHT, 2, 3, 40, 12},
 };
 
-#define COUNT(a) static_cast<int>(sizeof(a) / sizeof((a)[0]))
-
 const DialogResource kDialogs[] = {
     {"TestDialog", 0, WS_POPUP | WS_VISIBLE | WS_DLGFRAME, 10, 10, 190, 100, nullptr, kTestItems,
-     COUNT(kTestItems)},
+     Count(kTestItems)},
     {nullptr, 500, WS_POPUP | WS_DLGFRAME, 22, 18, 100, 40, nullptr, kAboutItems,
-     COUNT(kAboutItems)},
+     Count(kAboutItems)},
     {"Captioned", 0, WS_POPUP | WS_CAPTION | WS_VISIBLE, 10, 10, 100, 40, "A caption", kAboutItems,
-     COUNT(kAboutItems)},
-    {"BadDialog", 0, WS_POPUP | WS_DLGFRAME, 0, 0, 60, 30, nullptr, kBadItems, COUNT(kBadItems)},
+     Count(kAboutItems)},
+    {"BadDialog", 0, WS_POPUP | WS_DLGFRAME, 0, 0, 60, 30, nullptr, kBadItems, Count(kBadItems)},
     {"DirDialog", 0, WS_POPUP | WS_VISIBLE | WS_DLGFRAME, 10, 10, 150, 86, nullptr, kDirItems,
-     COUNT(kDirItems)},
+     Count(kDirItems)},
 };
 
 const ExportResource kExports[] = {{"TESTDIALOGPROC", 1}};
@@ -82,7 +80,7 @@ LONG FAR PASCAL OwnerProc(HWND hwnd, WORD msg, WORD wParam, LONG lParam) {
 
 const ResourceModule kTestModule = {
     {"DLGTEST", "Dialog tests", "Dialog tests need a display.\n", 2048, 8192, kExports,
-     COUNT(kExports)},
+     Count(kExports)},
     nullptr,
     0,
     nullptr,
@@ -90,7 +88,7 @@ const ResourceModule kTestModule = {
     nullptr,
     0,
     kDialogs,
-    COUNT(kDialogs),
+    Count(kDialogs),
     nullptr,
     0,
 };

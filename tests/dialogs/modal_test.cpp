@@ -37,8 +37,8 @@ void ArmFailsafe() {
 
 template <class T>
 T* WidgetOf(HWND hDlg, int16_t id) {
-    zplatform::Window* w = zplatform::FindWindow(GetDlgItem(hDlg, id));
-    return w ? qobject_cast<T*>(zplatform::QtWidget(w)) : nullptr;
+    zplatform::Window* w = zplatform::WindowOf(GetDlgItem(hDlg, id));
+    return w ? qobject_cast<T*>(zplatform::QtWidget(w->hwnd)) : nullptr;
 }
 
 }  // namespace
@@ -100,25 +100,27 @@ TEST_F(DialogTest, WidgetsDriveTheControlsAsAPersonWould) {
         auto* edit = WidgetOf<QLineEdit>(hDlg, kNarrowEdit);
         auto* list = WidgetOf<QListWidget>(hDlg, kSortedList);
         auto* other = WidgetOf<QPushButton>(hDlg, kOther);
-        zplatform::Window* dialog = zplatform::FindWindow(hDlg);
-        check(edit && list && other && dialog && zplatform::QtWidget(dialog), "widgets exist");
-        if (!(edit && list && other && dialog && zplatform::QtWidget(dialog))) {
+        zplatform::Window* dialog = zplatform::WindowOf(hDlg);
+        check(edit && list && other && dialog && zplatform::QtWidget(dialog->hwnd),
+              "widgets exist");
+        if (!(edit && list && other && dialog && zplatform::QtWidget(dialog->hwnd))) {
             EndDialog(hDlg, 0);
             return TRUE;
         }
-        check(zplatform::QtWidget(dialog)->isVisible(), "the dialog is shown");
+        check(zplatform::QtWidget(dialog->hwnd)->isVisible(), "the dialog is shown");
         // To the window manager: a modal dialog of the owner's window, with
         // no minimise or maximise.
-        const Qt::WindowFlags flags = zplatform::QtWidget(dialog)->windowFlags();
+        const Qt::WindowFlags flags = zplatform::QtWidget(dialog->hwnd)->windowFlags();
         check((flags & Qt::WindowType_Mask) == Qt::Dialog, "a dialog window");
         check(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)) &&
                   (flags & Qt::CustomizeWindowHint),
               "no minimise or maximise");
-        check(zplatform::QtWidget(dialog)->windowModality() != Qt::NonModal, "modal");
-        zplatform::Window* ownerWindow = zplatform::FindWindow(owner);
-        check(zplatform::QtWidget(dialog)->windowHandle() != nullptr && ownerWindow != nullptr &&
-                  zplatform::QtWidget(dialog)->windowHandle()->transientParent() ==
-                      zplatform::QtWidget(ownerWindow)->windowHandle(),
+        check(zplatform::QtWidget(dialog->hwnd)->windowModality() != Qt::NonModal, "modal");
+        zplatform::Window* ownerWindow = zplatform::WindowOf(owner);
+        check(zplatform::QtWidget(dialog->hwnd)->windowHandle() != nullptr &&
+                  ownerWindow != nullptr &&
+                  zplatform::QtWidget(dialog->hwnd)->windowHandle()->transientParent() ==
+                      zplatform::QtWidget(ownerWindow->hwnd)->windowHandle(),
               "transient for the owner");
 
         events.clear();
@@ -187,7 +189,7 @@ TEST_F(DialogTest, WidgetsDriveTheControlsAsAPersonWould) {
         QTest::mouseClick(other, Qt::LeftButton);
         check(CommandsFrom(kOther).size() == 1, "a click sends the button's id");
 
-        QTest::keyClick(zplatform::QtWidget(dialog), Qt::Key_Escape);
+        QTest::keyClick(zplatform::QtWidget(dialog->hwnd), Qt::Key_Escape);
         check(CommandsFrom(IDCANCEL).size() == 1, "Escape sends IDCANCEL");
         // Enter in the name field: the default button.
         edit->setFocus();

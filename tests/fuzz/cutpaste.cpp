@@ -12,6 +12,7 @@
 #include "cut.h"
 #include "cutsupport.h"
 #include "fuzz.h"
+#include "gdi/surface.h"
 #include "host/clipboard.h"
 #include "host/qt.h"
 
@@ -30,7 +31,8 @@ int FuzzCutPaste(const uint8_t* data, size_t size) {
     // what counts.
     QImage image;
     if (zfuzz::DeclaresLargeImage(data + 1, size - 1, types[(data[0] / 6) % 3] + 6) ||
-        (zplatform::DecodeClipboardImage(bytes, type, &image) == zplatform::ImageResult::Found &&
+        (zplatform::DecodeClipboardImage(bytes, type, zplatform::PictureSizeAllowed, &image) ==
+             zplatform::ImageResult::Found &&
          zfuzz::IsLargeImage(image.size())))
         return 0;
     auto* offered = new QMimeData;

@@ -31,7 +31,8 @@ int FuzzPaste(const uint8_t* data, size_t size) {
         return 0;
 
     QImage image;
-    const zplatform::ImageResult decoded = zplatform::DecodeClipboardImage(bytes, type, &image);
+    const zplatform::ImageResult decoded =
+        zplatform::DecodeClipboardImage(bytes, type, zplatform::PictureSizeAllowed, &image);
     Check(decoded != zplatform::ImageResult::Found || !image.isNull());
     if (decoded != zplatform::ImageResult::Found || zfuzz::IsLargeImage(image.size()))
         return 0;

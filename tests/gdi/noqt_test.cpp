@@ -164,4 +164,52 @@ TEST(ConsoleDriver, WindowsPaintAndBoxesPrint) {
     zplatform::Reset();
 }
 
+// A driver that fills only some of its entries runs on the console
+// driver's for the rest: a window's whole life, painting, text, cursor and
+// clipboard call no empty entry, and the entries it gave are the ones used.
+TEST(ConsoleDriver, StandsInForTheEntriesADriverLeavesEmpty) {
+    char program[] = "noqt";
+    char* argv[] = {program, nullptr};
+    ASSERT_TRUE(zplatform::Start(1, argv, zplatform::HostMode::Console));
+    zplatform::HostDriver partial{};
+    partial.name = "partial";
+    partial.screenSize = [] { return zplatform::Size{800, 600}; };
+    zplatform::SetDriver(&partial);
+    EXPECT_STREQ(zplatform::Driver().name, "partial");
+
+    WNDCLASS wc{};
+    wc.lpfnWndProc = PaintProc;
+    wc.lpszClassName = "Partial";
+    wc.hbrBackground = HBRUSH(GetStockObject(WHITE_BRUSH));
+    wc.hCursor = LoadCursor(0, IDC_ARROW);
+    ASSERT_TRUE(RegisterClass(&wc));
+    HWND h = CreateWindow("Partial", "title", WS_OVERLAPPEDWINDOW | WS_SYSMENU, 0, 0, 20, 10, 0, 0,
+                          0, nullptr);
+    ASSERT_NE(h, 0);
+    painted = 0;
+    ShowWindow(h, SW_SHOW);
+    UpdateWindow(h);
+    EXPECT_EQ(painted, h);
+    SetWindowText(h, "renamed");
+    EXPECT_NE(ChangeMenu(GetSystemMenu(h, FALSE), 0, "About...", 200, MF_APPEND), 0);
+    SetCursor(LoadCursor(0, IDC_WAIT));
+    SetFocus(h);
+    EnableWindow(h, FALSE);
+    EnableWindow(h, TRUE);
+    HDC dc = GetDC(h);
+    EXPECT_NE(dc, 0);
+    EXPECT_TRUE(TextOut(dc, 1, 1, "x", 1));
+    ReleaseDC(h, dc);
+    EXPECT_FALSE(OpenClipboard(h) && GetClipboardData(CF_BITMAP) != 0);
+    CloseClipboard();
+    MessageBeep(0);
+    EXPECT_EQ(GetDeviceCaps(0, HORZRES), 800);
+    EXPECT_EQ(GetDeviceCaps(0, VERTRES), 600);
+    EXPECT_TRUE(DestroyWindow(h));
+    zplatform::Reset();
+
+    zplatform::SetDriver(nullptr);
+    EXPECT_STREQ(zplatform::Driver().name, "console");
+}
+
 }  // namespace

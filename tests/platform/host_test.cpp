@@ -55,7 +55,7 @@ TEST_F(PlatformTest, KeyEventsOnTheWindowAreQueuedAsKeyMessages) {
     RegisterTestClass();
     HWND h = MakeMainWindow();
     LoadAccelerators(instance, "MainAcc");
-    QWidget* client = zplatform::QtWidget(zplatform::FindWindow(h))->focusWidget();
+    QWidget* client = zplatform::QtWidget(h)->focusWidget();
     ASSERT_NE(client, nullptr);
     events.clear();
     QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
@@ -125,7 +125,7 @@ TEST_F(PlatformTest, IconsComeFromTheMasksAndShowOnTheWindow) {
 
     RegisterTestClass();
     HWND h = MakeMainWindow();
-    EXPECT_FALSE(zplatform::QtWidget(zplatform::FindWindow(h))->windowIcon().isNull());
+    EXPECT_FALSE(zplatform::QtWidget(h)->windowIcon().isNull());
 }
 
 TEST_F(PlatformTest, SystemColoursAreAClassicLightScheme) {

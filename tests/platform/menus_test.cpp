@@ -28,8 +28,9 @@ std::vector<WORD> Ids(const std::vector<zt::MenuItemState>& items) {
 }
 
 QMenuBar* BarOf(HWND h) {
-    zplatform::Window* w = zplatform::FindWindow(h);
-    return w && zplatform::QtWidget(w) ? zplatform::QtWidget(w)->findChild<QMenuBar*>() : nullptr;
+    zplatform::Window* w = zplatform::WindowOf(h);
+    return w && zplatform::QtWidget(w->hwnd) ? zplatform::QtWidget(w->hwnd)->findChild<QMenuBar*>()
+                                             : nullptr;
 }
 
 // The Qt action of a command id, searched through the bar's menus.
@@ -208,6 +209,68 @@ TEST_F(PlatformTest, TheSystemMenuHoldsCloseAndWhatTheProgramAppends) {
     EXPECT_EQ(Messages({WM_SYSCOMMAND, WM_CLOSE, WM_DESTROY}),
               (std::vector<WORD>{WM_SYSCOMMAND, WM_CLOSE, WM_DESTROY}));
     EXPECT_FALSE(IsWindow(h));
+}
+
+// Opened by a click on the control-menu button, the system menu is
+// initialised as itself, as when it is opened from the keyboard; its
+// popups follow with the system flag.
+TEST_F(PlatformTest, TheControlMenuButtonInitialisesTheSystemMenu) {
+    RegisterTestClass();
+    HWND h = MakeMainWindow();
+    HMENU sys = GetSystemMenu(h, FALSE);
+    HMENU more = LoadMenu(instance, "Main");
+    ASSERT_TRUE(ChangeMenu(sys, 0, "&More", more, MF_APPEND | MF_POPUP));
+    auto* button = qobject_cast<QToolButton*>(BarOf(h)->cornerWidget(Qt::TopLeftCorner));
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(button->menu(), nullptr);
+
+    events.clear();
+    emit button->menu()->aboutToShow();
+    ASSERT_EQ(EventsOf(WM_INITMENU).size(), 1u);
+    EXPECT_EQ(EventsOf(WM_INITMENU)[0].wParam, sys);
+
+    events.clear();
+    ASSERT_EQ(button->menu()->actions().size(), 2);
+    QMenu* popup = button->menu()->actions()[1]->menu();
+    ASSERT_NE(popup, nullptr);
+    emit popup->aboutToShow();
+    ASSERT_EQ(Messages({WM_INITMENU, WM_INITMENUPOPUP}),
+              (std::vector<WORD>{WM_INITMENU, WM_INITMENUPOPUP}));
+    EXPECT_EQ(EventsOf(WM_INITMENU)[0].wParam, sys);
+    EXPECT_EQ(EventsOf(WM_INITMENUPOPUP)[0].wParam, more);
+    EXPECT_EQ(EventsOf(WM_INITMENUPOPUP)[0].lParam, MAKELONG(1, 1));
+}
+
+// ChangeMenu can make a popup open a menu that holds it: the loop is shown
+// to a bounded depth, not followed for ever, and the menus still work.
+TEST_F(PlatformTest, APopupThatOpensItsOwnBarIsShownToABoundedDepth) {
+    RegisterTestClass();
+    HWND h = MakeMainWindow();
+    HMENU bar = GetMenu(h);
+    HMENU file = GetSubMenu(bar, 0);
+    ASSERT_TRUE(ChangeMenu(file, 0, "&Again", bar, MF_APPEND | MF_POPUP));
+    EXPECT_EQ(GetSubMenu(file, 2), bar);
+
+    // File, Again, File, Again, ... on the screen, as deep as it is shown.
+    int depth = 0;
+    QMenu* level = qobject_cast<QMenu*>(ActionOf(BarOf(h), kNew)->parent());
+    while (level != nullptr && depth < 100) {
+        ++depth;
+        const QList<QAction*> items = level->actions();
+        QMenu* next = nullptr;
+        for (QAction* a : items) {
+            if (a->menu() != nullptr && (a->text() == "&Again" || a->text() == "&File"))
+                next = a->menu();
+        }
+        level = next;
+    }
+    EXPECT_GE(depth, 3);
+    EXPECT_LE(depth, 10);
+
+    events.clear();
+    EXPECT_TRUE(zt::ChooseMenuItem(h, kOpen));
+    ASSERT_EQ(EventsOf(WM_COMMAND).size(), 1u);
+    EXPECT_TRUE(DestroyWindow(h));
 }
 
 TEST_F(PlatformTest, GetSystemMenuWithRevertRestoresClose) {

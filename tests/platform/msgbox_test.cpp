@@ -123,7 +123,7 @@ TEST_F(PlatformTest, TheRealBoxIsAModalDialogOfItsOwnerWithoutMinimiseOrMaximise
     EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
     EXPECT_NE(modality, Qt::NonModal);
-    EXPECT_EQ(transientParent, zplatform::QtWidget(zplatform::FindWindow(h))->windowHandle());
+    EXPECT_EQ(transientParent, zplatform::QtWidget(h)->windowHandle());
 }
 
 TEST_F(PlatformTest, TheRealBoxAnswersAsAPersonClicksAndEscapeIsCancelWhereThereIsOne) {

@@ -154,10 +154,10 @@ TEST_F(PlatformTest, AResizeSendsSizeAndRepaintsTheWholeClientArea) {
     zt::PumpMessages();
     painter.paints.clear();
     events.clear();
-    zplatform::Window* w = zplatform::FindWindow(h);
-    ASSERT_NE(zplatform::QtWidget(w), nullptr);
-    zplatform::QtWidget(w)->resize(zplatform::QtWidget(w)->width() - 140,
-                                   zplatform::QtWidget(w)->height() - 80);
+    zplatform::Window* w = zplatform::WindowOf(h);
+    ASSERT_NE(zplatform::QtWidget(w->hwnd), nullptr);
+    zplatform::QtWidget(w->hwnd)->resize(zplatform::QtWidget(w->hwnd)->width() - 140,
+                                         zplatform::QtWidget(w->hwnd)->height() - 80);
     zt::PumpMessages();
     std::vector<Event> sizes = EventsOf(WM_SIZE);
     ASSERT_EQ(sizes.size(), 1u);
@@ -180,9 +180,9 @@ TEST_F(PlatformTest, WithoutRedrawStylesOnlyTheExposedPartIsPainted) {
     HWND h = MakeMainWindow();
     zt::PumpMessages();
     painter.paints.clear();
-    zplatform::Window* w = zplatform::FindWindow(h);
-    zplatform::QtWidget(w)->resize(zplatform::QtWidget(w)->width() + 60,
-                                   zplatform::QtWidget(w)->height());
+    zplatform::Window* w = zplatform::WindowOf(h);
+    zplatform::QtWidget(w->hwnd)->resize(zplatform::QtWidget(w->hwnd)->width() + 60,
+                                         zplatform::QtWidget(w->hwnd)->height());
     zt::PumpMessages();
     ASSERT_EQ(painter.paints.size(), 1u);
     EXPECT_EQ(painter.paints[0].rcPaint.left, 640);

@@ -25,9 +25,9 @@ const MenuItemResource brokenMenu[] = {
     {0, 1, "New"},
 };
 const MenuResource testMenus[] = {
-    {"Main", 0, mainMenu, static_cast<int>(std::size(mainMenu))},
-    {"Broken", 0, brokenMenu, static_cast<int>(std::size(brokenMenu))},
-    {nullptr, 7, mainMenu, static_cast<int>(std::size(mainMenu))},
+    {"Main", 0, mainMenu, Count(mainMenu)},
+    {"Broken", 0, brokenMenu, Count(brokenMenu)},
+    {nullptr, 7, mainMenu, Count(mainMenu)},
 };
 
 const AcceleratorEntry mainAccelerators[] = {
@@ -36,7 +36,7 @@ const AcceleratorEntry mainAccelerators[] = {
     {FVIRTKEY, VK_F10, 200},                              // an item appended to the system menu
 };
 const AcceleratorResource testAccelerators[] = {
-    {"MainAcc", 0, mainAccelerators, static_cast<int>(std::size(mainAccelerators))},
+    {"MainAcc", 0, mainAccelerators, Count(mainAccelerators)},
 };
 
 // An 8 x 2 icon: the top row transparent on the left half, inverted on the
@@ -48,15 +48,15 @@ const IconResource testIcons[] = {{"Test", 0, 8, 2, iconAnd, iconXor}};
 const ResourceModule testModule = {
     {"TEST", "Window manager tests", "needs a display\n", 2048, 8192, nullptr, 0},
     testStrings,
-    static_cast<int>(std::size(testStrings)),
+    Count(testStrings),
     testMenus,
-    static_cast<int>(std::size(testMenus)),
+    Count(testMenus),
     testAccelerators,
-    static_cast<int>(std::size(testAccelerators)),
+    Count(testAccelerators),
     nullptr,
     0,
     testIcons,
-    static_cast<int>(std::size(testIcons)),
+    Count(testIcons),
 };
 
 }  // namespace

@@ -114,12 +114,12 @@ TEST_F(PlatformTest, CloseButtonSendsCloseAndTheProgramDecides) {
     EXPECT_TRUE(IsWindow(h));
 
     // The window manager's close button on the real frame.
-    zplatform::Window* w = zplatform::FindWindow(h);
+    zplatform::Window* w = zplatform::WindowOf(h);
     ASSERT_NE(w, nullptr);
-    ASSERT_NE(zplatform::QtWidget(w), nullptr);
+    ASSERT_NE(zplatform::QtWidget(w->hwnd), nullptr);
     events.clear();
-    zplatform::QtWidget(w)->close();
-    EXPECT_TRUE(zplatform::QtWidget(w)->isVisible());
+    zplatform::QtWidget(w->hwnd)->close();
+    EXPECT_TRUE(zplatform::QtWidget(w->hwnd)->isVisible());
     zt::PumpMessages();
     EXPECT_EQ(Messages({WM_CLOSE, WM_DESTROY}), std::vector<WORD>{WM_CLOSE});
 
@@ -144,8 +144,7 @@ TEST_F(PlatformTest, WindowTextGoesThroughTheMessagesAndShowsInTheTitle) {
     EXPECT_EQ(GetWindowText(h, small, 5), 4);
     EXPECT_STREQ(small, "Zend");
     EXPECT_EQ(small[5], 'x');
-    EXPECT_EQ(zplatform::QtWidget(zplatform::FindWindow(h))->windowTitle(),
-              QString("Zendry Cut File Utility - PIC.CUT"));
+    EXPECT_EQ(zplatform::QtWidget(h)->windowTitle(), QString("Zendry Cut File Utility - PIC.CUT"));
     std::vector<Event> sets = EventsOf(WM_SETTEXT);
     EXPECT_EQ(sets.size(), 1u);
 }

@@ -24,7 +24,7 @@ const MenuItemResource kMenuItems[] = {
 };
 
 const MenuResource kMenus[] = {
-    {"Sample", 0, kMenuItems, static_cast<int>(sizeof kMenuItems / sizeof kMenuItems[0])},
+    {"Sample", 0, kMenuItems, Count(kMenuItems)},
 };
 
 const AcceleratorEntry kAccelEntries[] = {
@@ -33,8 +33,7 @@ const AcceleratorEntry kAccelEntries[] = {
 };
 
 const AcceleratorResource kAccelerators[] = {
-    {"SampleAcc", 0, kAccelEntries,
-     static_cast<int>(sizeof kAccelEntries / sizeof kAccelEntries[0])},
+    {"SampleAcc", 0, kAccelEntries, Count(kAccelEntries)},
 };
 
 // The controls the file-name dialogs use: a name field, the current
@@ -54,7 +53,7 @@ const DialogItemResource kDialogItems[] = {
 
 const DialogResource kDialogs[] = {
     {"SampleDlg", 0, WS_POPUP | WS_CAPTION | WS_SYSMENU, 20, 20, 152, 110, "Sample Files",
-     kDialogItems, static_cast<int>(sizeof kDialogItems / sizeof kDialogItems[0])},
+     kDialogItems, Count(kDialogItems)},
 };
 
 // A framed window holding a chequered picture.
@@ -142,15 +141,15 @@ const ExportResource kExports[] = {
 const ResourceModule programResources = {
     {"SAMPLE", "Zendry Sample Program",
      "The Zendry Sample Program\nneeds a windowing system to run.\n", 2048, 8192, kExports,
-     static_cast<int>(sizeof kExports / sizeof kExports[0])},
+     Count(kExports)},
     kStrings,
-    static_cast<int>(sizeof kStrings / sizeof kStrings[0]),
+    Count(kStrings),
     kMenus,
-    static_cast<int>(sizeof kMenus / sizeof kMenus[0]),
+    Count(kMenus),
     kAccelerators,
-    static_cast<int>(sizeof kAccelerators / sizeof kAccelerators[0]),
+    Count(kAccelerators),
     kDialogs,
-    static_cast<int>(sizeof kDialogs / sizeof kDialogs[0]),
+    Count(kDialogs),
     kIcons,
-    static_cast<int>(sizeof kIcons / sizeof kIcons[0]),
+    Count(kIcons),
 };

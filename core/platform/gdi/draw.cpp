@@ -4,22 +4,15 @@
 // turned into the bitmap's nearest pixel value). Text goes through the host
 // driver, which has the fonts.
 #include <algorithm>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "../driver.h"
-#include "../responder.h"
 #include "gdiobjects.h"
 #include "surface.h"
 
 namespace zplatform {
 namespace {
-
-std::map<HWND, std::vector<testing::TextDrawn>>& TextRecord() {
-    static std::map<HWND, std::vector<testing::TextDrawn>> record;
-    return record;
-}
 
 // Where a DC may draw, in its own coordinates.
 Rect DrawableRect(const DeviceContext& dc) {
@@ -64,25 +57,6 @@ void PaintOnBitmap(Bitmap& bm, const Rect& part, Paint&& paint) {
 }
 
 }  // namespace
-
-void RecordTextDrawn(HWND hwnd, int x, int y, const char* text, int count) {
-    // Kept for the test responder; bounded, so a long run does not grow with every paint.
-    if (auto& texts = TextRecord()[hwnd]; texts.size() < 4096)
-        texts.push_back({x, y, std::string(text, static_cast<size_t>(count))});
-}
-
-void ForgetTextsDrawn() {
-    TextRecord().clear();
-}
-
-std::vector<testing::TextDrawn> testing::TextsDrawn(HWND hwnd) {
-    auto it = TextRecord().find(hwnd);
-    return it == TextRecord().end() ? std::vector<TextDrawn>{} : it->second;
-}
-
-void testing::ClearTextsDrawn(HWND hwnd) {
-    TextRecord().erase(hwnd);
-}
 
 }  // namespace zplatform
 

@@ -14,9 +14,7 @@
 
 namespace zplatform {
 
-// The largest bitmap in bytes: no picture of this system needs more, so a
-// hostile size is refused instead of being allocated.
-constexpr size_t kBitmapCeiling = size_t{1} << 30;
+// The largest bitmap in bytes is kBitmapCeiling (plain.h).
 // The largest width or height of a bitmap.
 constexpr int kBitmapMaxSide = 32767;
 
@@ -137,9 +135,15 @@ uint8_t NearestIndex(int planes, int bitsPixel, Pixel color);
 
 Pixel ColorRefToRgb(COLORREF c);
 
-// Records a text drawn into a window DC (for the test responder).
+// Records a text drawn into a window DC for the test responder (testing.cpp);
+// only test builds keep the record.
+#ifdef ZENDRY_TEST_BUILD
 void RecordTextDrawn(HWND hwnd, int x, int y, const char* text, int count);
 void ForgetTextsDrawn();
+#else
+inline void RecordTextDrawn(HWND, int, int, const char*, int) {}
+inline void ForgetTextsDrawn() {}
+#endif
 
 }  // namespace zplatform
 

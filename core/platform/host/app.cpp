@@ -15,6 +15,7 @@
 
 #include "../platform.h"
 #include "../startup.h"
+#include "../user/hostcalls.h"
 #include "dialogwidgets.h"
 #include "host.h"
 

@@ -1,5 +1,5 @@
-// The system clipboard through Qt, and the Qt forms of bitmaps that it and
-// the program tests use.
+// The system clipboard through Qt, and the Qt forms of images that it (and
+// the Qt views of testing.cpp) use.
 #include "clipboard.h"
 
 #include <QBuffer>
@@ -11,8 +11,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "../gdi/gdiobjects.h"
-#include "../gdi/surface.h"
 #include "qt.h"
 
 namespace zplatform {
@@ -29,17 +27,6 @@ QImage IndexedToImage(IndexedImage image) {
     for (int y = 0; y < image.height; ++y)
         std::memcpy(out.scanLine(y), image.Row(y), bytes);
     return out;
-}
-
-bool BitmapToImage(HBITMAP hbm, QImage* out) {
-    IndexedImage image;
-    if (out == nullptr || !BitmapToIndexed(hbm, &image))
-        return false;
-    QImage shown = IndexedToImage(std::move(image));
-    if (shown.isNull())
-        return false;
-    *out = std::move(shown);
-    return true;
 }
 
 bool ImageToSink(const QImage& image, ImageRowSink& sink) {
@@ -76,13 +63,6 @@ bool ImageToSink(const QImage& image, ImageRowSink& sink) {
     return true;
 }
 
-HBITMAP BitmapFromImage(const QImage& image) {
-    BitmapSink sink;
-    if (!ImageToSink(image, sink))
-        return 0;
-    return sink.Take();
-}
-
 namespace {
 
 bool IsImageFormat(const QString& format) {
@@ -94,7 +74,8 @@ bool IsImageFormat(const QString& format) {
 // Decodes one encoding of an image. The size is read from the encoded
 // header before anything is decoded, so an absurd image is refused without
 // allocating it.
-ImageResult DecodeClipboardImage(const QByteArray& bytes, const QString& mimeType, QImage* out) {
+ImageResult DecodeClipboardImage(const QByteArray& bytes, const QString& mimeType,
+                                 const std::function<bool(int, int)>& allowed, QImage* out) {
     if (bytes.isEmpty() || !IsImageFormat(mimeType))
         return ImageResult::None;
     QByteArray encoded = bytes;
@@ -104,7 +85,7 @@ ImageResult DecodeClipboardImage(const QByteArray& bytes, const QString& mimeTyp
     QSize size = reader.size();
     if (!size.isValid())
         return ImageResult::None;
-    if (!PictureSizeAllowed(size.width(), size.height()))
+    if (!allowed(size.width(), size.height()))
         return ImageResult::Refused;
     // The size is checked; Qt's own decoding limit is set to the memory
     // ceiling for this read, so a legitimate large picture is decoded and a
@@ -117,7 +98,7 @@ ImageResult DecodeClipboardImage(const QByteArray& bytes, const QString& mimeTyp
         return ImageResult::None;
     // A decoder may give more than the header declared (an animation's
     // frame beyond its screen): the decoded size is held to the same rule.
-    if (!PictureSizeAllowed(image.width(), image.height()))
+    if (!allowed(image.width(), image.height()))
         return ImageResult::Refused;
     *out = std::move(image);
     return ImageResult::Found;
@@ -241,9 +222,10 @@ ClipboardImageResult ClipboardReadImage(ImageRowSink& sink) {
     for (const QString& f : data->formats())
         if (IsImageFormat(f) && !formats.contains(f))
             formats << f;
+    const auto allowed = [&sink](int width, int height) { return sink.Allowed(width, height); };
     QImage image;
     for (const QString& f : formats) {
-        const ImageResult result = DecodeClipboardImage(data->data(f), f, &image);
+        const ImageResult result = DecodeClipboardImage(data->data(f), f, allowed, &image);
         if (result == ImageResult::Refused)
             return ClipboardImageResult::Refused;
         if (result == ImageResult::Found)
@@ -251,7 +233,7 @@ ClipboardImageResult ClipboardReadImage(ImageRowSink& sink) {
     }
     if (image.isNull() && data->hasImage()) {
         image = qvariant_cast<QImage>(data->imageData());
-        if (!image.isNull() && !PictureSizeAllowed(image.width(), image.height()))
+        if (!image.isNull() && !allowed(image.width(), image.height()))
             return ClipboardImageResult::Refused;
     }
     if (image.isNull())

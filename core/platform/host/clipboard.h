@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QString>
+#include <functional>
 
 #include "../driver.h"
 
@@ -16,10 +17,14 @@ enum class ImageResult { None, Refused, Found };
 
 // One encoding of another program's image, as the clipboard offers it under
 // an "image/..." type ("image/png", "image/bmp"), decoded: None when the
-// bytes are not an image of that type, Refused when the image is larger
-// than any picture of this system can be (nothing is decoded then).
-// GetClipboardData makes its bitmap of the image as BitmapFromImage does.
-ImageResult DecodeClipboardImage(const QByteArray& bytes, const QString& mimeType, QImage* out);
+// bytes are not an image of that type, Refused when `allowed` refuses its
+// size (read before anything is decoded, and the decoded size again).
+// GetClipboardData refuses what no picture of this system can be
+// (PictureSizeAllowed) and makes its bitmap of the image as BitmapFromImage
+// does.
+ImageResult DecodeClipboardImage(const QByteArray& bytes, const QString& mimeType,
+                                 const std::function<bool(int width, int height)>& allowed,
+                                 QImage* out);
 
 }  // namespace zplatform
 

@@ -1,6 +1,7 @@
 // Qt widgets for dialogs and their controls: a QDialog with QLineEdit,
-// QListWidget, QPushButton and QLabel children. They show the state that
-// user/control.cpp keeps and hand what a person does to it.
+// QListWidget, QPushButton and static text children. They show the state
+// that user/control.cpp keeps, as it hands it over, and hand what a person
+// does back to it.
 #include "dialogwidgets.h"
 
 #include <QApplication>
@@ -18,8 +19,7 @@
 #include <QWindow>
 
 #include "../kernel/charset.h"
-#include "../user/control.h"
-#include "../user/dialog.h"
+#include "../user/hostcalls.h"
 #include "host.h"
 #include "keys.h"
 
@@ -42,12 +42,6 @@ bool ToAnsi(const QString& text, std::string* out) {
 // Raised while the list box state is being shown, so the widget's own
 // scrolling is not reported back as the user's.
 bool showingList = false;
-
-QListWidgetItem* MakeListItem(const Control* c, const ListItem& item) {
-    auto* shown = new QListWidgetItem(ShownText(item.text));
-    shown->setSizeHint(QSize(0, ListItemHeight(c)));
-    return shown;
-}
 
 class DialogWidget : public QDialog {
   public:
@@ -104,12 +98,9 @@ class EditValidator : public QValidator {
         std::string text;
         if (!ToAnsi(input, &text))
             return Invalid;
-        Window* w = FindWindow(hwnd_);
-        if (w == nullptr)
-            return Invalid;
         // Deleting is always allowed, also from a text the program made
         // wider than the field.
-        return EditTextFits(w, text) || text.size() < w->text.size() ? Acceptable : Invalid;
+        return EditTakesText(hwnd_, text) ? Acceptable : Invalid;
     }
 
   private:
@@ -119,9 +110,41 @@ class EditValidator : public QValidator {
 // A list box: every click and double-click, and every move of the
 // selection by the keyboard, reaches the list box state once Qt has
 // finished with the event, so a notification may change the list freely.
+// It keeps where the list stands as the list box state last said.
 class ListWidget : public QListWidget {
   public:
-    ListWidget(HWND hwnd, QWidget* parent) : QListWidget(parent), hwnd_(hwnd) {}
+    ListWidget(HWND hwnd, int itemHeight, QWidget* parent)
+        : QListWidget(parent), hwnd_(hwnd), itemHeight_(itemHeight) {}
+
+    QListWidgetItem* MakeItem(const ListItem& item) const {
+        auto* shown = new QListWidgetItem(ShownText(item.text));
+        shown->setSizeHint(QSize(0, itemHeight_));
+        return shown;
+    }
+    // Shows where the list stands: its selection and the first item in view.
+    void Show(ListSelection at) {
+        at_ = at;
+        QSignalBlocker block(this);
+        showingList = true;
+        if (at.selection < 0) {
+            clearSelection();
+            setCurrentRow(-1);
+        } else if (currentRow() != at.selection) {
+            setCurrentRow(at.selection);
+        }
+        if (at.top >= 0 && at.top < count()) {
+            scrollToItem(item(at.top), QAbstractItemView::PositionAtTop);
+            verticalScrollBar()->setValue(at.top);
+        }
+        showingList = false;
+    }
+    // The list was scrolled by a person: the list box state says where it
+    // stands now.
+    void Scrolled(int value) {
+        const int top = ListBoxScrolled(hwnd_, value);
+        if (top >= 0)
+            at_.top = top;
+    }
 
   protected:
     void mousePressEvent(QMouseEvent* event) override {
@@ -173,22 +196,27 @@ class ListWidget : public QListWidget {
 
   private:
     void Moved() {
-        Control* c = ControlOf(FindWindow(hwnd_), ControlKind::ListBox);
-        if (c == nullptr)
+        if (!IsWindow(hwnd_))
             return;
-        if (currentRow() >= 0 && currentRow() != c->selection) {
+        if (currentRow() >= 0 && currentRow() != at_.selection) {
             ListBoxSelectionMoved(hwnd_, currentRow());
         } else {
             Resync();
         }
     }
     void Resync() {
-        if (Window* w = FindWindow(hwnd_))
-            ShowListSelection(w);
+        if (IsWindow(hwnd_))
+            Show(at_);
     }
 
     HWND hwnd_;
+    int itemHeight_;
+    ListSelection at_;
 };
+
+ListWidget* ListOf(HWND control) {
+    return dynamic_cast<ListWidget*>(QtWidget(control));
+}
 
 // A static text as the platform draws one: the lines broken between words
 // where a word would pass the right edge (a word wider than the control is
@@ -264,10 +292,10 @@ bool CanMakeWidgets() {
     return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
-QWidget* MakeDialogWidget(HWND hDlg, QWidget* owner, const QRect& outer, int frame,
-                          const char* caption) {
+void MakeDialogWidget(HWND hDlg, HWND owner, const QRect& outer, int frame, const char* caption) {
     if (!CanMakeWidgets())
-        return nullptr;
+        return;
+    QWidget* ownerWidget = QtWidget(owner);
     auto* dialog = new DialogWidget(hDlg, frame);
     if (caption != nullptr)
         dialog->setWindowTitle(TextFromAnsi(caption, -1));
@@ -275,20 +303,21 @@ QWidget* MakeDialogWidget(HWND hDlg, QWidget* owner, const QRect& outer, int fra
     dialog->setWindowModality(Qt::ApplicationModal);
     dialog->setFont(DialogFont());
     dialog->setFixedSize(outer.size());
-    QPoint origin = owner != nullptr ? owner->mapToGlobal(QPoint(0, 0)) : QPoint(0, 0);
+    QPoint origin = ownerWidget != nullptr ? ownerWidget->mapToGlobal(QPoint(0, 0)) : QPoint(0, 0);
     dialog->move(origin + outer.topLeft());
-    if (owner != nullptr) {
+    if (ownerWidget != nullptr) {
         // Owned, but not a Qt child: disabling the owner must leave the
         // dialog working.
         dialog->winId();
-        QWidget* top = owner->window();
+        QWidget* top = ownerWidget->window();
         if (dialog->windowHandle() != nullptr && top != nullptr && top->windowHandle() != nullptr)
             dialog->windowHandle()->setTransientParent(top->windowHandle());
     }
-    return dialog;
+    SetWidget(hDlg, dialog);
 }
 
-void ShowDialogWidget(QWidget* dialog) {
+void ShowDialogWidget(HWND hDlg) {
+    QWidget* dialog = QtWidget(hDlg);
     if (dialog == nullptr)
         return;
     dialog->show();
@@ -296,24 +325,25 @@ void ShowDialogWidget(QWidget* dialog) {
     dialog->activateWindow();
 }
 
-void DestroyDialogWidget(QWidget* dialog) {
-    delete dialog;
+void DestroyDialogWidget(HWND hDlg) {
+    QWidget* dialog = QtWidget(hDlg);
+    SetWidget(hDlg, nullptr);
+    delete dialog;  // and its controls' widgets with it
 }
 
-QWidget* MakeControlWidget(Window* control, QWidget* dialog, const QRect& rect) {
-    Control* c = ControlOf(control);
-    if (c == nullptr || dialog == nullptr)
-        return nullptr;
-    const HWND hwnd = control->hwnd;
-    const DWORD style = control->style;
+void MakeControlWidget(HWND hwnd, HWND hDlg, const QRect& rect, const ControlShown& shown) {
+    QWidget* dialog = QtWidget(hDlg);
+    if (dialog == nullptr)
+        return;
+    const DWORD style = shown.style;
     QWidget* widget = nullptr;
-    switch (c->kind) {
+    switch (shown.kind) {
         case ControlKind::Edit: {
             auto* edit = new QLineEdit(dialog);
             edit->setValidator(new EditValidator(hwnd, edit));
             edit->setFrame((style & WS_BORDER) != 0);
             edit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-            edit->setText(ShownText(control->text));
+            edit->setText(ShownText(shown.text));
             QObject::connect(edit, &QLineEdit::textEdited, edit, [hwnd](const QString& text) {
                 std::string typed;
                 if (ToAnsi(text, &typed))
@@ -323,7 +353,7 @@ QWidget* MakeControlWidget(Window* control, QWidget* dialog, const QRect& rect) 
             break;
         }
         case ControlKind::ListBox: {
-            auto* list = new ListWidget(hwnd, dialog);
+            auto* list = new ListWidget(hwnd, shown.itemHeight, dialog);
             list->setSelectionMode(QAbstractItemView::SingleSelection);
             // One item a line of the dialog font, scrolled an item at a
             // time, inside a one-pixel frame: the rows the list box counts.
@@ -333,9 +363,9 @@ QWidget* MakeControlWidget(Window* control, QWidget* dialog, const QRect& rect) 
             list->setFrameStyle(QFrame::Box | QFrame::Plain);
             list->setLineWidth(kListBoxFrame);
             QObject::connect(list->verticalScrollBar(), &QScrollBar::valueChanged, list,
-                             [hwnd](int value) {
+                             [list](int value) {
                                  if (!showingList)
-                                     ListBoxScrolled(hwnd, value);
+                                     list->Scrolled(value);
                              });
             list->setVerticalScrollBarPolicy((style & WS_VSCROLL) ? Qt::ScrollBarAsNeeded
                                                                   : Qt::ScrollBarAlwaysOff);
@@ -346,7 +376,7 @@ QWidget* MakeControlWidget(Window* control, QWidget* dialog, const QRect& rect) 
             break;
         }
         case ControlKind::Button: {
-            auto* button = new QPushButton(ShownText(control->text), dialog);
+            auto* button = new QPushButton(ShownText(shown.text), dialog);
             button->setAutoDefault(true);
             button->setDefault((style & 0x0F) == BS_DEFPUSHBUTTON);
             QObject::connect(button, &QPushButton::clicked, button,
@@ -355,86 +385,71 @@ QWidget* MakeControlWidget(Window* control, QWidget* dialog, const QRect& rect) 
             break;
         }
         case ControlKind::Static:
-            widget = new StaticWidget(ShownText(control->text), style, dialog);
+            widget = new StaticWidget(ShownText(shown.text), style, dialog);
             break;
     }
     widget->setGeometry(rect);
-    if (c->kind == ControlKind::Static) {
+    if (shown.kind == ControlKind::Static) {
         widget->setFocusPolicy(Qt::NoFocus);
     } else if ((style & WS_TABSTOP) == 0) {
         widget->setFocusPolicy(Qt::ClickFocus);
     }
-    widget->setEnabled(control->enabled);
-    widget->setVisible(control->visible);
-    return widget;
+    widget->setEnabled(shown.enabled);
+    widget->setVisible(shown.visible);
+    SetWidget(hwnd, widget);
 }
 
-void ShowControlText(Window* control) {
-    if (control == nullptr || QtWidget(control) == nullptr)
+void ShowControlText(HWND control, const std::string& text) {
+    QWidget* widget = QtWidget(control);
+    if (widget == nullptr)
         return;
-    QString text = ShownText(control->text);
-    if (auto* edit = qobject_cast<QLineEdit*>(QtWidget(control))) {
-        if (edit->text() != text)
-            edit->setText(text);
-    } else if (auto* button = qobject_cast<QPushButton*>(QtWidget(control))) {
-        button->setText(text);
-    } else if (auto* label = dynamic_cast<StaticWidget*>(QtWidget(control))) {
-        label->SetText(text);
+    const QString shown = ShownText(text);
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        if (edit->text() != shown)
+            edit->setText(shown);
+    } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
+        button->setText(shown);
+    } else if (auto* label = dynamic_cast<StaticWidget*>(widget)) {
+        label->SetText(shown);
     }
 }
 
-void ShowListItems(Window* control) {
-    Control* c = ControlOf(control, ControlKind::ListBox);
-    auto* list = c && QtWidget(control) ? qobject_cast<QListWidget*>(QtWidget(control)) : nullptr;
+void ShowListItems(HWND control, const std::vector<ListItem>& items, ListSelection at) {
+    ListWidget* list = ListOf(control);
     if (list == nullptr)
         return;
     QSignalBlocker block(list);
     list->clear();
-    for (const ListItem& item : c->items)
-        list->addItem(MakeListItem(c, item));
-    ShowListSelection(control);
+    for (const ListItem& item : items)
+        list->addItem(list->MakeItem(item));
+    list->Show(at);
 }
 
-void ShowListInsert(Window* control, int index) {
-    Control* c = ControlOf(control, ControlKind::ListBox);
-    auto* list = c && QtWidget(control) ? qobject_cast<QListWidget*>(QtWidget(control)) : nullptr;
-    if (list == nullptr || index < 0 || index >= static_cast<int>(c->items.size()))
+void ShowListInsert(HWND control, int index, const ListItem& item, ListSelection at) {
+    ListWidget* list = ListOf(control);
+    if (list == nullptr || index < 0 || index > list->count())
         return;
     QSignalBlocker block(list);
-    list->insertItem(index, MakeListItem(c, c->items[index]));
-    ShowListSelection(control);
+    list->insertItem(index, list->MakeItem(item));
+    list->Show(at);
 }
 
-void ShowListSelection(Window* control) {
-    Control* c = ControlOf(control, ControlKind::ListBox);
-    auto* list = c && QtWidget(control) ? qobject_cast<QListWidget*>(QtWidget(control)) : nullptr;
-    if (list == nullptr)
+void ShowListSelection(HWND control, ListSelection at) {
+    if (ListWidget* list = ListOf(control))
+        list->Show(at);
+}
+
+void ShowEnabled(HWND hwnd, bool enabled) {
+    if (QWidget* widget = QtWidget(hwnd))
+        widget->setEnabled(enabled);
+}
+
+void FocusControl(HWND control) {
+    QWidget* widget = QtWidget(control);
+    if (widget == nullptr)
         return;
-    QSignalBlocker block(list);
-    showingList = true;
-    if (c->selection < 0) {
-        list->clearSelection();
-        list->setCurrentRow(-1);
-    } else if (list->currentRow() != c->selection) {
-        list->setCurrentRow(c->selection);
-    }
-    if (c->topIndex >= 0 && c->topIndex < list->count()) {
-        list->scrollToItem(list->item(c->topIndex), QAbstractItemView::PositionAtTop);
-        list->verticalScrollBar()->setValue(c->topIndex);
-    }
-    showingList = false;
-}
-
-void ShowEnabled(Window* w) {
-    if (QWidget* widget = QtWidget(w))
-        widget->setEnabled(w->enabled);
-}
-
-void FocusControl(Window* control) {
-    if (control == nullptr || QtWidget(control) == nullptr)
-        return;
-    QtWidget(control)->setFocus(Qt::OtherFocusReason);
-    if (auto* edit = qobject_cast<QLineEdit*>(QtWidget(control)))
+    widget->setFocus(Qt::OtherFocusReason);
+    if (auto* edit = qobject_cast<QLineEdit*>(widget))
         edit->selectAll();
 }
 

@@ -1,6 +1,7 @@
 // The Qt driver's top-level windows, event loop, cursor and message boxes
-// (the driver table in qtdriver.cpp calls these). Every call accepts a
-// window without a widget and then does nothing.
+// (the driver table in qtdriver.cpp calls these), and the record of the
+// widgets it made for windows. Every call accepts a window without a widget
+// and then does nothing.
 #ifndef ZENDRY_PLATFORM_HOST_HOST_H
 #define ZENDRY_PLATFORM_HOST_HOST_H
 
@@ -11,8 +12,6 @@
 #include <vector>
 
 #include "../driver.h"
-#include "../user/window.h"
-#include "../user/wm.h"
 #include "qt.h"
 
 namespace zplatform::host {
@@ -24,28 +23,34 @@ bool Running();
 // or failed for another reason.
 const std::string& StartFailure();
 
+// The widget that shows a window from now on (nullptr: none); QtWidget
+// finds it while it lives.
+void SetWidget(HWND hwnd, QWidget* widget);
+
 // Makes the widget of a top-level window: a frame with the menu bar (and the
-// control-menu button) above a client area of place.size() pixels, at
-// place.topLeft() when `placed`, else where the window manager chooses.
-void MakeTopLevel(Window* w, const QRect& place, bool placed);
-void DestroyTopLevel(Window* w);
-// True when the widget is one made by MakeTopLevel.
-bool IsTopLevelWidget(const Window* w);
-void ShowTopLevel(Window* w, int nCmdShow);
-void ShowTitle(Window* w);
-void ShowIcon(Window* w);
+// control-menu button) above a client area of shown.place's size, at its
+// corner when shown.placed, else centred on the screen.
+void MakeTopLevel(HWND hwnd, const TopLevelShown& shown);
+void DestroyTopLevel(HWND hwnd);
+// True when the window's widget is one made by MakeTopLevel.
+bool IsTopLevelWidget(HWND hwnd);
+void ShowTopLevel(HWND hwnd, int nCmdShow);
+void ShowTitle(HWND hwnd, const std::string& title);
+// The backing image the client area shows from now on.
+void SurfaceReplaced(HWND hwnd, const ImageView& client);
 // Part of the backing image changed: repaint it on the screen.
-void ShowSurface(Window* w, const QRect& rect);
-// A menu has changed: every menu bar that shows it follows.
-void MenuChanged(HMENU hmenu);
-// The window's menu bar was replaced or made.
-void MenuBarChanged(Window* w);
-// The window's menu mode (user/menu.h) changed: the menu it names is open
-// with its item highlighted, or no menu is open once it has ended.
-void ShowMenuMode(Window* w);
-void FocusTopLevel(Window* w);
+void ShowSurface(HWND hwnd, const QRect& rect);
+// The window's menus as they are now: the menu bar follows.
+void ShowMenus(HWND hwnd, const WindowMenus& menus);
+// The window's menu mode changed: the menu it names is open with its item
+// highlighted, or no menu is open once it has ended.
+void ShowMenuMode(HWND hwnd, const MenuMode& mode);
+void FocusTopLevel(HWND hwnd);
 // The size of any window's widget (a dialog's); an invalid size without one.
-QSize WidgetSize(const Window* w);
+QSize WidgetSize(HWND hwnd);
+// The backing image a top-level window's client area shows, as a QImage of
+// the same pixels; a null image without one.
+QImage ClientImage(HWND hwnd);
 
 // Runs the Qt event loop once: what is pending, or with `wait` until
 // something arrives.

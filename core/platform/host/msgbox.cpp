@@ -81,7 +81,7 @@ QMessageBox::Icon IconOf(WORD style) {
 ShownMessageBox* ShowMessageBox(const MessageBoxRequest& request) {
     if (!Running())
         return nullptr;
-    QWidget* owner = QtWidget(FindWindow(request.owner));
+    QWidget* owner = QtWidget(request.owner);
     auto* shown = new ShownMessageBox;
     auto* box = new QMessageBox();
     shown->box = box;

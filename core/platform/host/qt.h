@@ -1,7 +1,7 @@
 // What the Qt driver's files share, and the Qt forms of the platform's
 // plain data that they (and the program tests) work with: the system font,
-// texts in the platform's character set as Qt text, host widgets as Qt
-// widgets, bitmaps as images.
+// texts in the platform's character set as Qt text, the widgets the driver
+// made for windows, images and bitmaps as QImage.
 #ifndef ZENDRY_PLATFORM_HOST_QT_H
 #define ZENDRY_PLATFORM_HOST_QT_H
 
@@ -13,7 +13,6 @@
 #include <QWidget>
 
 #include "../driver.h"
-#include "../user/window.h"
 
 namespace zplatform {
 
@@ -29,13 +28,9 @@ QFont DialogFont();
 // characters (no terminator needed); a negative count reads up to the zero.
 QString TextFromAnsi(const char* text, int count);
 
-// The Qt widget that shows a window; nullptr when it has none.
-inline QWidget* QtWidget(const Window* w) {
-    return w != nullptr ? reinterpret_cast<QWidget*>(w->widget) : nullptr;
-}
-inline HostWidget* AsHostWidget(QWidget* widget) {
-    return reinterpret_cast<HostWidget*>(widget);
-}
+// The Qt widget the driver made for a window (a top-level window, a dialog
+// or a control); nullptr when it made none or the window is gone.
+QWidget* QtWidget(HWND hwnd);
 
 inline QRect ToQRect(const Rect& r) {
     return QRect(r.x, r.y, r.width, r.height);
@@ -47,6 +42,16 @@ inline QImage SurfaceImage(const Surface& s) {
         return QImage();
     return QImage(reinterpret_cast<uchar*>(s.pixels), s.width, s.height,
                   static_cast<qsizetype>(s.stride), QImage::Format_RGB32);
+}
+
+// An image handed to the host as a read-only QImage of the same pixels, not
+// copied; a null image for a null view.
+inline QImage ViewImage(const ImageView& v) {
+    if (v.Null())
+        return QImage();
+    return QImage(reinterpret_cast<const uchar*>(v.pixels), v.width, v.height,
+                  static_cast<qsizetype>(v.stride),
+                  v.format == PixelFormat::Argb32 ? QImage::Format_ARGB32 : QImage::Format_RGB32);
 }
 
 // An icon's image (ARGB, transparent where the background shows), its

@@ -4,7 +4,9 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
+#include <unordered_map>
 
 #include "../kernel/charset.h"
 #include "clipboard.h"
@@ -47,8 +49,10 @@ bool HaveGui() {
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
-Window* W(HWND hwnd) {
-    return FindWindow(hwnd);
+// The widgets the driver made for windows: its own record, by handle.
+std::unordered_map<HWND, QPointer<QWidget>>& Widgets() {
+    static std::unordered_map<HWND, QPointer<QWidget>> widgets;
+    return widgets;
 }
 
 Size ScreenSize() {
@@ -117,44 +121,36 @@ HostDriver MakeQtDriver() {
     d.showCursorShape = [](CursorShape shape) { host::ShowCursorShape(shape); };
     d.beep = [] { host::Beep(); };
 
-    d.makeTopLevel = [](HWND h, const Rect& place, bool placed) {
-        host::MakeTopLevel(W(h), ToQRect(place), placed);
-    };
-    d.destroyTopLevel = [](HWND h) { host::DestroyTopLevel(W(h)); };
-    d.isTopLevel = [](HWND h) { return host::IsTopLevelWidget(W(h)); };
-    d.showTopLevel = [](HWND h, int nCmdShow) { host::ShowTopLevel(W(h), nCmdShow); };
-    d.showTitle = [](HWND h) { host::ShowTitle(W(h)); };
-    d.showIcon = [](HWND h) { host::ShowIcon(W(h)); };
-    d.showSurface = [](HWND h, const Rect& r) { host::ShowSurface(W(h), ToQRect(r)); };
-    d.menuChanged = [](HMENU m) { host::MenuChanged(m); };
-    d.menuBarChanged = [](HWND h) { host::MenuBarChanged(W(h)); };
-    d.showMenuMode = [](HWND h) { host::ShowMenuMode(W(h)); };
-    d.focusTopLevel = [](HWND h) { host::FocusTopLevel(W(h)); };
+    d.makeTopLevel = host::MakeTopLevel;
+    d.destroyTopLevel = host::DestroyTopLevel;
+    d.isTopLevel = host::IsTopLevelWidget;
+    d.showTopLevel = host::ShowTopLevel;
+    d.showTitle = host::ShowTitle;
+    d.surfaceReplaced = host::SurfaceReplaced;
+    d.showSurface = [](HWND h, const Rect& r) { host::ShowSurface(h, ToQRect(r)); };
+    d.showMenus = host::ShowMenus;
+    d.showMenuMode = host::ShowMenuMode;
+    d.focusTopLevel = host::FocusTopLevel;
     d.widgetSize = [](HWND h) {
-        const QSize s = host::WidgetSize(W(h));
+        const QSize s = host::WidgetSize(h);
         return s.isValid() ? Size{s.width(), s.height()} : Size();
     };
 
     d.canMakeWidgets = [] { return host::CanMakeWidgets(); };
-    d.makeDialog = [](HWND hDlg, HostWidget* owner, const Rect& outer, int frame,
-                      const char* caption) {
-        return AsHostWidget(host::MakeDialogWidget(hDlg, reinterpret_cast<QWidget*>(owner),
-                                                   ToQRect(outer), frame, caption));
+    d.makeDialog = [](HWND hDlg, HWND owner, const Rect& outer, int frame, const char* caption) {
+        host::MakeDialogWidget(hDlg, owner, ToQRect(outer), frame, caption);
     };
-    d.showDialog = [](HostWidget* w) { host::ShowDialogWidget(reinterpret_cast<QWidget*>(w)); };
-    d.destroyDialog = [](HostWidget* w) {
-        host::DestroyDialogWidget(reinterpret_cast<QWidget*>(w));
+    d.showDialog = host::ShowDialogWidget;
+    d.destroyDialog = host::DestroyDialogWidget;
+    d.makeControl = [](HWND control, HWND hDlg, const Rect& rect, const ControlShown& shown) {
+        host::MakeControlWidget(control, hDlg, ToQRect(rect), shown);
     };
-    d.makeControl = [](HWND control, HostWidget* dialog, const Rect& rect) {
-        return AsHostWidget(
-            host::MakeControlWidget(W(control), reinterpret_cast<QWidget*>(dialog), ToQRect(rect)));
-    };
-    d.showControlText = [](HWND h) { host::ShowControlText(W(h)); };
-    d.showListItems = [](HWND h) { host::ShowListItems(W(h)); };
-    d.showListInsert = [](HWND h, int index) { host::ShowListInsert(W(h), index); };
-    d.showListSelection = [](HWND h) { host::ShowListSelection(W(h)); };
-    d.showEnabled = [](HWND h) { host::ShowEnabled(W(h)); };
-    d.focusControl = [](HWND h) { host::FocusControl(W(h)); };
+    d.showControlText = host::ShowControlText;
+    d.showListItems = host::ShowListItems;
+    d.showListInsert = host::ShowListInsert;
+    d.showListSelection = host::ShowListSelection;
+    d.showEnabled = host::ShowEnabled;
+    d.focusControl = host::FocusControl;
     d.flushDestroyed = [] { host::FlushDestroyedWidgets(); };
 
     d.showMessageBox = [](const MessageBoxRequest& request) {
@@ -185,6 +181,21 @@ HostDriver MakeQtDriver() {
 const HostDriver& QtDriver() {
     static const HostDriver driver = MakeQtDriver();
     return driver;
+}
+
+QWidget* QtWidget(HWND hwnd) {
+    auto it = Widgets().find(hwnd);
+    return it != Widgets().end() ? it->second.data() : nullptr;
+}
+
+void host::SetWidget(HWND hwnd, QWidget* widget) {
+    auto& widgets = Widgets();
+    // Entries whose widgets went with their dialog's go too.
+    std::erase_if(widgets, [](const auto& entry) { return entry.second.isNull(); });
+    if (widget != nullptr)
+        widgets[hwnd] = widget;
+    else
+        widgets.erase(hwnd);
 }
 
 }  // namespace zplatform

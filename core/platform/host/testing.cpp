@@ -1,22 +1,18 @@
-// Qt views of the platform's surfaces: a window's backing surface for the
-// test responder, an icon, a window DC over a QImage.
+// Qt views of what the platform shows, for the tests: a window's backing
+// image as the host shows it, an icon, bitmaps as images and back, a window
+// DC over a QImage. They are made of the test responder's plain views.
 #include <QImage>
 #include <map>
 
-#include "../gdi/surface.h"
+#include "../responder.h"
 #include "../testing.h"
-#include "../user/wm.h"
+#include "host.h"
 #include "qt.h"
 
 namespace zplatform {
 
 QImage IconQImage(HICON icon) {
-    const SurfaceBuffer* image = IconImage(icon);
-    if (image == nullptr || image->Null())
-        return QImage();
-    const Surface& s = image->View();
-    return QImage(reinterpret_cast<const uchar*>(s.pixels), s.width, s.height,
-                  static_cast<qsizetype>(s.stride), QImage::Format_ARGB32);
+    return ViewImage(testing::IconPixels(icon));
 }
 
 HDC CreateWindowDC(HWND hwnd, QImage* image, const QRect& clip) {
@@ -33,7 +29,22 @@ HDC CreateWindowDC(HWND hwnd, QImage* image, const QRect& clip) {
     const Surface surface{image->width(), image->height(),
                           static_cast<size_t>(image->bytesPerLine()),
                           reinterpret_cast<Pixel*>(image->bits())};
-    return CreateWindowDC(hwnd, surface, Rect{clip.x(), clip.y(), clip.width(), clip.height()});
+    return testing::PixelsDC(hwnd, surface, Rect{clip.x(), clip.y(), clip.width(), clip.height()});
+}
+
+bool BitmapToImage(HBITMAP hbm, QImage* out) {
+    IndexedImage image;
+    if (out == nullptr || !testing::BitmapPixels(hbm, &image))
+        return false;
+    QImage shown = IndexedToImage(std::move(image));
+    if (shown.isNull())
+        return false;
+    *out = std::move(shown);
+    return true;
+}
+
+HBITMAP BitmapFromImage(const QImage& image) {
+    return testing::MakeBitmap([&image](ImageRowSink& sink) { return ImageToSink(image, sink); });
 }
 
 }  // namespace zplatform
@@ -41,16 +52,16 @@ HDC CreateWindowDC(HWND hwnd, QImage* image, const QRect& clip) {
 namespace zplatform::testing {
 
 const QImage* WindowImage(HWND hwnd) {
-    // One image per window, remade at every call over the surface's current
-    // pixels (not copied).
+    // One image per window, remade at every call over the pixels the client
+    // area shows now (not copied).
     static std::map<HWND, QImage> images;
-    const Surface s = WindowSurface(hwnd);
-    if (s.Null()) {
+    const QImage shown = host::ClientImage(hwnd);
+    if (shown.isNull()) {
         images.erase(hwnd);
         return nullptr;
     }
     QImage& image = images[hwnd];
-    image = SurfaceImage(s);
+    image = shown;
     return &image;
 }
 

@@ -1,8 +1,10 @@
 // Top-level windows on the screen: a frame with the menu bar and the
 // control-menu button above the client area, which shows the window's
-// backing image. What a person does becomes messages: menu choices
-// WM_COMMAND or WM_SYSCOMMAND, keys WM_KEYDOWN, the close button WM_CLOSE,
-// resizes WM_SIZE, a menu opening WM_INITMENU.
+// backing image. The window manager hands over the image, the title, the
+// icon and the menus as rows; what a person does becomes messages: menu
+// choices WM_COMMAND or WM_SYSCOMMAND, keys WM_KEYDOWN, the close button
+// WM_CLOSE, resizes WM_SIZE (through ClientResized), a menu opening
+// WM_INITMENU.
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -19,8 +21,7 @@
 #include <QToolButton>
 #include <vector>
 
-#include "../user/menu.h"
-#include "../user/queue.h"
+#include "../user/hostcalls.h"
 #include "host.h"
 #include "keys.h"
 
@@ -43,23 +44,25 @@ std::vector<QPointer<QWidget>>& DoomedWidgets() {
 
 class ClientArea : public QWidget {
   public:
-    explicit ClientArea(HWND hwnd) : hwnd_(hwnd) {
+    ClientArea(HWND hwnd, const ImageView& image) : hwnd_(hwnd), image_(image) {
         setFocusPolicy(Qt::StrongFocus);
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
-    void Detach() { hwnd_ = 0; }
+    void Detach() {
+        hwnd_ = 0;
+        image_ = ImageView{};
+    }
+    // The backing image shown from now on.
+    void SetImage(const ImageView& image) { image_ = image; }
+    QImage Image() const { return ViewImage(image_); }
 
   protected:
     void paintEvent(QPaintEvent* event) override {
         QPainter p(this);
-        Window* w = FindWindow(hwnd_);
         const QRect r = event->rect();
-        if (w == nullptr || w->surface.Null()) {
-            p.fillRect(r, Qt::white);
-            return;
-        }
         p.fillRect(r, Qt::white);
-        p.drawImage(r.topLeft(), SurfaceImage(w->surface.View()), r);
+        if (!image_.Null())
+            p.drawImage(r.topLeft(), ViewImage(image_), r);
     }
     void resizeEvent(QResizeEvent* event) override {
         InHandler in;
@@ -111,6 +114,7 @@ class ClientArea : public QWidget {
     }
 
     HWND hwnd_;
+    ImageView image_;  // the window manager's backing image, not owned
 };
 
 // The application's style, but with no Alt navigation of the menu bar.
@@ -126,7 +130,8 @@ class NoAltNavigationStyle : public QProxyStyle {
 
 class TopWindow : public QMainWindow {
   public:
-    explicit TopWindow(HWND hwnd) : hwnd_(hwnd), client_(new ClientArea(hwnd)) {
+    TopWindow(HWND hwnd, const ImageView& client)
+        : hwnd_(hwnd), client_(new ClientArea(hwnd, client)) {
         setCentralWidget(client_);
         setAttribute(Qt::WA_DeleteOnClose, false);
     }
@@ -137,12 +142,20 @@ class TopWindow : public QMainWindow {
         client_->Detach();
     }
 
-    // The menu bar shows the window's menu and system menu as they are now.
+    // The window's menus as they are now: the menu bar follows.
+    void SetMenus(const WindowMenus& menus) {
+        menus_ = menus;
+        SyncMenus();
+    }
+
+    // The menu bar shows the window's menu and system menu as it was last
+    // handed them.
     void SyncMenus() {
-        Window* w = FindWindow(hwnd_);
-        if (w == nullptr)
+        if (hwnd_ == 0)
             return;
-        if (MenuOf(w->menu) == nullptr && MenuOf(w->systemMenu) == nullptr) {
+        // A copy: what the menus' signals do may hand over new ones meanwhile.
+        const WindowMenus menus = menus_;
+        if (menus.menu == 0 && menus.system == 0) {
             if (QMenuBar* bar = findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly))
                 bar->hide();
             return;
@@ -156,7 +169,7 @@ class TopWindow : public QMainWindow {
         }
         bar->setNativeMenuBar(false);
         bar->show();
-        if (MenuOf(w->systemMenu) != nullptr) {
+        if (menus.system != 0) {
             if (systemButton_ == nullptr) {
                 systemButton_ = new QToolButton(bar);
                 systemButton_->setPopupMode(QToolButton::InstantPopup);
@@ -170,22 +183,20 @@ class TopWindow : public QMainWindow {
                 WatchPopup(systemMenu_);
                 systemButton_->setMenu(systemMenu_);
                 QObject::connect(systemMenu_, &QMenu::aboutToShow, systemMenu_,
-                                 [this] { MenuOpening(true, systemMenu_, 0, false); });
+                                 [this] { MenuOpening(true, systemMenu_, 0, true); });
                 bar->setCornerWidget(systemButton_, Qt::TopLeftCorner);
             }
             systemButton_->show();
-            SyncLevel(systemMenu_, w->systemMenu, true, true);
+            SyncLevel(systemMenu_, menus.systemRows, 0, menus.systemRows.size(), true, true);
         } else if (systemButton_ != nullptr) {
             systemButton_->hide();
         }
-        HMENU menu = MenuOf(w->menu) != nullptr ? w->menu : 0;
-        SyncLevel(bar, menu, false, true);
+        SyncLevel(bar, menus.menuRows, 0, menus.menuRows.size(), false, true);
     }
 
     // Shows the window's menu mode: the menu it names open below its title,
     // its item highlighted; none once it has ended.
-    void ShowMenuMode() {
-        const MenuMode mode = MenuModeOf(hwnd_);
+    void ShowMenuMode(const MenuMode& mode) {
         QMenu* wanted = nullptr;
         QPoint at;
         if (mode.active) {
@@ -252,15 +263,29 @@ class TopWindow : public QMainWindow {
         return QIcon(pm);
     }
 
-    // Makes the actions of `container` (the bar or a menu) follow the model
-    // menu `hmenu`, reusing what still fits so a menu on the screen stays.
-    void SyncLevel(QWidget* container, HMENU hmenu, bool system, bool topLevel) {
-        Menu* m = MenuOf(hmenu);
-        const size_t count = m ? m->items.size() : 0;
+    // Makes the actions of `container` (the bar or a menu) follow the menu
+    // whose rows are rows[begin, end), reusing what still fits so a menu on
+    // the screen stays.
+    void SyncLevel(QWidget* container, const std::vector<MenuRow>& rows, size_t begin, size_t end,
+                   bool system, bool topLevel) {
+        // The menu's own items (the first row's level); each popup's rows
+        // follow its item.
+        std::vector<size_t> items;
+        for (size_t r = begin; r < end; ++r) {
+            if (rows[r].level == rows[begin].level)
+                items.push_back(r);
+        }
+        auto popupEnd = [&rows, end](size_t r) {
+            size_t e = r + 1;
+            while (e < end && rows[e].level > rows[r].level)
+                ++e;
+            return e;
+        };
+        const size_t count = items.size();
         QList<QAction*> actions = container->actions();
         size_t keep = 0;
         for (; keep < count && keep < static_cast<size_t>(actions.size()); ++keep) {
-            const MenuItem& item = m->items[keep];
+            const MenuRow& item = rows[items[keep]];
             QAction* a = actions[static_cast<qsizetype>(keep)];
             const bool separator = (item.flags & MF_SEPARATOR) != 0;
             if (a->isSeparator() != separator)
@@ -277,7 +302,7 @@ class TopWindow : public QMainWindow {
             a->deleteLater();
         }
         for (size_t i = keep; i < count; ++i) {
-            const MenuItem& item = m->items[i];
+            const MenuRow& item = rows[items[i]];
             QAction* a = nullptr;
             if (item.popup != 0) {
                 auto* sub = new QMenu(container);
@@ -301,7 +326,7 @@ class TopWindow : public QMainWindow {
                 WatchPopup(sub);
         }
         for (size_t i = 0; i < count; ++i) {
-            const MenuItem& item = m->items[i];
+            const MenuRow& item = rows[items[i]];
             QAction* a = container->actions()[static_cast<qsizetype>(i)];
             if (item.flags & MF_SEPARATOR)
                 continue;
@@ -312,25 +337,23 @@ class TopWindow : public QMainWindow {
             a->setCheckable(checked);
             a->setChecked(checked);
             if (item.popup != 0)
-                SyncLevel(a->menu(), item.popup, system, false);
+                SyncLevel(a->menu(), rows, items[i] + 1, popupEnd(items[i]), system, false);
         }
     }
 
     void MenuOpening(bool topLevel, QMenu* menu, HMENU popup, bool system, int index = 0) {
         InHandler in;
-        Window* w = FindWindow(hwnd_);
-        if (w == nullptr)
-            return;
         const HWND h = hwnd_;
+        if (!IsWindow(h))
+            return;
         // The menu mode opening a menu has sent its messages already.
         if (menu != nullptr && menu == modePopup_.data())
             return;
         if (topLevel)
-            SendMessage(h, WM_INITMENU, system ? w->systemMenu : w->menu, 0);
-        if (popup != 0 && FindWindow(h) != nullptr)
+            SendMessage(h, WM_INITMENU, system ? menus_.system : menus_.menu, 0);
+        if (popup != 0 && IsWindow(h))
             SendMessage(h, WM_INITMENUPOPUP, popup, MAKELONG(index, system ? 1 : 0));
-        (void)menu;
-        if (FindWindow(h) != nullptr)
+        if (IsWindow(h))
             SyncMenus();
     }
 
@@ -364,28 +387,30 @@ class TopWindow : public QMainWindow {
 
     HWND hwnd_;
     ClientArea* client_;
+    WindowMenus menus_;  // as the window manager last handed them
     QToolButton* systemButton_ = nullptr;
     QMenu* systemMenu_ = nullptr;
     QPointer<QMenu> modePopup_;  // the menu the menu mode has open
     QStyle* barStyle_ = nullptr;
 };
 
-TopWindow* TopOf(const Window* w) {
-    return w ? dynamic_cast<TopWindow*>(QtWidget(w)) : nullptr;
+TopWindow* TopOf(HWND hwnd) {
+    return dynamic_cast<TopWindow*>(QtWidget(hwnd));
 }
 
 }  // namespace
 
-void MakeTopLevel(Window* w, const QRect& place, bool placed) {
-    if (w == nullptr || !Running())
+void MakeTopLevel(HWND hwnd, const TopLevelShown& shown) {
+    if (!Running())
         return;
-    auto* top = new TopWindow(w->hwnd);
-    w->widget = AsHostWidget(top);
-    top->SyncMenus();
+    auto* top = new TopWindow(hwnd, shown.client);
+    SetWidget(hwnd, top);
+    top->SetMenus(shown.menus);
     const QMenuBar* bar = top->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
     const int barHeight = bar != nullptr && !bar->isHidden() ? bar->sizeHint().height() : 0;
+    const QRect place = ToQRect(shown.place);
     top->resize(place.width(), place.height() + barHeight);
-    if (placed) {
+    if (shown.placed) {
         top->move(place.topLeft());
     } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
         // Centred on the screen, where it fits.
@@ -394,15 +419,17 @@ void MakeTopLevel(Window* w, const QRect& place, bool placed) {
         const int y = avail.y() + std::max(0, (avail.height() - top->height()) / 2);
         top->move(x, y);
     }
-    ShowTitle(w);
-    ShowIcon(w);
+    ShowTitle(hwnd, shown.title);
+    const QImage icon = ViewImage(shown.icon);
+    if (!icon.isNull())
+        top->setWindowIcon(QIcon(QPixmap::fromImage(icon)));
 }
 
-void DestroyTopLevel(Window* w) {
-    TopWindow* top = TopOf(w);
+void DestroyTopLevel(HWND hwnd) {
+    TopWindow* top = TopOf(hwnd);
     if (top == nullptr)
         return;
-    w->widget = nullptr;
+    SetWidget(hwnd, nullptr);
     top->Detach();
     top->hide();
     DoomedWidgets().emplace_back(top);
@@ -420,12 +447,12 @@ void FlushDestroyedWidgets() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-bool IsTopLevelWidget(const Window* w) {
-    return TopOf(w) != nullptr;
+bool IsTopLevelWidget(HWND hwnd) {
+    return TopOf(hwnd) != nullptr;
 }
 
-void ShowTopLevel(Window* w, int nCmdShow) {
-    TopWindow* top = TopOf(w);
+void ShowTopLevel(HWND hwnd, int nCmdShow) {
+    TopWindow* top = TopOf(hwnd);
     if (top == nullptr)
         return;
     switch (nCmdShow) {
@@ -454,54 +481,45 @@ void ShowTopLevel(Window* w, int nCmdShow) {
     }
 }
 
-void ShowTitle(Window* w) {
-    if (TopWindow* top = TopOf(w))
-        top->setWindowTitle(ShownText(w->text));
+void ShowTitle(HWND hwnd, const std::string& title) {
+    if (TopWindow* top = TopOf(hwnd))
+        top->setWindowTitle(ShownText(title));
 }
 
-void ShowIcon(Window* w) {
-    TopWindow* top = TopOf(w);
-    if (top == nullptr)
-        return;
-    const QImage image = IconQImage(w->icon);
-    if (!image.isNull())
-        top->setWindowIcon(QIcon(QPixmap::fromImage(image)));
+void SurfaceReplaced(HWND hwnd, const ImageView& client) {
+    if (TopWindow* top = TopOf(hwnd))
+        top->client()->SetImage(client);
 }
 
-void ShowSurface(Window* w, const QRect& rect) {
-    if (TopWindow* top = TopOf(w))
+void ShowSurface(HWND hwnd, const QRect& rect) {
+    if (TopWindow* top = TopOf(hwnd))
         top->client()->update(rect);
 }
 
-void MenuChanged(HMENU hmenu) {
-    if (!Running())
-        return;
-    for (HWND h : AllWindows()) {
-        Window* w = FindWindow(h);
-        TopWindow* top = TopOf(w);
-        if (top != nullptr && (MenuContains(w->menu, hmenu) || MenuContains(w->systemMenu, hmenu)))
-            top->SyncMenus();
-    }
+QImage ClientImage(HWND hwnd) {
+    TopWindow* top = TopOf(hwnd);
+    return top != nullptr ? top->client()->Image() : QImage();
 }
 
-void MenuBarChanged(Window* w) {
-    if (TopWindow* top = TopOf(w))
-        top->SyncMenus();
+void ShowMenus(HWND hwnd, const WindowMenus& menus) {
+    if (TopWindow* top = TopOf(hwnd))
+        top->SetMenus(menus);
 }
 
-void ShowMenuMode(Window* w) {
-    if (TopWindow* top = TopOf(w))
-        top->ShowMenuMode();
+void ShowMenuMode(HWND hwnd, const MenuMode& mode) {
+    if (TopWindow* top = TopOf(hwnd))
+        top->ShowMenuMode(mode);
 }
 
-QSize WidgetSize(const Window* w) {
-    if (QtWidget(w) == nullptr || !Running())
+QSize WidgetSize(HWND hwnd) {
+    QWidget* widget = QtWidget(hwnd);
+    if (widget == nullptr || !Running())
         return QSize();
-    return QtWidget(w)->size();
+    return widget->size();
 }
 
-void FocusTopLevel(Window* w) {
-    if (TopWindow* top = TopOf(w)) {
+void FocusTopLevel(HWND hwnd) {
+    if (TopWindow* top = TopOf(hwnd)) {
         top->activateWindow();
         top->client()->setFocus();
     }

@@ -44,9 +44,9 @@ bool Matches(const AcceleratorEntry& e, const MSG& msg, const KeyInfo& key) {
 }  // namespace
 
 HANDLE AcceleratorsFor(HWND hwnd) {
-    Window* w = FindWindow(hwnd);
-    while (w != nullptr && w->parent != 0 && FindWindow(w->parent) != nullptr) {
-        w = FindWindow(w->parent);
+    Window* w = WindowOf(hwnd);
+    while (w != nullptr && w->parent != 0 && WindowOf(w->parent) != nullptr) {
+        w = WindowOf(w->parent);
     }
     if (w != nullptr) {
         auto it = A().byInstance.find(w->hInstance);
@@ -98,7 +98,7 @@ int16_t FAR PASCAL TranslateAccelerator(HWND hWnd, HANDLE hAccTable, LPMSG lpMsg
     if (lpMsg == nullptr)
         return 0;
     AcceleratorTable* table = A().tables.Find(hAccTable);
-    Window* w = FindWindow(hWnd);
+    Window* w = WindowOf(hWnd);
     // The keys of a window in menu mode work the menus.
     if (table == nullptr || w == nullptr || MenuModeOf(hWnd).active)
         return 0;

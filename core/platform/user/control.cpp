@@ -37,7 +37,7 @@ LONG NextToken() {
 }
 
 LONG SendWithArgument(HWND hwnd, WORD msg, WORD wParam, const TextArgument& argument) {
-    Window* w = FindWindow(hwnd);
+    Window* w = WindowOf(hwnd);
     if (w == nullptr)
         return 0;
     LONG token = NextToken();
@@ -90,7 +90,7 @@ bool HasStyle(const Window* w, DWORD style) {
 }
 
 Control* LiveControl(HWND hwnd, ControlKind kind, Window** window) {
-    Window* w = FindWindow(hwnd);
+    Window* w = WindowOf(hwnd);
     Control* c = w ? ControlOf(w, kind) : nullptr;
     if (window)
         *window = c ? w : nullptr;
@@ -105,7 +105,7 @@ bool Notifies(const Window* w) {
 bool Workable(const Window* w) {
     if (!w->enabled)
         return false;
-    Window* dialog = FindWindow(w->parent);
+    Window* dialog = WindowOf(w->parent);
     return dialog == nullptr || dialog->enabled;
 }
 
@@ -195,15 +195,23 @@ HWND CreateControl(Window* dialog, const DialogItemResource& item, int x, int y,
     if (hwnd == 0)
         return 0;
     raw->hwnd = hwnd;
-    raw->widget = Driver().makeControl(hwnd, dialog->widget, Rect{x, y, width, height});
+    ControlShown shown;
+    shown.kind = ControlOf(raw)->kind;
+    shown.style = raw->style;
+    shown.text = raw->text;
+    shown.enabled = raw->enabled;
+    shown.visible = raw->visible;
+    if (shown.kind == ControlKind::ListBox)
+        shown.itemHeight = ListItemHeight(ControlOf(raw));
+    Driver().makeControl(hwnd, dialog->hwnd, Rect{x, y, width, height}, shown);
     return hwnd;
 }
 
 void NotifyParent(HWND control, WORD code) {
-    Window* w = FindWindow(control);
+    Window* w = WindowOf(control);
     if (w == nullptr)
         return;
-    Window* dialog = FindWindow(w->parent);
+    Window* dialog = WindowOf(w->parent);
     if (dialog == nullptr)
         return;
     CallWindow(dialog, WM_COMMAND, static_cast<WORD>(w->id), MAKELONG(control, code));
@@ -212,12 +220,12 @@ void NotifyParent(HWND control, WORD code) {
 // ---- text ---------------------------------------------------------------------------
 
 void SetControlText(HWND control, const std::string& text) {
-    Window* w = FindWindow(control);
+    Window* w = WindowOf(control);
     Control* c = ControlOf(w);
     if (c == nullptr || c->kind == ControlKind::ListBox)
         return;
     w->text = text;
-    Driver().showControlText(w->hwnd);
+    Driver().showControlText(w->hwnd, w->text);
     if (c->kind == ControlKind::Edit)
         NotifyParent(control, EN_CHANGE);
 }

@@ -2,9 +2,9 @@
 // texts. Each control is a window in the window table (class "EDIT",
 // "LISTBOX", "BUTTON" or "STATIC"); its state is a Control kept in
 // Window::control, and the text of an edit field, button or static is
-// Window::text. The state is the truth: the host widgets (host/dialog*)
-// only show it and report what a person does, through the same routines the
-// test responder uses.
+// Window::text. The state is the truth: the host is handed it to show
+// (ControlShown, ListItem, ListSelection) and reports what a person does
+// through the routines of hostcalls.h, which the test responder uses too.
 #ifndef ZENDRY_PLATFORM_USER_CONTROL_H
 #define ZENDRY_PLATFORM_USER_CONTROL_H
 
@@ -13,24 +13,18 @@
 #include <vector>
 
 #include "../resources.h"
+#include "hostcalls.h"
 #include "window.h"
 
 namespace zplatform {
 
-enum class ControlKind { Edit, ListBox, Button, Static };
-
-// What a list item stands for. DlgDirList marks its items, so a file whose
-// name looks like a directory entry is never taken for one.
+// What a list item stands for (ListItem::data). DlgDirList marks its items,
+// so a file whose name looks like a directory entry is never taken for one.
 enum ListItemKind : DWORD {
     kListItemPlain = 0,  // added with LB_ADDSTRING: known by its text only
     kListItemFile = 1,
     kListItemDirectory = 2,  // shown as [NAME], the parent as [..]
     kListItemDrive = 3,      // shown as [-C-]
-};
-
-struct ListItem {
-    std::string text;
-    DWORD data = kListItemPlain;
 };
 
 // Characters an edit field takes until EM_LIMITTEXT says otherwise.
@@ -52,8 +46,6 @@ struct Control : ControlState {
     int topIndex = 0;    // the first item in view
 };
 
-// The frame of a list box with WS_BORDER, pixels on each side.
-constexpr int kListBoxFrame = 1;
 // The height of one list item: a line of the dialog font.
 int ListItemHeight(const Control* c);
 // How many items a list box shows whole (at least one).
@@ -98,9 +90,6 @@ void SetControlText(HWND control, const std::string& text);
 // Whether an edit field can hold this text as typed: no more than its limit
 // and, without ES_AUTOHSCROLL, no wider than the field shows.
 bool EditTextFits(Window* w, const std::string& text);
-// The text of an edit field as a person has just edited it (from the host
-// widget, which has already refused what does not fit): EN_CHANGE follows.
-void EditTextEdited(HWND control, const std::string& text);
 // Replaces an edit field's text as typing it would: the old text goes, then
 // the new one arrives character by character until the field is full, with
 // EN_CHANGE after every change.
@@ -119,30 +108,13 @@ int ListBoxFind(Window* w, int start, const char* prefix);
 // Sets the selection without notifying (LB_SETCURSEL); -1 clears it.
 // LB_ERR for an index out of range (the selection is then cleared).
 int ListBoxSetSelection(HWND control, int index);
-// A click on an item: it becomes the selection and, with LBS_NOTIFY,
-// LBN_SELCHANGE follows (also when it was selected already).
-void ListBoxClick(HWND control, int index);
-// The selection moved by the keyboard: LBN_SELCHANGE when it changed.
-void ListBoxSelectionMoved(HWND control, int index);
-// A double-click on an item: the click's selection (when not already the
-// selection), then LBN_DBLCLK.
-void ListBoxDoubleClick(HWND control, int index);
-// A key pressed in a list box (WM_KEYDOWN): the arrows move the selection
-// by one item, Page Up and Page Down by a view, Home and End to the first
-// and last item; LBN_SELCHANGE when it moved. True when the key is one of
-// these.
-bool ListBoxKey(HWND control, WORD virtualKey);
-// A character typed in a list box (WM_CHAR): the next item, after the
-// selection and round, that starts with it becomes the selection.
-void ListBoxChar(HWND control, char c);
-// The list was scrolled (its scroll bar or the wheel): `top` is the first
-// item in view.
-void ListBoxScrolled(HWND control, int top);
+// Where the list stands now, for the host.
+ListSelection ListBoxPosition(const Control* c);
+// What a person does with a list box (ListBoxClick, ListBoxKey, ...) is in
+// hostcalls.h.
 
 // ---- buttons -----------------------------------------------------------------
-// A click on a push button: nothing when it (or its dialog) is disabled,
-// else WM_COMMAND with its id (BN_CLICKED) to the dialog.
-void ButtonClick(HWND control);
+// ButtonClick is in hostcalls.h.
 bool IsDefaultButton(Window* w);
 
 // ---- messages whose lParam is a text ------------------------------------------

@@ -11,7 +11,7 @@
 using namespace zplatform;
 
 LONG FAR PASCAL DefWindowProc(HWND hWnd, WORD wMsg, WORD wParam, LONG lParam) {
-    Window* w = FindWindow(hWnd);
+    Window* w = WindowOf(hWnd);
     if (w == nullptr)
         return 0;
     switch (wMsg) {
@@ -93,7 +93,7 @@ LONG FAR PASCAL DefWindowProc(HWND hWnd, WORD wMsg, WORD wParam, LONG lParam) {
             if (arg == nullptr || arg->text == nullptr)
                 return FALSE;
             w->text = arg->text;
-            Driver().showTitle(hWnd);
+            Driver().showTitle(hWnd, w->text);
             return TRUE;
         }
         case WM_GETTEXT: {

@@ -47,7 +47,7 @@ LONG DialogHandler(Window* w, WORD msg, WORD wParam, LONG lParam) {
             return handled;
     }
     // The procedure may have destroyed the dialog.
-    w = FindWindow(hDlg);
+    w = WindowOf(hDlg);
     if (w == nullptr)
         return 0;
     return DefaultDialogMessage(w, msg, wParam, lParam);
@@ -84,25 +84,140 @@ bool Workable(Window* w) {
 
 // Takes the dialog and its controls out of the window table and their
 // widgets off the screen.
-void DestroyDialog(HWND hDlg, HostWidget* widget) {
-    Window* w = FindWindow(hDlg);
+void DestroyDialog(HWND hDlg) {
+    Window* w = WindowOf(hDlg);
     if (Dialog* d = DialogOf(w)) {
         std::vector<HWND> controls = d->controls;
-        // The widgets are the dialog code's own: the window manager must
-        // not delete them with the windows.
-        for (HWND c : controls) {
-            if (Window* cw = FindWindow(c))
-                cw->widget = nullptr;
-        }
-        w->widget = nullptr;
         d->modal = nullptr;
         DestroyWindow(hDlg);
         for (HWND c : controls) {
-            if (FindWindow(c) != nullptr)
+            if (WindowOf(c) != nullptr)
                 DestroyWindow(c);
         }
     }
-    Driver().destroyDialog(widget);
+    Driver().destroyDialog(hDlg);
+}
+
+// Makes a dialog from its template, owned by hWndParent when that is a
+// window: the dialog window and its controls, laid out in dialog units of
+// the dialog font, with the host's widgets made but not shown. The modal
+// record is the dialog's from now on. 0 when it cannot be made.
+HWND CreateDialogFromTemplate(HANDLE hInstance, const DialogResource& res, HWND hWndParent,
+                              FARPROC proc, ModalRecord& record) {
+    RegisterDialogClasses();
+    const HostDriver& driver = Driver();
+    Window* owner = WindowOf(hWndParent);
+    auto dialog = std::make_unique<Dialog>();
+    dialog->proc = proc;
+    const FontFigures figures = driver.fontFigures();
+    dialog->baseX = std::max(1, figures.averageWidth);
+    dialog->baseY = std::max(1, figures.Height());
+    const int baseX = dialog->baseX;
+    const int baseY = dialog->baseY;
+    auto toX = [baseX](int units) { return units * baseX / 4; };
+    auto toY = [baseY](int units) { return units * baseY / 8; };
+
+    auto window = std::make_unique<Window>();
+    window->className = kDialogClassName;
+    window->style = res.style;
+    window->parent = owner ? hWndParent : 0;
+    window->hInstance = hInstance;
+    window->text = res.caption ? res.caption : "";
+    window->enabled = (res.style & WS_DISABLED) == 0;
+    window->dialog = std::move(dialog);
+    Window* dlg = window.get();
+    HWND hDlg = AddWindow(std::move(window));
+    if (hDlg == 0)
+        return 0;
+    dlg->hwnd = hDlg;
+    DialogOf(dlg)->modal = &record;
+
+    const int frame = FrameWidth(res.style);
+    const bool captioned = (res.style & WS_CAPTION) == WS_CAPTION;
+    const Rect place{toX(res.x), toY(res.y), toX(res.cx) + 2 * frame, toY(res.cy) + 2 * frame};
+    if (driver.canMakeWidgets())
+        driver.makeDialog(hDlg, owner ? hWndParent : 0, place, frame,
+                          captioned ? dlg->text.c_str() : nullptr);
+
+    for (int i = 0; i < res.count && res.items != nullptr; ++i) {
+        const DialogItemResource& item = res.items[i];
+        HWND c = CreateControl(dlg, item, frame + toX(item.x), frame + toY(item.y), toX(item.cx),
+                               toY(item.cy));
+        if (c == 0) {
+            DestroyDialog(hDlg);
+            return 0;
+        }
+        DialogOf(dlg)->controls.push_back(c);
+    }
+    return hDlg;
+}
+
+// The first control with WS_TABSTOP, in template order; 0 for none.
+HWND FirstTabStop(HWND hDlg) {
+    for (HWND c : DialogOf(hDlg)->controls) {
+        Window* cw = WindowOf(c);
+        if (cw != nullptr && (cw->style & WS_TABSTOP) != 0)
+            return c;
+    }
+    return 0;
+}
+
+// Runs a dialog made by CreateDialogFromTemplate until it ends: the owner
+// disabled, WM_INITDIALOG, then the test responder when one `answered`,
+// else the dialog shown and the modal loop; last the owner enabled again
+// and the dialog destroyed. The dialog's result; 0 when the quit message
+// ended a dialog that had not ended.
+int16_t RunModalDialog(HWND hDlg, HWND hWndParent, LPCSTR lpTemplateName, bool answered,
+                       ModalRecord& record) {
+    const HWND firstTabStop = FirstTabStop(hDlg);
+    Window* owner = WindowOf(hWndParent);
+    const bool disableOwner = owner != nullptr && owner->enabled;
+    if (disableOwner)
+        EnableWindow(hWndParent, FALSE);
+
+    LONG focus = CallWindow(WindowOf(hDlg), WM_INITDIALOG, firstTabStop, 0);
+    if (focus != 0 && firstTabStop != 0 && WindowOf(firstTabStop) != nullptr)
+        SetFocus(firstTabStop);
+
+    bool quit = false;
+    if (!record.ended && DialogOf(hDlg) != nullptr) {
+        if (answered) {
+            // A copy: the responder may replace itself.
+            Responder responder = CurrentResponder();
+            responder(hDlg, TemplateNameAsAsked(lpTemplateName));
+            if (!record.ended && DialogOf(hDlg) != nullptr)
+                DialogEscape(hDlg);
+            if (!record.ended) {
+                record.ended = true;
+                record.result = IDCANCEL;
+            }
+        } else {
+            if (Window* w = WindowOf(hDlg)) {
+                w->visible = true;
+                Driver().showDialog(hDlg);
+                if (focus != 0 && firstTabStop != 0) {
+                    if (Window* cw = WindowOf(firstTabStop))
+                        Driver().focusControl(cw->hwnd);
+                }
+            }
+            record.looping = true;
+            // False when the quit message ended the loop; it stays waiting
+            // for the program's own loop.
+            quit = !RunModalLoop(
+                [&record, hDlg] { return record.ended || DialogOf(hDlg) == nullptr; });
+            record.looping = false;
+        }
+    }
+
+    if (disableOwner && WindowOf(hWndParent) != nullptr) {
+        EnableWindow(hWndParent, TRUE);
+        SetFocus(hWndParent);
+    }
+    DestroyDialog(hDlg);
+    // The quit message ends a dialog that has not ended as cancelled (0).
+    if (quit && !record.ended)
+        return 0;
+    return record.ended ? record.result : 0;
 }
 
 }  // namespace
@@ -112,7 +227,7 @@ Dialog* DialogOf(Window* w) {
 }
 
 Dialog* DialogOf(HWND hwnd) {
-    return DialogOf(FindWindow(hwnd));
+    return DialogOf(WindowOf(hwnd));
 }
 
 Window* FindDialogItem(HWND hDlg, int16_t id) {
@@ -120,7 +235,7 @@ Window* FindDialogItem(HWND hDlg, int16_t id) {
     if (d == nullptr)
         return nullptr;
     for (HWND c : d->controls) {
-        Window* w = FindWindow(c);
+        Window* w = WindowOf(c);
         if (w != nullptr && w->id == id)
             return w;
     }
@@ -128,12 +243,12 @@ Window* FindDialogItem(HWND hDlg, int16_t id) {
 }
 
 void DialogEnter(HWND hDlg) {
-    Window* w = FindWindow(hDlg);
+    Window* w = WindowOf(hDlg);
     Dialog* d = DialogOf(w);
     if (d == nullptr || !w->enabled)
         return;
     for (HWND c : d->controls) {
-        Window* cw = FindWindow(c);
+        Window* cw = WindowOf(c);
         if (IsDefaultButton(cw)) {
             ButtonClick(c);
             return;
@@ -148,7 +263,7 @@ void DialogEnter(HWND hDlg) {
 }
 
 void DialogEscape(HWND hDlg) {
-    Window* w = FindWindow(hDlg);
+    Window* w = WindowOf(hDlg);
     if (DialogOf(w) == nullptr || !w->enabled)
         return;
     Window* cancel = FindDialogItem(hDlg, IDCANCEL);
@@ -168,118 +283,20 @@ int16_t FAR PASCAL DialogBox(HANDLE hInstance, LPCSTR lpTemplateName, HWND hWndP
     const DialogResource* res = FindDialog(hInstance, lpTemplateName);
     if (res == nullptr)
         return -1;
-    // Laying out and measuring text needs the host's fonts.
+    // Laying out and measuring text needs the host's fonts; the dialog is
+    // shown on the host's widgets unless the test responder answers it.
     const HostDriver& driver = Driver();
     if (!driver.hasFonts())
         return -1;
     const bool answered = static_cast<bool>(CurrentResponder());
     if (!answered && !driver.canMakeWidgets())
         return -1;
-    RegisterDialogClasses();
-
-    Window* owner = FindWindow(hWndParent);
-    auto dialog = std::make_unique<Dialog>();
-    dialog->proc = lpDialogFunc;
-    const FontFigures figures = driver.fontFigures();
-    dialog->baseX = std::max(1, figures.averageWidth);
-    dialog->baseY = std::max(1, figures.Height());
-    const int baseX = dialog->baseX;
-    const int baseY = dialog->baseY;
-    auto toX = [baseX](int units) { return units * baseX / 4; };
-    auto toY = [baseY](int units) { return units * baseY / 8; };
-
-    auto window = std::make_unique<Window>();
-    window->className = kDialogClassName;
-    window->style = res->style;
-    window->parent = owner ? hWndParent : 0;
-    window->hInstance = hInstance;
-    window->text = res->caption ? res->caption : "";
-    window->enabled = (res->style & WS_DISABLED) == 0;
-    window->dialog = std::move(dialog);
-    Window* dlg = window.get();
-    HWND hDlg = AddWindow(std::move(window));
+    // Lives here, so it outlasts the dialog's window.
+    ModalRecord record;
+    HWND hDlg = CreateDialogFromTemplate(hInstance, *res, hWndParent, lpDialogFunc, record);
     if (hDlg == 0)
         return -1;
-    dlg->hwnd = hDlg;
-
-    ModalRecord record;
-    DialogOf(dlg)->modal = &record;
-    const int frame = FrameWidth(res->style);
-    const bool captioned = (res->style & WS_CAPTION) == WS_CAPTION;
-    const Rect place{toX(res->x), toY(res->y), toX(res->cx) + 2 * frame, toY(res->cy) + 2 * frame};
-    HostWidget* widget = driver.canMakeWidgets()
-                             ? driver.makeDialog(hDlg, owner ? owner->widget : nullptr, place,
-                                                 frame, captioned ? dlg->text.c_str() : nullptr)
-                             : nullptr;
-    dlg->widget = widget;
-
-    for (int i = 0; i < res->count && res->items != nullptr; ++i) {
-        const DialogItemResource& item = res->items[i];
-        HWND c = CreateControl(dlg, item, frame + toX(item.x), frame + toY(item.y), toX(item.cx),
-                               toY(item.cy));
-        if (c == 0) {
-            DestroyDialog(hDlg, widget);
-            return -1;
-        }
-        DialogOf(dlg)->controls.push_back(c);
-    }
-
-    HWND firstTabStop = 0;
-    for (HWND c : DialogOf(dlg)->controls) {
-        Window* cw = FindWindow(c);
-        if (cw != nullptr && (cw->style & WS_TABSTOP) != 0) {
-            firstTabStop = c;
-            break;
-        }
-    }
-
-    const bool disableOwner = owner != nullptr && owner->enabled;
-    if (disableOwner)
-        EnableWindow(hWndParent, FALSE);
-
-    LONG focus = CallWindow(dlg, WM_INITDIALOG, firstTabStop, 0);
-    if (focus != 0 && firstTabStop != 0 && FindWindow(firstTabStop) != nullptr)
-        SetFocus(firstTabStop);
-
-    bool quit = false;
-    if (!record.ended && DialogOf(hDlg) != nullptr) {
-        if (answered) {
-            // A copy: the responder may replace itself.
-            Responder responder = CurrentResponder();
-            responder(hDlg, TemplateNameAsAsked(lpTemplateName));
-            if (!record.ended && DialogOf(hDlg) != nullptr)
-                DialogEscape(hDlg);
-            if (!record.ended) {
-                record.ended = true;
-                record.result = IDCANCEL;
-            }
-        } else {
-            if (Window* w = FindWindow(hDlg)) {
-                w->visible = true;
-                Driver().showDialog(widget);
-                if (focus != 0 && firstTabStop != 0) {
-                    if (Window* cw = FindWindow(firstTabStop))
-                        Driver().focusControl(cw->hwnd);
-                }
-            }
-            record.looping = true;
-            // False when the quit message ended the loop; it stays waiting
-            // for the program's own loop.
-            quit = !RunModalLoop(
-                [&record, hDlg] { return record.ended || DialogOf(hDlg) == nullptr; });
-            record.looping = false;
-        }
-    }
-
-    if (disableOwner && FindWindow(hWndParent) != nullptr) {
-        EnableWindow(hWndParent, TRUE);
-        SetFocus(hWndParent);
-    }
-    DestroyDialog(hDlg, widget);
-    // The quit message ends a dialog that has not ended as cancelled (0).
-    if (quit && !record.ended)
-        return 0;
-    return record.ended ? record.result : 0;
+    return RunModalDialog(hDlg, hWndParent, lpTemplateName, answered, record);
 }
 
 void FAR PASCAL EndDialog(HWND hDlg, int16_t nResult) {
@@ -324,20 +341,20 @@ LONG FAR PASCAL SendDlgItemMessage(HWND hDlg, int16_t nIDDlgItem, WORD wMsg, WOR
 }
 
 BOOL FAR PASCAL IsWindowEnabled(HWND hWnd) {
-    Window* w = FindWindow(hWnd);
+    Window* w = WindowOf(hWnd);
     return w != nullptr && w->enabled ? TRUE : FALSE;
 }
 
 // Nonzero when the window was disabled before.
 BOOL FAR PASCAL EnableWindow(HWND hWnd, BOOL bEnable) {
-    Window* w = FindWindow(hWnd);
+    Window* w = WindowOf(hWnd);
     if (w == nullptr)
         return FALSE;
     const bool wasDisabled = !w->enabled;
     const bool enable = bEnable != 0;
     if (w->enabled != enable) {
         w->enabled = enable;
-        Driver().showEnabled(w->hwnd);
+        Driver().showEnabled(w->hwnd, enable);
         CallWindow(w, WM_ENABLE, enable ? TRUE : FALSE, 0);
     }
     return wasDisabled ? TRUE : FALSE;
@@ -378,7 +395,7 @@ int ListItemIndex(HWND hDlg, int16_t id, const char* itemText, HWND* list) {
     Control* c = ControlOf(w, ControlKind::ListBox);
     if (c == nullptr || itemText == nullptr || !Workable(w))
         return -1;
-    Window* dialog = FindWindow(hDlg);
+    Window* dialog = WindowOf(hDlg);
     if (!Workable(dialog))
         return -1;
     *list = w->hwnd;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "hostcalls.h"
 #include "window.h"
 
 namespace zplatform {
@@ -38,11 +39,7 @@ Dialog* DialogOf(HWND hwnd);
 // when several share it); nullptr when there is none.
 Window* FindDialogItem(HWND hDlg, int16_t id);
 
-// Enter: the default push button, as if clicked (nothing when it is
-// disabled); IDOK when the dialog has no default button.
-void DialogEnter(HWND hDlg);
-// Escape: WM_COMMAND IDCANCEL to the dialog.
-void DialogEscape(HWND hDlg);
+// DialogEnter and DialogEscape, which the host calls, are in hostcalls.h.
 
 }  // namespace zplatform
 

@@ -31,6 +31,13 @@ bool EditTextFits(Window* w, const std::string& text) {
     return advance <= c->width - 2 * kEditTextInset;
 }
 
+bool EditTakesText(HWND control, const std::string& text) {
+    Window* w = nullptr;
+    if (LiveControl(control, ControlKind::Edit, &w) == nullptr)
+        return false;
+    return EditTextFits(w, text) || text.size() < w->text.size();
+}
+
 void EditTextEdited(HWND control, const std::string& text) {
     Window* w = nullptr;
     if (LiveControl(control, ControlKind::Edit, &w) == nullptr)
@@ -49,7 +56,7 @@ void TypeIntoEdit(HWND control, const std::string& text) {
     if (text.empty()) {
         if (!w->text.empty()) {
             w->text.clear();
-            Driver().showControlText(w->hwnd);
+            Driver().showControlText(w->hwnd, w->text);
             NotifyParent(control, EN_CHANGE);
         }
         return;
@@ -63,7 +70,7 @@ void TypeIntoEdit(HWND control, const std::string& text) {
         if (!EditTextFits(w, typed))
             return;
         w->text = std::move(typed);
-        Driver().showControlText(w->hwnd);
+        Driver().showControlText(w->hwnd, w->text);
         NotifyParent(control, EN_CHANGE);
     }
 }

@@ -14,7 +14,7 @@ HWND& Focus() {
 }  // namespace
 
 HWND FocusWindow() {
-    return FindWindow(Focus()) ? Focus() : 0;
+    return WindowOf(Focus()) ? Focus() : 0;
 }
 
 void ForgetFocus(HWND hwnd) {
@@ -30,23 +30,23 @@ HWND FAR PASCAL SetFocus(HWND hWnd) {
     const HWND old = FocusWindow();
     if (hWnd == 0) {
         Focus() = 0;
-        if (Window* ow = FindWindow(old))
+        if (Window* ow = WindowOf(old))
             CallWindow(ow, WM_KILLFOCUS, 0, 0);
         return old;
     }
-    Window* w = FindWindow(hWnd);
+    Window* w = WindowOf(hWnd);
     if (w == nullptr)
         return 0;
     if (old == hWnd)
         return old;
     Focus() = hWnd;
-    if (Window* ow = FindWindow(old))
+    if (Window* ow = WindowOf(old))
         CallWindow(ow, WM_KILLFOCUS, hWnd, 0);
-    w = FindWindow(hWnd);
+    w = WindowOf(hWnd);
     if (w == nullptr || Focus() != hWnd)
         return old;
     CallWindow(w, WM_SETFOCUS, old, 0);
-    w = FindWindow(hWnd);
+    w = WindowOf(hWnd);
     if (w == nullptr)
         return old;
     if (Driver().isTopLevel(hWnd)) {

@@ -98,7 +98,8 @@ int ListBoxAdd(HWND control, const std::string& text, DWORD data) {
     c->items.insert(at, std::move(item));
     if (c->selection >= index)
         ++c->selection;
-    Driver().showListInsert(w->hwnd, index);
+    Driver().showListInsert(w->hwnd, index, c->items[static_cast<size_t>(index)],
+                            ListBoxPosition(c));
     return index;
 }
 
@@ -119,7 +120,7 @@ void ListBoxAddMany(HWND control, std::vector<ListItem> items) {
             c->selection = static_cast<int>(it - c->items.begin());
         }
     }
-    Driver().showListItems(w->hwnd);
+    Driver().showListItems(w->hwnd, c->items, ListBoxPosition(c));
 }
 
 void ListBoxReset(HWND control) {
@@ -130,7 +131,7 @@ void ListBoxReset(HWND control) {
     c->items.clear();
     c->selection = -1;
     c->topIndex = 0;
-    Driver().showListItems(w->hwnd);
+    Driver().showListItems(w->hwnd, c->items, ListBoxPosition(c));
 }
 
 int ListBoxFind(Window* w, int start, const char* prefix) {
@@ -157,6 +158,10 @@ int ListBoxFind(Window* w, int start, const char* prefix) {
             return i;
     }
     return LB_ERR;
+}
+
+ListSelection ListBoxPosition(const Control* c) {
+    return ListSelection{c->selection, c->topIndex};
 }
 
 int ListItemHeight(const Control* c) {
@@ -194,7 +199,7 @@ int ListBoxSetSelection(HWND control, int index) {
     bool valid = index >= 0 && index < static_cast<int>(c->items.size());
     c->selection = valid ? index : -1;
     ScrollIntoView(w, c, c->selection);
-    Driver().showListSelection(w->hwnd);
+    Driver().showListSelection(w->hwnd, ListBoxPosition(c));
     return valid ? index : LB_ERR;
 }
 
@@ -208,7 +213,7 @@ static void KeyboardSelect(HWND control, Window* w, Control* c, int index) {
         return;
     }
     ScrollIntoView(w, c, index);
-    Driver().showListSelection(w->hwnd);
+    Driver().showListSelection(w->hwnd, ListBoxPosition(c));
 }
 
 bool ListBoxKey(HWND control, WORD virtualKey) {
@@ -260,13 +265,14 @@ void ListBoxChar(HWND control, char ch) {
         KeyboardSelect(control, w, c, found);
 }
 
-void ListBoxScrolled(HWND control, int top) {
+int ListBoxScrolled(HWND control, int top) {
     Window* w = nullptr;
     Control* c = LiveControl(control, ControlKind::ListBox, &w);
     if (c == nullptr)
-        return;
+        return -1;
     const int count = static_cast<int>(c->items.size());
     c->topIndex = std::clamp(top, 0, std::max(0, count - ListBoxVisibleRows(w)));
+    return c->topIndex;
 }
 
 void ListBoxClick(HWND control, int index) {

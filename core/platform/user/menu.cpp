@@ -8,6 +8,7 @@
 #include "../driver.h"
 #include "resfind.h"
 #include "window.h"
+#include "wm.h"
 
 namespace zplatform {
 namespace {
@@ -70,6 +71,18 @@ bool Visit(HMENU hmenu, const std::function<bool(HMENU, Menu&)>& visit, int dept
             return true;
     }
     return false;
+}
+
+// Adds the rows of a menu and its popups, depth first, from `level` on.
+void AddRows(HMENU hmenu, int level, std::vector<MenuRow>* rows) {
+    const Menu* m = MenuOf(hmenu);
+    if (m == nullptr || level > kMaxMenuDepth)
+        return;
+    for (const MenuItem& item : m->items) {
+        rows->push_back(MenuRow{level, item.flags, item.id, item.text, item.popup});
+        if (item.popup != 0)
+            AddRows(item.popup, level + 1, rows);
+    }
 }
 
 // The item an operation names: by command id (searching popups) or by
@@ -158,6 +171,35 @@ bool MenuContains(HMENU root, HMENU hmenu) {
     return Visit(root, [&](HMENU h, Menu&) { return h == hmenu; });
 }
 
+WindowMenus MenusOf(HWND hwnd) {
+    WindowMenus menus;
+    const Window* w = WindowOf(hwnd);
+    if (w == nullptr)
+        return menus;
+    if (MenuOf(w->menu) != nullptr) {
+        menus.menu = w->menu;
+        AddRows(w->menu, 0, &menus.menuRows);
+    }
+    if (MenuOf(w->systemMenu) != nullptr) {
+        menus.system = w->systemMenu;
+        AddRows(w->systemMenu, 0, &menus.systemRows);
+    }
+    return menus;
+}
+
+void ShowMenus(HWND hwnd) {
+    if (Driver().isTopLevel(hwnd))
+        Driver().showMenus(hwnd, MenusOf(hwnd));
+}
+
+void MenuChanged(HMENU hmenu) {
+    for (HWND h : AllWindows()) {
+        const Window* w = WindowOf(h);
+        if (w != nullptr && (MenuContains(w->menu, hmenu) || MenuContains(w->systemMenu, hmenu)))
+            ShowMenus(h);
+    }
+}
+
 void ResetMenus() {
     Menus().Clear();
 }
@@ -171,7 +213,7 @@ HMENU FAR PASCAL LoadMenu(HANDLE hInstance, LPCSTR lpMenuName) {
 }
 
 HMENU FAR PASCAL GetMenu(HWND hWnd) {
-    Window* w = FindWindow(hWnd);
+    Window* w = WindowOf(hWnd);
     return w != nullptr && MenuOf(w->menu) != nullptr ? w->menu : 0;
 }
 
@@ -185,14 +227,14 @@ HMENU FAR PASCAL GetSubMenu(HMENU hMenu, int16_t nPos) {
 // bRevert TRUE puts the system menu back as it was made (Close alone) and
 // returns 0.
 HMENU FAR PASCAL GetSystemMenu(HWND hWnd, BOOL bRevert) {
-    Window* w = FindWindow(hWnd);
+    Window* w = WindowOf(hWnd);
     if (w == nullptr || MenuOf(w->systemMenu) == nullptr)
         return 0;
     if (bRevert) {
         HMENU old = w->systemMenu;
         w->systemMenu = MakeSystemMenu();
         DestroyMenuTree(old);
-        Driver().menuBarChanged(w->hwnd);
+        ShowMenus(w->hwnd);
         return 0;
     }
     return w->systemMenu;
@@ -263,7 +305,7 @@ BOOL FAR PASCAL ChangeMenu(HMENU hMenu, WORD wIDChangeItem, LPCSTR lpNewItem, WO
             return FALSE;
         om->items.insert(om->items.begin() + static_cast<std::ptrdiff_t>(index), std::move(item));
     }
-    Driver().menuChanged(hMenu);
+    MenuChanged(hMenu);
     return TRUE;
 }
 
@@ -279,7 +321,7 @@ static BOOL ReplaceItemFlags(HMENU hMenu, WORD id, WORD how, WORD mask) {
     const BOOL previous = item.flags & mask;
     item.flags = static_cast<WORD>((item.flags & ~mask) | (how & mask));
     if ((item.flags & mask) != previous)
-        Driver().menuChanged(owner);
+        MenuChanged(owner);
     return previous;
 }
 
@@ -304,6 +346,6 @@ WORD FAR PASCAL GetMenuState(HMENU hMenu, WORD wId, WORD wFlags) {
 }
 
 void FAR PASCAL DrawMenuBar(HWND hWnd) {
-    if (Window* w = FindWindow(hWnd))
-        Driver().menuBarChanged(w->hwnd);
+    if (WindowOf(hWnd) != nullptr)
+        ShowMenus(hWnd);
 }

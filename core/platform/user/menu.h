@@ -1,6 +1,6 @@
 // Menus: a menu bar, its popups and the system menu are HMENU objects kept
-// here; the host shows them as a Qt menu bar, menus and actions and reports
-// a choice back by command id.
+// here; the host is handed them as rows (WindowMenus) and reports a choice
+// back by command id.
 #ifndef ZENDRY_PLATFORM_USER_MENU_H
 #define ZENDRY_PLATFORM_USER_MENU_H
 
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../resources.h"
+#include "hostcalls.h"
 
 namespace zplatform {
 
@@ -43,23 +44,23 @@ bool MenuContains(HMENU root, HMENU hmenu);
 // Forgets every menu (Reset).
 void ResetMenus();
 
+// The window's menus as rows, for the host; empty ones for an unknown
+// window.
+WindowMenus MenusOf(HWND hwnd);
+// A menu has changed: every top-level window that shows it has the host
+// show its menus anew.
+void MenuChanged(HMENU hmenu);
+// The window's menus were replaced or changed: the host shows them anew.
+void ShowMenus(HWND hwnd);
+
 // ---- menus from the keyboard (menuloop.cpp) ---------------------------------
-// A window's menu mode: which menu is open (-1 the control menu, else the
-// position in the menu bar) and which of its items is highlighted (-1 none).
-struct MenuMode {
-    bool active = false;
-    int position = 0;
-    int item = -1;
-};
+// A window's menu mode (MenuMode, plain.h); LeaveMenuMode and
+// HighlightMenuModeItem, which the host calls, are in hostcalls.h.
 MenuMode MenuModeOf(HWND hwnd);
 // SC_KEYMENU: WM_INITMENU, then the first menu of the bar (the control menu
 // with `system`, or when there is no bar) opens with its first item
 // highlighted. Nothing for a window without menus.
 void EnterMenuMode(HWND hwnd, bool system);
-// Closes the menus without choosing anything.
-void LeaveMenuMode(HWND hwnd);
-// The pointer rests on an item of the open menu: it is the highlighted one.
-void HighlightMenuModeItem(HWND hwnd, int item);
 // Every key and character message passes here before it is dispatched:
 // true when the window is in menu mode and the menus took it.
 bool MenuModeMessage(const MSG* msg);

@@ -82,7 +82,7 @@ int StepItem(HMENU popup, int from, int step) {
 // Opens the menu at `position`: WM_INITMENUPOPUP, then its first item
 // highlighted.
 void OpenAt(HWND hwnd, int position) {
-    Window* w = FindWindow(hwnd);
+    Window* w = WindowOf(hwnd);
     if (w == nullptr || !HasPosition(w, position))
         return;
     MenuMode& mode = K().modes[hwnd];
@@ -92,18 +92,18 @@ void OpenAt(HWND hwnd, int position) {
     if (popup != 0) {
         SendMessage(hwnd, WM_INITMENUPOPUP, popup,
                     MAKELONG(position < 0 ? 0 : position, position < 0 ? 1 : 0));
-        w = FindWindow(hwnd);
+        w = WindowOf(hwnd);
         if (w == nullptr || !MenuModeOf(hwnd).active)
             return;
         K().modes[hwnd].item = StepItem(PopupAt(w, position), -1, 1);
     }
-    Driver().showMenuMode(w->hwnd);
+    Driver().showMenuMode(w->hwnd, MenuModeOf(w->hwnd));
 }
 
 // Enter: the highlighted item, or a bar item without a popup. A greyed item
 // is not chosen and the menu stays.
 void Choose(HWND hwnd) {
-    Window* w = FindWindow(hwnd);
+    Window* w = WindowOf(hwnd);
     const MenuMode mode = MenuModeOf(hwnd);
     if (w == nullptr || !HasPosition(w, mode.position))
         return;
@@ -127,7 +127,7 @@ void Choose(HWND hwnd) {
 }
 
 void MenuModeKeyDown(HWND hwnd, WORD vk) {
-    Window* w = FindWindow(hwnd);
+    Window* w = WindowOf(hwnd);
     const MenuMode mode = MenuModeOf(hwnd);
     if (w == nullptr)
         return;
@@ -141,7 +141,7 @@ void MenuModeKeyDown(HWND hwnd, WORD vk) {
             const int item = StepItem(PopupAt(w, mode.position), mode.item, vk == VK_UP ? -1 : 1);
             if (item >= 0) {
                 K().modes[hwnd].item = item;
-                Driver().showMenuMode(w->hwnd);
+                Driver().showMenuMode(w->hwnd, MenuModeOf(w->hwnd));
             }
             break;
         }
@@ -164,13 +164,13 @@ void MenuModeKeyDown(HWND hwnd, WORD vk) {
 
 MenuMode MenuModeOf(HWND hwnd) {
     auto it = K().modes.find(hwnd);
-    if (it == K().modes.end() || FindWindow(hwnd) == nullptr)
+    if (it == K().modes.end() || WindowOf(hwnd) == nullptr)
         return MenuMode{};
     return it->second;
 }
 
 void EnterMenuMode(HWND hwnd, bool system) {
-    Window* w = FindWindow(hwnd);
+    Window* w = WindowOf(hwnd);
     if (w == nullptr || MenuModeOf(hwnd).active || !w->enabled)
         return;
     const int position = system ? -1 : (HasPosition(w, 0) ? 0 : -1);
@@ -189,13 +189,13 @@ void LeaveMenuMode(HWND hwnd) {
     if (it == K().modes.end())
         return;
     K().modes.erase(it);
-    if (Window* w = FindWindow(hwnd))
-        Driver().showMenuMode(w->hwnd);
+    if (Window* w = WindowOf(hwnd))
+        Driver().showMenuMode(w->hwnd, MenuModeOf(w->hwnd));
 }
 
 void HighlightMenuModeItem(HWND hwnd, int item) {
     auto it = K().modes.find(hwnd);
-    Window* w = FindWindow(hwnd);
+    Window* w = WindowOf(hwnd);
     if (it == K().modes.end() || w == nullptr)
         return;
     const Menu* m = MenuOf(PopupAt(w, it->second.position));

@@ -100,7 +100,7 @@ using namespace zplatform;
 int16_t FAR PASCAL MessageBox(HWND hWndParent, LPCSTR lpText, LPCSTR lpCaption, WORD wType) {
     if (M().open)
         return 0;
-    Window* owner = FindWindow(hWndParent);
+    Window* owner = WindowOf(hWndParent);
     if (hWndParent != 0 && owner == nullptr)
         return 0;
     const std::vector<int16_t> buttons = ButtonsOf(wType);

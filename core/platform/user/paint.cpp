@@ -76,7 +76,7 @@ void Invalidate(Window* w, const Region& region, bool erase) {
 
 HWND NextWindowToPaint() {
     for (HWND h : AllWindows()) {
-        Window* w = FindWindow(h);
+        Window* w = WindowOf(h);
         if (w != nullptr && w->visible && !w->surface.Null() && !w->update.Empty())
             return h;
     }
@@ -84,12 +84,12 @@ HWND NextWindowToPaint() {
 }
 
 void DeliverPaint(HWND hwnd) {
-    Window* w = FindWindow(hwnd);
+    Window* w = WindowOf(hwnd);
     if (w == nullptr)
         return;
     const unsigned before = w->paintCount;
     CallWindow(w, WM_PAINT, 0, 0);
-    w = FindWindow(hwnd);
+    w = WindowOf(hwnd);
     if (w != nullptr && w->paintCount == before) {
         w->update.Clear();
         w->eraseBackground = false;
@@ -107,7 +107,7 @@ void ReleaseWindowDCs(HWND hwnd) {
     for (HDC hdc : it->second)
         ReleaseWindowDC(hdc);
     OpenDCs().erase(it);
-    if (Window* w = FindWindow(hwnd))
+    if (Window* w = WindowOf(hwnd))
         w->paintDC = 0;
 }
 
@@ -120,12 +120,12 @@ void ResetPaint() {
 }
 
 Surface WindowSurface(HWND hwnd) {
-    Window* w = FindWindow(hwnd);
+    Window* w = WindowOf(hwnd);
     return w != nullptr ? w->surface.View() : Surface{};
 }
 
 void SurfaceChanged(HWND hwnd, const Rect& rect) {
-    Window* w = FindWindow(hwnd);
+    Window* w = WindowOf(hwnd);
     if (w == nullptr || rect.Empty())
         return;
     Driver().showSurface(hwnd, rect.Intersected(ClientRect(w)));
@@ -136,7 +136,7 @@ void SurfaceChanged(HWND hwnd, const Rect& rect) {
 using namespace zplatform;
 
 void FAR PASCAL InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase) {
-    Window* w = FindWindow(hWnd);
+    Window* w = WindowOf(hWnd);
     if (w == nullptr || w->surface.Null())
         return;
     if (lpRect == nullptr) {
@@ -149,7 +149,7 @@ void FAR PASCAL InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase) {
 }
 
 void FAR PASCAL ValidateRect(HWND hWnd, const RECT* lpRect) {
-    Window* w = FindWindow(hWnd);
+    Window* w = WindowOf(hWnd);
     if (w == nullptr)
         return;
     if (lpRect == nullptr) {
@@ -162,7 +162,7 @@ void FAR PASCAL ValidateRect(HWND hWnd, const RECT* lpRect) {
 }
 
 void FAR PASCAL UpdateWindow(HWND hWnd) {
-    Window* w = FindWindow(hWnd);
+    Window* w = WindowOf(hWnd);
     if (w == nullptr || !w->visible || w->update.Empty())
         return;
     DeliverPaint(hWnd);
@@ -174,7 +174,7 @@ HDC FAR PASCAL BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) {
     if (lpPaint == nullptr)
         return 0;
     std::memset(lpPaint, 0, sizeof(*lpPaint));
-    Window* w = FindWindow(hWnd);
+    Window* w = WindowOf(hWnd);
     if (w == nullptr || w->surface.Null())
         return 0;
     ++w->paintCount;
@@ -206,7 +206,7 @@ void FAR PASCAL EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint) {
     Rect dirty;
     if (!CloseDC(hWnd, lpPaint->hdc, &dirty))
         return;
-    Window* w = FindWindow(hWnd);
+    Window* w = WindowOf(hWnd);
     if (w == nullptr)
         return;
     if (w->paintDC == lpPaint->hdc)
@@ -220,7 +220,7 @@ void FAR PASCAL EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint) {
 HDC FAR PASCAL GetDC(HWND hWnd) {
     if (hWnd == 0)
         return OpenDC(0, ScreenImage().View(), ScreenImage().Bounds());
-    Window* w = FindWindow(hWnd);
+    Window* w = WindowOf(hWnd);
     if (w == nullptr || w->surface.Null())
         return 0;
     return OpenDC(hWnd, w->surface.View(), ClientRect(w));

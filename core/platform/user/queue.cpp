@@ -97,7 +97,7 @@ Taken TakeMessage(MSG* out) {
         Posted p = std::move(q.posted.front());
         q.posted.pop_front();
         // Messages for a window that has gone are dropped with it.
-        if (p.msg.hwnd != 0 && FindWindow(p.msg.hwnd) == nullptr)
+        if (p.msg.hwnd != 0 && WindowOf(p.msg.hwnd) == nullptr)
             continue;
         if (p.key) {
             q.keys.emplace_back(p.msg.time, p.info);
@@ -193,7 +193,7 @@ void ResetQueue() {
 using namespace zplatform;
 
 BOOL FAR PASCAL PostMessage(HWND hWnd, WORD wMsg, WORD wParam, LONG lParam) {
-    if (hWnd != 0 && FindWindow(hWnd) == nullptr)
+    if (hWnd != 0 && WindowOf(hWnd) == nullptr)
         return FALSE;
     return Post(hWnd, wMsg, wParam, lParam, nullptr, false) ? TRUE : FALSE;
 }
@@ -252,7 +252,7 @@ BOOL FAR PASCAL TranslateMessage(const MSG* lpMsg) {
 LONG FAR PASCAL DispatchMessage(const MSG* lpMsg) {
     if (lpMsg == nullptr)
         return 0;
-    Window* w = FindWindow(lpMsg->hwnd);
+    Window* w = WindowOf(lpMsg->hwnd);
     if (w == nullptr)
         return 0;
     if (lpMsg->message == WM_PAINT) {
@@ -265,7 +265,7 @@ LONG FAR PASCAL DispatchMessage(const MSG* lpMsg) {
 }
 
 LONG FAR PASCAL SendMessage(HWND hWnd, WORD wMsg, WORD wParam, LONG lParam) {
-    Window* w = FindWindow(hWnd);
+    Window* w = WindowOf(hWnd);
     if (w == nullptr)
         return 0;
     return CallWindow(w, wMsg, wParam, lParam);

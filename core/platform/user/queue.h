@@ -8,6 +8,7 @@
 #include <string>
 
 #include "../windows.h"
+#include "hostcalls.h"
 
 namespace zplatform {
 
@@ -26,18 +27,7 @@ bool RunModalLoop(const std::function<bool()>& done);
 // message is waiting.
 bool PumpPending();
 
-// What the host knows about a key message beyond MSG: the modifiers held and
-// the text the key types (UTF-16).
-struct KeyInfo {
-    bool shift = false;
-    bool control = false;
-    bool alt = false;
-    std::u16string text;
-};
-
-// Posts a key message (WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN, WM_SYSKEYUP)
-// with what TranslateMessage and TranslateAccelerator need to know about it.
-void PostKeyMessage(HWND hwnd, WORD msg, WORD virtualKey, const KeyInfo& info);
+// PostKeyMessage, which the host calls, is in hostcalls.h; KeyInfo in plain.h.
 
 // The key information of a message taken from the queue (by its time
 // stamp); the modifiers are all off for a message not taken from the queue.

@@ -37,7 +37,7 @@ std::u16string TypedText(WORD vk) {
 }
 
 bool Choose(HWND hwnd, WORD id, bool system) {
-    Window* w = FindWindow(hwnd);
+    Window* w = WindowOf(hwnd);
     if (w == nullptr || !w->enabled)
         return false;
     HMENU menu = system ? w->systemMenu : w->menu;
@@ -46,7 +46,7 @@ bool Choose(HWND hwnd, WORD id, bool system) {
     if (!FindMenuCommand(menu, id, &owner, &index))
         return false;
     SendMessage(hwnd, WM_INITMENU, menu, 0);
-    w = FindWindow(hwnd);
+    w = WindowOf(hwnd);
     if (w == nullptr)
         return false;
     menu = system ? w->systemMenu : w->menu;
@@ -82,7 +82,7 @@ bool PumpMessages(int16_t* exitCode) {
         }
         TranslateMessage(&msg);
         HWND top = msg.hwnd;
-        while (FindWindow(GetParent(top)) != nullptr)
+        while (WindowOf(GetParent(top)) != nullptr)
             top = GetParent(top);
         if (HANDLE accel = AcceleratorsFor(top)) {
             if (TranslateAccelerator(top, accel, &msg))
@@ -115,7 +115,7 @@ bool ChooseSystemMenuItem(HWND hwnd, WORD id) {
 }
 
 void PressKey(HWND hwnd, WORD virtualKey) {
-    if (FindWindow(hwnd) == nullptr)
+    if (WindowOf(hwnd) == nullptr)
         return;
     KeyInfo info;
     info.text = TypedText(virtualKey);
@@ -134,6 +134,11 @@ void CloseWindow(HWND hwnd) {
 
 HCURSOR CurrentCursor() {
     return CurrentCursorHandle();
+}
+
+ImageView IconPixels(HICON icon) {
+    const SurfaceBuffer* image = IconImage(icon);
+    return image != nullptr ? ImageView::Of(image->View(), PixelFormat::Argb32) : ImageView{};
 }
 
 }  // namespace testing

@@ -57,9 +57,20 @@ bool IsTopLevel(const Window* w) {
     return w->proc != nullptr && !w->surface.Null();
 }
 
+// The backing image of the client area, as the host shows it.
+ImageView ClientImage(const Window* w) {
+    return ImageView::Of(w->surface.View(), PixelFormat::Rgb32);
+}
+
+// The icon a window shows; null without one.
+ImageView IconView(HICON icon) {
+    const SurfaceBuffer* image = IconImage(icon);
+    return image != nullptr ? ImageView::Of(image->View(), PixelFormat::Argb32) : ImageView{};
+}
+
 }  // namespace
 
-Window* FindWindow(HWND hwnd) {
+Window* WindowOf(HWND hwnd) {
     if (hwnd == 0)
         return nullptr;
     return Windows().table.Find(hwnd);
@@ -88,10 +99,6 @@ std::vector<HWND> AllWindows() {
     return Windows().order;
 }
 
-Size ClientSize(const Window* w) {
-    return w ? w->surface.Extent() : Size();
-}
-
 LONG CallWindow(Window* w, WORD msg, WORD wParam, LONG lParam) {
     if (w == nullptr)
         return 0;
@@ -110,7 +117,7 @@ void RegisterWindowHandler(const char* className, WindowHandler handler) {
 }
 
 void ClientResized(HWND hwnd, int width, int height) {
-    Window* w = FindWindow(hwnd);
+    Window* w = WindowOf(hwnd);
     if (w == nullptr || w->surface.Null())
         return;
     width = std::clamp(width, 1, kMaxClientSide);
@@ -130,6 +137,7 @@ void ClientResized(HWND hwnd, int width, int height) {
         for (int y = 0; y < std::min(height, old.height); ++y)
             std::copy(w->surface.Row(y), w->surface.Row(y) + keepWidth, next.Row(y));
         w->surface = std::move(next);
+        Driver().surfaceReplaced(hwnd, ClientImage(w));
         const Rect all{0, 0, width, height};
         w->update.Intersect(all);
         if (w->classStyle & (CS_HREDRAW | CS_VREDRAW)) {
@@ -147,7 +155,7 @@ void ClientResized(HWND hwnd, int width, int height) {
 }
 
 void ApplyPendingSize(HWND hwnd) {
-    Window* w = FindWindow(hwnd);
+    Window* w = WindowOf(hwnd);
     if (w == nullptr || !w->pendingSize.Valid() || WindowDCsOpen(hwnd))
         return;
     const Size size = w->pendingSize;
@@ -158,13 +166,13 @@ void ApplyPendingSize(HWND hwnd) {
 bool QueryEndSession() {
     std::vector<HWND> asked;
     for (HWND h : AllWindows()) {
-        Window* w = FindWindow(h);
+        Window* w = WindowOf(h);
         if (w == nullptr || !IsTopLevel(w) || w->parent != 0)
             continue;
         asked.push_back(h);
         if (CallWindow(w, WM_QUERYENDSESSION, 0, 0) == 0) {
             for (HWND a : asked) {
-                if (Window* aw = FindWindow(a))
+                if (Window* aw = WindowOf(a))
                     CallWindow(aw, WM_ENDSESSION, FALSE, 0);
             }
             return false;
@@ -176,7 +184,7 @@ bool QueryEndSession() {
 void ResetWindows() {
     ResetPaint();
     for (HWND h : AllWindows()) {
-        Window* w = FindWindow(h);
+        Window* w = WindowOf(h);
         if (w != nullptr && Driver().isTopLevel(h))
             Driver().destroyTopLevel(h);
     }
@@ -196,7 +204,7 @@ HWND FAR PASCAL CreateWindow(LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwSt
     const WindowClass* c = FindClass(lpClassName);
     if (c == nullptr)
         return 0;
-    if (hWndParent != 0 && FindWindow(hWndParent) == nullptr)
+    if (hWndParent != 0 && WindowOf(hWndParent) == nullptr)
         return 0;
     if (hMenu != 0 && MenuOf(hMenu) == nullptr)
         return 0;
@@ -230,14 +238,20 @@ HWND FAR PASCAL CreateWindow(LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwSt
     if (dwStyle & WS_SYSMENU)
         w->systemMenu = MakeSystemMenu();
 
-    const bool placed = x != CW_USEDEFAULT && (x != 0 || y != 0);
-    Driver().makeTopLevel(h, Rect{x, y, width, height}, placed);
+    TopLevelShown shown;
+    shown.place = Rect{x, y, width, height};
+    shown.placed = x != CW_USEDEFAULT && (x != 0 || y != 0);
+    shown.title = w->text;
+    shown.client = ClientImage(w);
+    shown.icon = IconView(w->icon);
+    shown.menus = MenusOf(h);
+    Driver().makeTopLevel(h, shown);
 
     if (CallWindow(w, WM_CREATE, 0, 0) == -1) {
         DestroyWindow(h);
         return 0;
     }
-    w = FindWindow(h);
+    w = WindowOf(h);
     if (w == nullptr)
         return 0;
     if (dwStyle & WS_VISIBLE)
@@ -246,7 +260,7 @@ HWND FAR PASCAL CreateWindow(LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwSt
 }
 
 BOOL FAR PASCAL ShowWindow(HWND hWnd, int16_t nCmdShow) {
-    Window* w = FindWindow(hWnd);
+    Window* w = WindowOf(hWnd);
     if (w == nullptr)
         return FALSE;
     const bool wasVisible = w->visible;
@@ -257,7 +271,7 @@ BOOL FAR PASCAL ShowWindow(HWND hWnd, int16_t nCmdShow) {
     else
         w->style &= ~static_cast<DWORD>(WS_VISIBLE);
     Driver().showTopLevel(hWnd, nCmdShow);
-    w = FindWindow(hWnd);
+    w = WindowOf(hWnd);
     if (w == nullptr)
         return wasVisible ? TRUE : FALSE;
     if (show && !wasVisible && !w->surface.Null()) {
@@ -265,7 +279,7 @@ BOOL FAR PASCAL ShowWindow(HWND hWnd, int16_t nCmdShow) {
             w->sizeSent = true;
             const Size size = w->surface.Extent();
             CallWindow(w, WM_SIZE, SIZENORMAL, MAKELONG(size.width, size.height));
-            w = FindWindow(hWnd);
+            w = WindowOf(hWnd);
             if (w == nullptr)
                 return FALSE;
         }
@@ -279,7 +293,7 @@ BOOL FAR PASCAL ShowWindow(HWND hWnd, int16_t nCmdShow) {
 }
 
 BOOL FAR PASCAL DestroyWindow(HWND hWnd) {
-    Window* w = FindWindow(hWnd);
+    Window* w = WindowOf(hWnd);
     if (w == nullptr || w->destroying)
         return FALSE;
     w->destroying = true;
@@ -287,15 +301,15 @@ BOOL FAR PASCAL DestroyWindow(HWND hWnd) {
     CallWindow(w, WM_DESTROY, 0, 0);
     // Owned windows and children go with their owner.
     for (HWND h : AllWindows()) {
-        Window* child = FindWindow(h);
+        Window* child = WindowOf(h);
         if (child != nullptr && child->parent == hWnd && !child->destroying)
             DestroyWindow(h);
     }
-    w = FindWindow(hWnd);
+    w = WindowOf(hWnd);
     if (w == nullptr)
         return TRUE;
     CallWindow(w, WM_NCDESTROY, 0, 0);
-    w = FindWindow(hWnd);
+    w = WindowOf(hWnd);
     if (w == nullptr)
         return TRUE;
     ReleaseWindowDCs(hWnd);
@@ -309,11 +323,11 @@ BOOL FAR PASCAL DestroyWindow(HWND hWnd) {
 }
 
 BOOL FAR PASCAL IsWindow(HWND hWnd) {
-    return FindWindow(hWnd) != nullptr ? TRUE : FALSE;
+    return WindowOf(hWnd) != nullptr ? TRUE : FALSE;
 }
 
 void FAR PASCAL SetWindowText(HWND hWnd, LPCSTR lpString) {
-    if (FindWindow(hWnd) == nullptr)
+    if (WindowOf(hWnd) == nullptr)
         return;
     SendTextMessage(hWnd, WM_SETTEXT, 0, lpString ? lpString : "");
 }
@@ -322,14 +336,14 @@ int16_t FAR PASCAL GetWindowText(HWND hWnd, LPSTR lpString, int16_t nMaxCount) {
     if (lpString == nullptr || nMaxCount <= 0)
         return 0;
     lpString[0] = '\0';
-    if (FindWindow(hWnd) == nullptr)
+    if (WindowOf(hWnd) == nullptr)
         return 0;
     return static_cast<int16_t>(SendTextMessage(hWnd, WM_GETTEXT, static_cast<WORD>(nMaxCount),
                                                 lpString, static_cast<size_t>(nMaxCount)));
 }
 
 int16_t FAR PASCAL GetWindowTextLength(HWND hWnd) {
-    Window* w = FindWindow(hWnd);
+    Window* w = WindowOf(hWnd);
     if (w == nullptr)
         return 0;
     return static_cast<int16_t>(CallWindow(w, WM_GETTEXTLENGTH, 0, 0));
@@ -339,7 +353,7 @@ void FAR PASCAL GetClientRect(HWND hWnd, LPRECT lpRect) {
     if (lpRect == nullptr)
         return;
     *lpRect = RECT{0, 0, 0, 0};
-    Window* w = FindWindow(hWnd);
+    Window* w = WindowOf(hWnd);
     if (w == nullptr)
         return;
     Size size = w->surface.Extent();
@@ -356,6 +370,6 @@ void FAR PASCAL GetClientRect(HWND hWnd, LPRECT lpRect) {
 }
 
 HWND FAR PASCAL GetParent(HWND hWnd) {
-    Window* w = FindWindow(hWnd);
-    return w != nullptr && FindWindow(w->parent) != nullptr ? w->parent : 0;
+    Window* w = WindowOf(hWnd);
+    return w != nullptr && WindowOf(w->parent) != nullptr ? w->parent : 0;
 }

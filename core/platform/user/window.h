@@ -40,8 +40,6 @@ struct Window {
     bool visible = false;
     bool destroying = false;
 
-    HostWidget* widget = nullptr;  // what shows this window on the host
-
     // Top-level windows: the backing surface of the client area, what waits
     // to be painted, and whether the next BeginPaint erases first.
     SurfaceBuffer surface;
@@ -64,7 +62,7 @@ struct Window {
 };
 
 // The window for a handle; nullptr when the handle is not a live window.
-Window* FindWindow(HWND hwnd);
+Window* WindowOf(HWND hwnd);
 
 // Adds a window to the table and returns its handle (0 when none is left).
 HWND AddWindow(std::unique_ptr<Window> window);
@@ -78,14 +76,11 @@ using WindowHandler = LONG (*)(Window* w, WORD msg, WORD wParam, LONG lParam);
 void RegisterWindowHandler(const char* className, WindowHandler handler);
 
 // Removes a window from the table without any message (the window manager
-// and Reset use it after WM_DESTROY); its widget must be gone already.
+// and Reset use it after WM_DESTROY); its host widget must be gone already.
 void RemoveWindow(HWND hwnd);
 
 // Every live window, in the order they were made.
 std::vector<HWND> AllWindows();
-
-// The size of a top-level window's client area (its backing surface).
-Size ClientSize(const Window* w);
 
 }  // namespace zplatform
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "hostcalls.h"
 #include "window.h"
 
 namespace zplatform {
@@ -16,15 +17,8 @@ namespace zplatform {
 inline constexpr WORD SC_KEYMENU = 0xF100;
 
 // ---- windows (window.cpp) -----------------------------------------------------
-// The client area of a top-level window has changed size (the host reports
-// it): the backing image follows, the exposed part (all of it for a class
-// with CS_HREDRAW or CS_VREDRAW) is invalidated with erasing, and WM_SIZE is
-// sent.
-void ClientResized(HWND hwnd, int width, int height);
-// Asks every top-level window whether the session may end
-// (WM_QUERYENDSESSION); false as soon as one answers 0. The windows that
-// were asked get WM_ENDSESSION(FALSE) when the answer is no.
-bool QueryEndSession();
+// ClientResized and QueryEndSession, which the host calls, are in
+// hostcalls.h.
 // Destroys every window without sending anything and forgets the classes.
 void ResetWindows();
 // The window that has the keyboard focus (0 for none).
