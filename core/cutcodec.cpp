@@ -438,3 +438,8 @@ WORD EncodeCutLine(LPSTR record, WORD recordCapacity, LPSTR pixels, int16_t pixe
     EncodeCore();
     return (WORD)Distance(record, cutLine.record);
 }
+
+BOOL EncodedLineIsCut(void) {
+    // The encoder leaves the descriptor at the last pixel it consumed.
+    return Distance(cutLine.pixelRow, cutLine.lastPixel) > 0 ? TRUE : FALSE;
+}

@@ -50,4 +50,11 @@ int16_t DecodeCutLine(LPSTR pixels, WORD pixelsSize, LPSTR record, WORD recordLe
 // 0x80 when pixels were dropped.
 WORD EncodeCutLine(LPSTR record, WORD recordCapacity, LPSTR pixels, int16_t pixelCount);
 
+// Whether the last EncodeCutLine stopped at its capacity before the row's
+// last pixel, so that its record (ended with 0x80) holds only the first
+// pixels of the row and the rest are lost. A record that reached its
+// capacity on the row's last pixel ends with 0x80 too, but keeps every
+// pixel: it is not cut.
+BOOL EncodedLineIsCut(void);
+
 #endif  // ZENDRY_CORE_CUTCODEC_H

@@ -141,6 +141,9 @@ std::vector<WorkedRow> WorkedRows() {
         {"125 values then 4 equal", Concat({Ascending(1, 125), Repeat(0xC8, 4)}), 2560,
          Concat({{0x7F}, Ascending(1, 125), {0xC8, 0xC8, 0x82, 0xC8, 0x00}}), 131, 128},
         {"capacity 6", Ascending(1, 10), 6, {0x03, 1, 2, 3, 0x80}, 5, 2},
+        // The capacity is reached on the last pixel: the end byte says so,
+        // yet every pixel is in the record.
+        {"capacity 6 on the last pixel", Ascending(1, 3), 6, {0x03, 1, 2, 3, 0x80}, 5, 2},
         {"capacity 4", Ascending(1, 10), 4, {0x01, 1, 0x80}, 3, 0},
         {"capacity 5 after a run",
          {1, 1, 1, 1, 2, 2, 2, 2, 3, 4},
@@ -176,6 +179,9 @@ TEST(LineCodec, WorkedRowsEncodeExactlyAndDecodeBack) {
         Bytes record = Encode(w.pixels, w.capacity);
         EXPECT_EQ(record.size(), w.encodeResult);
         EXPECT_EQ(Hex(record), Hex(w.record));
+        // Cut exactly when the record decodes to fewer pixels than the row.
+        EXPECT_EQ(EncodedLineIsCut() != 0,
+                  static_cast<size_t>(w.decodeResult + 1) < w.pixels.size());
 
         Bytes row;
         int16_t last = Decode(w.record, 2560, &row);
@@ -504,8 +510,10 @@ TEST(LineCodec, RandomRowsRoundTripAtEveryCapacity) {
             SCOPED_TRACE(testing::Message() << "capacity " << capacity << " length " << length);
 
             Bytes record = Encode(row, capacity);
+            const bool cut = EncodedLineIsCut() != 0;
             ASSERT_FALSE(record.empty());
             if (row.empty()) {
+                EXPECT_FALSE(cut);
                 EXPECT_EQ(Hex(record), "00 00");
                 continue;
             }
@@ -517,6 +525,7 @@ TEST(LineCodec, RandomRowsRoundTripAtEveryCapacity) {
             ASSERT_EQ(back.size(), static_cast<size_t>(last + 1));
             ASSERT_LE(back.size(), row.size());
             EXPECT_TRUE(std::equal(back.begin(), back.end(), row.begin())) << "not a prefix";
+            EXPECT_EQ(cut, back.size() < row.size());
             if (record.back() == 0x00) {
                 EXPECT_EQ(back.size(), row.size()) << "complete record lost pixels";
             } else {

@@ -390,6 +390,38 @@ TEST_F(ShellTest, SaveAndTheReplaceLoop) {
     EXPECT_STREQ(currentFileName, "NEW.CUT");
 }
 
+// A name that the Save As dialog takes but that cannot be a file name
+// ("Invalid Filename") leaves the picture with its own name: the title and
+// the status line both name the file it came from, after Save As and after
+// the save question's own Save As.
+TEST_F(ShellTest, ARefusedNameLeavesTheTitleOnThePicturesFile) {
+    WriteCut("pic.cut", ztest::MakePicture(9, 2, 4));
+    actions = {Type("bad*"), Type("bad?")};
+    std::string titleAfterSaveAs, titleAfterClose;
+    std::vector<std::string> statusAfterSaveAs;
+    bool openAfterClose = false;
+    Run({[&] {
+        LoadPicture("PIC.CUT");
+        zt::ChooseMenuItem(hwndMain, IDM_SAVEAS);
+        titleAfterSaveAs = Title();
+        statusAfterSaveAs = RepaintTexts();
+        // Yes to "Save PIC.CUT ?", No to replacing it: the dialog again.
+        answers = {IDYES, IDNO};
+        zt::CloseWindow(hwndMain);
+        openAfterClose = IsWindow(hwndMain);
+        titleAfterClose = Title();
+    }});
+    EXPECT_EQ(BoxTexts(),
+              (std::vector<std::string>{"Invalid Filename", "Save PIC.CUT ?",
+                                        "Replace Existing PIC.CUT ?", "Invalid Filename"}));
+    EXPECT_EQ(titleAfterSaveAs, kTitle + " - PIC.CUT");
+    ASSERT_FALSE(statusAfterSaveAs.empty());
+    EXPECT_EQ(statusAfterSaveAs[0], "Current file: PIC.CUT.");
+    EXPECT_TRUE(openAfterClose);
+    EXPECT_EQ(titleAfterClose, kTitle + " - PIC.CUT");
+    EXPECT_STREQ(currentFileName, "PIC.CUT");
+}
+
 // The Edit menu and its keys: F2 copies, Ins pastes, each as its command.
 TEST_F(ShellTest, CopyAndPasteByMenuAndKeys) {
     WriteCut("pic.cut", ztest::MakePicture(26, 6, 9));
