@@ -93,7 +93,7 @@ bool WriteCutPicture(const std::string& path, int16_t width, int16_t height,
             return false;
         }
         written = WriteCutRecord(file, record, row, width) != 0;
-        if (cutLine.pixelRow != row + width - 1)
+        if (EncodedLineIsCut())
             (*rowsCut)++;
     }
     // Only a whole file reaches the name.
