@@ -34,7 +34,9 @@ int16_t ReadCutFile(LPSTR fileName) {
     }
     hFile = OpenFile(fileName, &openBuffer, OF_READ);
     if (hFile == HFILE_ERROR) {
-        errorCode = IDS_FILE_NOT_FOUND;
+        // A name that is no regular file (a pipe) is there but not read.
+        errorCode =
+            openBuffer.nErrCode == ERROR_READ_FAULT ? IDS_ERROR_READING : IDS_FILE_NOT_FOUND;
         goto failed;
     }
     hPreviousCursor = SetCursor(hWaitCursor);
@@ -200,7 +202,7 @@ int16_t WriteCutFile(LPSTR fileName) {
     locked = FALSE;
     if (_lcommit(hFile) == HFILE_ERROR) {
         hFile = HFILE_ERROR;
-        errorCode = IDS_DISK_FULL;
+        errorCode = CommitErrorCode();
         goto failed;
     }
     if (hPreviousCursor != 0)

@@ -8,6 +8,7 @@
 
 #include "gdi/surface.h"
 #include "kernel/charset.h"
+#include "kernel/files.h"
 
 namespace zplatform {
 namespace {
@@ -63,6 +64,10 @@ void BeginStart(int argc, char** argv, HostMode mode) {
     // file system as they came; the windowed programs see every name in
     // their own character set.
     SetNamesAreHostBytes(mode == HostMode::Console);
+    // A windowed program has no use for a pipe or a device, and would wait
+    // on one for a partner that never comes; the tool reads and writes them
+    // on purpose.
+    SetRegularFilesOnly(mode == HostMode::Windowed);
     SetArguments(argc, argv);
     (void)Display();
 }

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <set>
 
+#include "asuser.h"
 #include "cuttest.h"
 #include "kernel/testing.h"
 
@@ -398,6 +399,122 @@ TEST_F(LoadSaveTest, FullDiskLosesNothing) {
     EXPECT_EQ(ztest::ReadBytes("OLD.CUT"), old);
     EXPECT_EQ(Entries(), (std::set<std::string>{"pic.cut", "OLD.CUT"}));
     EXPECT_NE(hPicture, 0);
+}
+
+// Save As through its dialog onto every kind of target that can refuse the
+// file, as a user without privileges: each gives the text that is true of
+// it ("File Not Found" for a file that cannot be created or cannot take the
+// name, "Not Enough Disk Space to Save File" for a disk or a file-size
+// limit that runs out), and nothing under the folder changes but the one
+// file a successful save writes; no temporary file stays. A symbolic link
+// stays a link, also a dangling one, whose file the save creates.
+TEST_F(LoadSaveTest, SaveAsOntoEveryKindOfTargetSaysWhyAndLosesNothing) {
+    std::vector<std::vector<uint8_t>> rows = ztest::MakePicture(600, 100, 6);
+    for (auto& row : rows)
+        for (uint8_t& v : row)
+            v = static_cast<uint8_t>(v & 0x80 ? 1 : 0);
+    WriteCut("pic.cut", rows);
+    const std::vector<uint8_t> old = {1, 2, 3};
+    fs::create_directories("RO");
+    fs::create_directories("ST");
+    fs::create_directories("RW");
+    ztest::WriteBytes("RO/OLD.CUT", old);
+    ztest::WriteBytes("ST/THEIRS.CUT", old);
+    ztest::WriteBytes("RW/LOCKED.CUT", old);
+    ztest::WriteBytes("OLD.CUT", old);
+    ztest::WriteBytes("REAL.CUT", old);
+    fs::create_symlink("REAL.CUT", "LINK.CUT");
+    fs::create_symlink("MISSING.CUT", "DANGLE.CUT");
+    fs::create_symlink("NODIR/X.CUT", "LOST.CUT");
+    for (const char* writable : {"RO/OLD.CUT", "OLD.CUT", "REAL.CUT"})
+        ASSERT_EQ(chmod(writable, 0666), 0);
+    ASSERT_EQ(chmod("ST/THEIRS.CUT", 0666), 0);
+    ASSERT_EQ(chmod("RW/LOCKED.CUT", 0444), 0);
+    ASSERT_EQ(chmod("RO", 0555), 0);
+    ASSERT_EQ(chmod("ST", 01777), 0);
+    ASSERT_EQ(chmod("RW", 0777), 0);
+    ASSERT_EQ(chmod(".", 0777), 0);
+    const std::string kReplace = "Replace Existing ";
+    const std::string kNotFound = "File Not Found";
+    const std::string kFull = "Not Enough Disk Space to Save File";
+    struct Case {
+        const char* what;
+        const char* typed;  // in the Save As dialog
+        bool fullDisk;      // the file-size limit below the file's size
+        std::vector<std::string> boxes;
+        const char* written;  // the file a save writes; nullptr: nothing changes
+    };
+    const std::vector<Case> cases = {
+        {"a new file in a read-only folder", "ro\\new", false, {kNotFound}, nullptr},
+        {"a writable file in a read-only folder",
+         "ro\\old",
+         false,
+         {kReplace + "RO\\OLD.CUT ?", kNotFound},
+         nullptr},
+        {"a read-only file",
+         "rw\\locked",
+         false,
+         {kReplace + "RW\\LOCKED.CUT ?", kNotFound},
+         nullptr},
+        {"another user's file in a sticky folder",
+         "st\\theirs",
+         false,
+         {kReplace + "ST\\THEIRS.CUT ?", kNotFound},
+         nullptr},
+        {"a full disk, a new file", "new", true, {kFull}, nullptr},
+        {"a full disk, an existing file", "old", true, {kReplace + "OLD.CUT ?", kFull}, nullptr},
+        {"a dangling link into a missing folder", "lost", false, {kNotFound}, nullptr},
+        {"a link", "link", false, {kReplace + "LINK.CUT ?"}, "REAL.CUT"},
+        {"a dangling link", "dangle", false, {}, "MISSING.CUT"},
+    };
+    struct Seen {
+        std::vector<std::string> boxes;
+        ztest::Files before, after;
+    };
+    std::vector<Seen> seen;
+    bool unprivileged = false;
+    Run({[&] {
+        Load("PIC.CUT");
+        ztest::AsUnprivilegedUser user;
+        unprivileged = user.changed() || geteuid() != 0;
+        for (const Case& c : cases) {
+            Seen s;
+            s.before = ztest::Snapshot(dir.path());
+            boxes.clear();
+            answers = {IDYES};
+            actions = {Type(c.typed)};
+            if (c.fullDisk) {
+                ztest::DiskLimit limit(4000);
+                zt::ChooseMenuItem(hwndMain, IDM_SAVEAS);
+            } else {
+                zt::ChooseMenuItem(hwndMain, IDM_SAVEAS);
+            }
+            s.boxes = BoxTexts();
+            s.after = ztest::Snapshot(dir.path());
+            seen.push_back(s);
+        }
+    }});
+    ASSERT_TRUE(unprivileged) << "the ids of nobody could not be taken";
+    ASSERT_EQ(seen.size(), cases.size());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        Seen& s = seen[i];
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(s.boxes, c.boxes);
+        if (c.written != nullptr) {
+            ASSERT_EQ(s.after.count(c.written), 1u) << ztest::Describe(s.after);
+            EXPECT_EQ(s.after[c.written].substr(0, 4), std::string("\x58\x02\x64\x00", 4));
+            s.after.erase(c.written);
+            s.before.erase(c.written);
+        }
+        EXPECT_TRUE(s.after == s.before)
+            << ztest::Describe(s.after) << ", where there was " << ztest::Describe(s.before);
+    }
+    EXPECT_TRUE(fs::is_symlink("LINK.CUT"));
+    EXPECT_TRUE(fs::is_symlink("DANGLE.CUT"));
+    EXPECT_EQ(fs::read_symlink("DANGLE.CUT"), "MISSING.CUT");
+    EXPECT_EQ(ReadCut("MISSING.CUT").rows.size(), 100u);
+    ASSERT_EQ(chmod("RO", 0755), 0);
 }
 
 // Replacing a file keeps its permission bits; a name that is a symbolic

@@ -24,6 +24,33 @@ bool Exists(const std::string& name) {
     return std::filesystem::exists(name);
 }
 
+Files Snapshot(const std::filesystem::path& dir) {
+    namespace fs = std::filesystem;
+    Files files;
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+        // Lexically: relative() would follow a link to the name it leads to.
+        const std::string name = entry.path().lexically_relative(dir).string();
+        if (entry.is_symlink()) {
+            files[name] = "-> " + fs::read_symlink(entry.path()).string();
+        } else if (entry.is_directory()) {
+            continue;
+        } else if (!entry.is_regular_file()) {
+            files[name] = "(special)";
+        } else {
+            std::ifstream in(entry.path(), std::ios::binary);
+            files[name] = std::string(std::istreambuf_iterator<char>(in), {});
+        }
+    }
+    return files;
+}
+
+std::string Describe(const Files& files) {
+    std::string text;
+    for (const auto& [name, bytes] : files)
+        text += (text.empty() ? "" : ", ") + name + " (" + std::to_string(bytes.size()) + ")";
+    return text.empty() ? "no file" : text;
+}
+
 static void PutWord(std::vector<uint8_t>& out, uint16_t v) {
     out.push_back(static_cast<uint8_t>(v & 0xFF));
     out.push_back(static_cast<uint8_t>(v >> 8));

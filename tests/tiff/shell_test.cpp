@@ -11,6 +11,11 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "asuser.h"
+#include "fifo.h"
 #include "kernel/testing.h"
 #include "platform.h"
 #include "testing.h"
@@ -22,6 +27,7 @@
 
 using namespace tifftest;
 namespace zt = zplatform::testing;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -236,6 +242,138 @@ TEST_F(ShellTest, ReplacePromptNoThenYes) {
     ASSERT_TRUE(t.ok) << t.errors;
     EXPECT_EQ(t.width, 24u);
     EXPECT_EQ(picWidth, 24);
+}
+
+// Convert onto every kind of target that can refuse the file, as a user
+// without privileges: each gives the converter's text that is true of it
+// ("File Not Found" for a target that cannot be created or cannot take the
+// name, "Disk Is Full" for a disk or a file-size limit that runs out), and
+// nothing under the folder changes but the one file a conversion writes;
+// no temporary file stays. A symbolic link stays a link, also a dangling
+// one, whose file the conversion creates.
+TEST_F(ShellTest, ConvertOntoEveryKindOfTargetSaysWhyAndLosesNothing) {
+    MakeCutFile("pic.cut", 600, 100, 6);
+    const std::vector<uint8_t> old = {1, 2, 3};
+    fs::create_directories("RO");
+    fs::create_directories("ST");
+    fs::create_directories("RW");
+    WriteBytes("RO/OLD.TIF", old);
+    WriteBytes("ST/THEIRS.TIF", old);
+    WriteBytes("RW/LOCKED.TIF", old);
+    WriteBytes("OLD.TIF", old);
+    WriteBytes("REAL.TIF", old);
+    fs::create_symlink("REAL.TIF", "LINK.TIF");
+    fs::create_symlink("MISSING.TIF", "DANGLE.TIF");
+    fs::create_symlink("NODIR/X.TIF", "LOST.TIF");
+    for (const char* writable : {"RO/OLD.TIF", "ST/THEIRS.TIF", "OLD.TIF", "REAL.TIF"})
+        ASSERT_EQ(chmod(writable, 0666), 0);
+    ASSERT_EQ(chmod("RW/LOCKED.TIF", 0444), 0);
+    ASSERT_EQ(chmod("RO", 0555), 0);
+    ASSERT_EQ(chmod("ST", 01777), 0);
+    ASSERT_EQ(chmod("RW", 0777), 0);
+    ASSERT_EQ(chmod(".", 0777), 0);
+    const std::string kReplace = "Replace Existing File?";
+    const std::string kNotFound = "File Not Found";
+    const std::string kFull = "Disk Is Full";
+    struct Case {
+        const char* what;
+        const char* typed;  // in the write dialog
+        bool fullDisk;      // the file-size limit below the file's size
+        std::vector<std::string> boxes;
+        const char* written;  // the file a conversion writes; nullptr: nothing changes
+    };
+    const std::vector<Case> cases = {
+        {"a new file in a read-only folder", "ro\\new", false, {kNotFound}, nullptr},
+        {"a writable file in a read-only folder", "ro\\old", false, {kReplace, kNotFound}, nullptr},
+        {"a read-only file", "rw\\locked", false, {kReplace, kNotFound}, nullptr},
+        {"another user's file in a sticky folder",
+         "st\\theirs",
+         false,
+         {kReplace, kNotFound},
+         nullptr},
+        {"a full disk, a new file", "new", true, {kFull}, nullptr},
+        {"a full disk, an existing file", "old", true, {kReplace, kFull}, nullptr},
+        {"a dangling link into a missing folder", "lost", false, {kNotFound}, nullptr},
+        {"a link", "link", false, {kReplace}, "REAL.TIF"},
+        {"a dangling link", "dangle", false, {}, "MISSING.TIF"},
+    };
+    struct Seen {
+        std::vector<std::string> boxes;
+        ztest::Files before, after;
+    };
+    std::vector<Seen> seen;
+    bool unprivileged = false;
+    Run({[&] {
+        ztest::AsUnprivilegedUser user;
+        unprivileged = user.changed() || geteuid() != 0;
+        for (const Case& c : cases) {
+            Seen s;
+            s.before = ztest::Snapshot(dir.path());
+            boxes.clear();
+            answers = {IDYES};
+            actions = {Type("pic"), Type(c.typed)};
+            if (c.fullDisk) {
+                DiskLimit limit(4000);
+                zt::ChooseMenuItem(hwndMain, IDM_CONVERT);
+            } else {
+                zt::ChooseMenuItem(hwndMain, IDM_CONVERT);
+            }
+            for (const auto& box : boxes)
+                s.boxes.push_back(box.text);
+            s.after = ztest::Snapshot(dir.path());
+            seen.push_back(s);
+        }
+    }});
+    ASSERT_TRUE(unprivileged) << "the ids of nobody could not be taken";
+    ASSERT_EQ(seen.size(), cases.size());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        Seen& s = seen[i];
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(s.boxes, c.boxes);
+        if (c.written != nullptr) {
+            ASSERT_EQ(s.after.count(c.written), 1u) << ztest::Describe(s.after);
+            TiffImage t = ReadTiff(c.written);
+            EXPECT_TRUE(t.ok) << t.errors;
+            EXPECT_EQ(t.width, 600u);
+            s.after.erase(c.written);
+            s.before.erase(c.written);
+        }
+        EXPECT_TRUE(s.after == s.before)
+            << ztest::Describe(s.after) << ", where there was " << ztest::Describe(s.before);
+    }
+    EXPECT_TRUE(fs::is_symlink("LINK.TIF"));
+    EXPECT_EQ(fs::read_symlink("DANGLE.TIF"), "MISSING.TIF");
+    ASSERT_EQ(chmod("RO", 0755), 0);
+}
+
+// A source or a target that is a pipe, not a file, is refused at once
+// ("Error Reading File", "File Not Found"), and the converter never waits
+// for whoever might be at the pipe's other end.
+TEST_F(ShellTest, APipeIsRefusedWithoutWaiting) {
+    MakeCutFile("pic.cut", 24, 5, 3);
+    std::vector<std::string> asSource, asTarget;
+    ztest::FifoPartner input("PIPE.CUT", ztest::FifoPartner::Reads);
+    ztest::FifoPartner output("OUT.TIF", ztest::FifoPartner::Writes);
+    ASSERT_TRUE(input.made() && output.made());
+    actions = {Type("pipe"), Type("out"), Type("pic"), Type("out")};
+    auto texts = [&] {
+        std::vector<std::string> shown;
+        for (const auto& box : boxes)
+            shown.push_back(box.text);
+        boxes.clear();
+        return shown;
+    };
+    Run({[&] {
+        zt::ChooseMenuItem(hwndMain, IDM_CONVERT);
+        asSource = texts();
+        answers = {IDYES};
+        zt::ChooseMenuItem(hwndMain, IDM_CONVERT);
+        asTarget = texts();
+    }});
+    EXPECT_EQ(asSource, (std::vector<std::string>{"Replace Existing File?", "Error Reading File"}));
+    EXPECT_EQ(asTarget, (std::vector<std::string>{"Replace Existing File?", "File Not Found"}));
+    EXPECT_EQ(output.BytesWritten(), 0);
 }
 
 // A target that is the source itself, by whatever name, is refused before
