@@ -3,6 +3,7 @@
 #include "startup.h"
 
 #include <cstdlib>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,15 @@ void ArgumentList::Assign(int argc, char** argv, std::string (*convert)(std::str
     }
     if (strings.empty())
         strings.emplace_back("");
+    Point();
+}
+
+void ArgumentList::Append(std::string argument) {
+    strings.push_back(std::move(argument));
+    Point();
+}
+
+void ArgumentList::Point() {
     pointers.clear();
     for (std::string& a : strings)
         pointers.push_back(a.data());
