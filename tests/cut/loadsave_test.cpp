@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <set>
 
-#include "asuser.h"
 #include "cuttest.h"
 #include "kernel/testing.h"
 
@@ -48,6 +47,15 @@ class LoadSaveTest : public CutTest {
         for (const auto& e : fs::directory_iterator(dir.path()))
             names.insert(e.path().filename().string());
         return names;
+    }
+    // Pixels 0 and 1 at random: literals, so that the file stays large
+    // under any mode.
+    static std::vector<std::vector<uint8_t>> RandomBits(int width, int height, unsigned seed) {
+        std::vector<std::vector<uint8_t>> rows = ztest::MakePicture(width, height, seed);
+        for (auto& row : rows)
+            for (uint8_t& v : row)
+                v = static_cast<uint8_t>(v & 0x80 ? 1 : 0);
+        return rows;
     }
     // Inside a step: no picture, the title alone, the default name.
     void ExpectNoPicture() {
@@ -371,13 +379,7 @@ TEST_F(LoadSaveTest, SaveFailuresAndTheRefusedReplace) {
 // there stays byte for byte; a new name is not created; no temporary file
 // is left either way.
 TEST_F(LoadSaveTest, FullDiskLosesNothing) {
-    // Pixels 0 and 1 at random: literals, so the file stays large under any
-    // mode.
-    std::vector<std::vector<uint8_t>> rows = ztest::MakePicture(600, 100, 6);
-    for (auto& row : rows)
-        for (uint8_t& v : row)
-            v = static_cast<uint8_t>(v & 0x80 ? 1 : 0);
-    WriteCut("pic.cut", rows);
+    WriteCut("pic.cut", RandomBits(600, 100, 6));
     std::vector<uint8_t> old = ztest::MakeCut(3, 1, {{1, 2, 3}});
     ztest::WriteBytes("OLD.CUT", old);
     int16_t overOld = -1, asNew = -1;
@@ -409,42 +411,12 @@ TEST_F(LoadSaveTest, FullDiskLosesNothing) {
 // file a successful save writes; no temporary file stays. A symbolic link
 // stays a link, also a dangling one, whose file the save creates.
 TEST_F(LoadSaveTest, SaveAsOntoEveryKindOfTargetSaysWhyAndLosesNothing) {
-    std::vector<std::vector<uint8_t>> rows = ztest::MakePicture(600, 100, 6);
-    for (auto& row : rows)
-        for (uint8_t& v : row)
-            v = static_cast<uint8_t>(v & 0x80 ? 1 : 0);
-    WriteCut("pic.cut", rows);
-    const std::vector<uint8_t> old = {1, 2, 3};
-    fs::create_directories("RO");
-    fs::create_directories("ST");
-    fs::create_directories("RW");
-    ztest::WriteBytes("RO/OLD.CUT", old);
-    ztest::WriteBytes("ST/THEIRS.CUT", old);
-    ztest::WriteBytes("RW/LOCKED.CUT", old);
-    ztest::WriteBytes("OLD.CUT", old);
-    ztest::WriteBytes("REAL.CUT", old);
-    fs::create_symlink("REAL.CUT", "LINK.CUT");
-    fs::create_symlink("MISSING.CUT", "DANGLE.CUT");
-    fs::create_symlink("NODIR/X.CUT", "LOST.CUT");
-    for (const char* writable : {"RO/OLD.CUT", "OLD.CUT", "REAL.CUT"})
-        ASSERT_EQ(chmod(writable, 0666), 0);
-    ASSERT_EQ(chmod("ST/THEIRS.CUT", 0666), 0);
-    ASSERT_EQ(chmod("RW/LOCKED.CUT", 0444), 0);
-    ASSERT_EQ(chmod("RO", 0555), 0);
-    ASSERT_EQ(chmod("ST", 01777), 0);
-    ASSERT_EQ(chmod("RW", 0777), 0);
-    ASSERT_EQ(chmod(".", 0777), 0);
+    WriteCut("pic.cut", RandomBits(600, 100, 6));
+    ASSERT_TRUE(ztest::MakeTargetsThatRefuse(".CUT"));
     const std::string kReplace = "Replace Existing ";
     const std::string kNotFound = "File Not Found";
     const std::string kFull = "Not Enough Disk Space to Save File";
-    struct Case {
-        const char* what;
-        const char* typed;  // in the Save As dialog
-        bool fullDisk;      // the file-size limit below the file's size
-        std::vector<std::string> boxes;
-        const char* written;  // the file a save writes; nullptr: nothing changes
-    };
-    const std::vector<Case> cases = {
+    const std::vector<ztest::TargetCase> cases = {
         {"a new file in a read-only folder", "ro\\new", false, {kNotFound}, nullptr},
         {"a writable file in a read-only folder",
          "ro\\old",
@@ -467,53 +439,20 @@ TEST_F(LoadSaveTest, SaveAsOntoEveryKindOfTargetSaysWhyAndLosesNothing) {
         {"a link", "link", false, {kReplace + "LINK.CUT ?"}, "REAL.CUT"},
         {"a dangling link", "dangle", false, {}, "MISSING.CUT"},
     };
-    struct Seen {
-        std::vector<std::string> boxes;
-        ztest::Files before, after;
-    };
-    std::vector<Seen> seen;
-    bool unprivileged = false;
     Run({[&] {
         Load("PIC.CUT");
-        ztest::AsUnprivilegedUser user;
-        unprivileged = user.changed() || geteuid() != 0;
-        for (const Case& c : cases) {
-            Seen s;
-            s.before = ztest::Snapshot(dir.path());
+        ztest::ExpectTargets(cases, dir.path(), [&](const ztest::TargetCase& c) {
             boxes.clear();
             answers = {IDYES};
             actions = {Type(c.typed)};
-            if (c.fullDisk) {
-                ztest::DiskLimit limit(4000);
-                zt::ChooseMenuItem(hwndMain, IDM_SAVEAS);
-            } else {
-                zt::ChooseMenuItem(hwndMain, IDM_SAVEAS);
-            }
-            s.boxes = BoxTexts();
-            s.after = ztest::Snapshot(dir.path());
-            seen.push_back(s);
-        }
+            zt::ChooseMenuItem(hwndMain, IDM_SAVEAS);
+            return BoxTexts();
+        });
     }});
-    ASSERT_TRUE(unprivileged) << "the ids of nobody could not be taken";
-    ASSERT_EQ(seen.size(), cases.size());
-    for (size_t i = 0; i < cases.size(); ++i) {
-        const Case& c = cases[i];
-        Seen& s = seen[i];
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(s.boxes, c.boxes);
-        if (c.written != nullptr) {
-            ASSERT_EQ(s.after.count(c.written), 1u) << ztest::Describe(s.after);
-            EXPECT_EQ(s.after[c.written].substr(0, 4), std::string("\x58\x02\x64\x00", 4));
-            s.after.erase(c.written);
-            s.before.erase(c.written);
-        }
-        EXPECT_TRUE(s.after == s.before)
-            << ztest::Describe(s.after) << ", where there was " << ztest::Describe(s.before);
-    }
-    EXPECT_TRUE(fs::is_symlink("LINK.CUT"));
-    EXPECT_TRUE(fs::is_symlink("DANGLE.CUT"));
-    EXPECT_EQ(fs::read_symlink("DANGLE.CUT"), "MISSING.CUT");
+    EXPECT_EQ(ReadCut("REAL.CUT").rows.size(), 100u);
     EXPECT_EQ(ReadCut("MISSING.CUT").rows.size(), 100u);
+    EXPECT_TRUE(fs::is_symlink("LINK.CUT"));
+    EXPECT_EQ(fs::read_symlink("DANGLE.CUT"), "MISSING.CUT");
     ASSERT_EQ(chmod("RO", 0755), 0);
 }
 

@@ -17,7 +17,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
-#include <tuple>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -237,6 +236,13 @@ class CutE2E : public ::testing::TestWithParam<std::string> {
 
     std::string Diagnostics() { return "stderr:\n" + xdriver::ReadFile(dir + "/stderr.txt"); }
 
+    // The names in the test's directory but those it always holds and
+    // `kept`.
+    std::vector<std::string> LeftBehind(std::vector<std::string> kept) {
+        kept.insert(kept.end(), {"pic.pgm", "PIC.CUT", "stdout.txt", "stderr.txt"});
+        return xdriver::Entries(dir, kept);
+    }
+
     QImage Shot(const std::string& id) {
         QImage image;
         xdriver::Screenshot(id, &image);
@@ -244,17 +250,23 @@ class CutE2E : public ::testing::TestWithParam<std::string> {
     }
 
     // Waits until a screenshot of the main window shows `expected` below
-    // the rule, and checks that `lines` text lines stand above the rule.
-    void ExpectPictureShown(const QImage& expected, int lines) {
-        Layout layout;
+    // the rule; the last try's result.
+    ::testing::AssertionResult WaitForPicture(const QImage& expected, Layout* layout) {
         ::testing::AssertionResult found = ::testing::AssertionFailure();
         xdriver::WaitUntil(
             [&] {
-                found = FindPicture(Shot(window), expected, &layout);
+                found = FindPicture(Shot(window), expected, layout);
                 return static_cast<bool>(found);
             },
             kEventMs);
-        ASSERT_TRUE(found);
+        return found;
+    }
+
+    // Waits until the main window shows `expected` below the rule, and
+    // checks that `lines` text lines stand above the rule.
+    void ExpectPictureShown(const QImage& expected, int lines) {
+        Layout layout;
+        ASSERT_TRUE(WaitForPicture(expected, &layout));
         EXPECT_TRUE(LaidOutBelow(layout, lines));
         // Nothing else is drawn left of the picture or right of it.
         QImage shot = Shot(window);
@@ -542,16 +554,9 @@ TEST_P(CutDefaultE2E, AnOwnerThatVanishesInATransferLeavesThePicture) {
         std::vector<std::string>{"xclip", "-quiet", "-selection", "clipboard", "-t", "image/png",
                                  "-i", dir + "/noise.png"})));
     ASSERT_TRUE(xdriver::Key(window, "Insert"));
-    const QImage shown = Noise(2000, 2000).copy(0, 0, 600, 250);
+    // The part the window shows.
     Layout layout;
-    ::testing::AssertionResult found = ::testing::AssertionFailure();
-    xdriver::WaitUntil(
-        [&] {
-            found = FindPicture(Shot(window), shown, &layout);
-            return static_cast<bool>(found);
-        },
-        kEventMs);
-    EXPECT_TRUE(found) << Diagnostics();
+    EXPECT_TRUE(WaitForPicture(Noise(2000, 2000).copy(0, 0, 600, 250), &layout)) << Diagnostics();
 }
 
 // The largest picture, 2560 x 32767, goes out with F2 and comes back with
@@ -628,13 +633,9 @@ TEST_P(CutDefaultE2E, ASaveEndedInTheMiddleLeavesTheNameWhole) {
             EXPECT_EQ(info.status, 0) << info.out << info.err;
             EXPECT_NE(info.out.find("rows read: 32767"), std::string::npos) << info.out;
         }
-        for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-            const std::string name = entry.path().filename().string();
-            if (name == "OLD.CUT" || name == "BIG.CUT" || name == "pic.pgm" || name == "PIC.CUT" ||
-                name == "stdout.txt" || name == "stderr.txt")
-                continue;
+        for (const std::string& name : LeftBehind({"OLD.CUT", "BIG.CUT"})) {
             EXPECT_TRUE(sig == SIGKILL && name[0] == '.') << "left behind: " << name;
-            std::filesystem::remove(entry.path());
+            std::filesystem::remove(dir + "/" + name);
         }
     }
 }
@@ -653,18 +654,8 @@ TEST_P(CutDefaultE2E, TwoInstancesSavingOneNameLeaveOneWholeFile) {
     ASSERT_NO_FATAL_FAILURE(Start("B", std::string(kTitle) + " - B.CUT"));
     std::string secondWindow = window;
     // Apart, in two corners, so that each shows its own menu bar.
-    for (const auto& [id, x, y] : {std::tuple<std::string, int, int>{firstWindow, 0, 0},
-                                   std::tuple<std::string, int, int>{secondWindow, 640, 520}}) {
-        ASSERT_EQ(xdriver::Run({"xdotool", "windowmove", id, std::to_string(x), std::to_string(y)})
-                      .status,
-                  0);
-        ASSERT_TRUE(xdriver::WaitUntil(
-            [&] {
-                xdriver::Geometry g;
-                return xdriver::GetGeometry(id, &g) && g.x == x && g.y == y;
-            },
-            kEventMs));
-    }
+    ASSERT_TRUE(xdriver::MoveWindow(firstWindow, 0, 0, kEventMs));
+    ASSERT_TRUE(xdriver::MoveWindow(secondWindow, 640, 520, kEventMs));
     // Each saved alone first: what each writes.
     auto written = [&](const char* name) {
         return xdriver::WaitUntil([&] { return xdriver::ReadFile(dir + "/" + name).size() > 6u; },
@@ -701,9 +692,8 @@ TEST_P(CutDefaultE2E, TwoInstancesSavingOneNameLeaveOneWholeFile) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     const std::string same = xdriver::ReadFile(dir + "/SAME.CUT");
     EXPECT_TRUE(same == a || same == b) << "SAME.CUT holds " << same.size() << " bytes";
-    for (const auto& entry : std::filesystem::directory_iterator(dir))
-        EXPECT_NE(entry.path().filename().string()[0], '.')
-            << "left behind: " << entry.path().filename();
+    EXPECT_EQ(LeftBehind({"A.CUT", "B.CUT", "A1.CUT", "B1.CUT", "SAME.CUT"}),
+              std::vector<std::string>{});
     first->Stop();
 }
 

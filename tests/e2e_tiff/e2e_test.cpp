@@ -16,7 +16,6 @@
 #include <memory>
 #include <string>
 #include <thread>
-#include <tuple>
 #include <vector>
 
 #include "xdriver.h"
@@ -94,6 +93,13 @@ class TiffE2E : public ::testing::Test {
             return {};
         return xdriver::WaitForNewWindow(program->pid(), {window, open, write}, kEventMs,
                                          "Warning");
+    }
+
+    // The names in the test's directory but those it always holds and
+    // `kept`.
+    std::vector<std::string> LeftBehind(std::vector<std::string> kept) {
+        kept.insert(kept.end(), {"pic.cut", "stdout.txt", "stderr.txt"});
+        return xdriver::Entries(dir, kept);
     }
 
     xdriver::RunResult Cuttool(const std::string& args) {
@@ -231,13 +237,9 @@ TEST_F(TiffE2E, AConversionEndedInTheMiddleLeavesTheTargetWhole) {
         program.reset();
         const std::string now = xdriver::ReadFile(dir + "/OLD.TIF");
         EXPECT_TRUE(now == "old" || now == whole) << "OLD.TIF holds " << now.size() << " bytes";
-        for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-            const std::string name = entry.path().filename().string();
-            if (name == "OLD.TIF" || name == "BIG.CUT" || name == "ref.tif" || name == "pic.cut" ||
-                name == "stdout.txt" || name == "stderr.txt")
-                continue;
+        for (const std::string& name : LeftBehind({"OLD.TIF", "BIG.CUT", "ref.tif"})) {
             EXPECT_TRUE(sig == SIGKILL && name[0] == '.') << "left behind: " << name;
-            std::filesystem::remove(entry.path());
+            std::filesystem::remove(dir + "/" + name);
         }
     }
 }
@@ -258,18 +260,8 @@ TEST_F(TiffE2E, TwoInstancesConvertingOntoOneTargetLeaveOneWholeFile) {
     std::string firstWindow = window;
     ASSERT_NO_FATAL_FAILURE(Launch());
     // Apart, in two corners, so that each shows its own menu bar.
-    for (const auto& [id, x, y] : {std::tuple<std::string, int, int>{firstWindow, 0, 0},
-                                   std::tuple<std::string, int, int>{window, 640, 520}}) {
-        ASSERT_EQ(xdriver::Run({"xdotool", "windowmove", id, std::to_string(x), std::to_string(y)})
-                      .status,
-                  0);
-        ASSERT_TRUE(xdriver::WaitUntil(
-            [&] {
-                xdriver::Geometry g;
-                return xdriver::GetGeometry(id, &g) && g.x == x && g.y == y;
-            },
-            kEventMs));
-    }
+    ASSERT_TRUE(xdriver::MoveWindow(firstWindow, 0, 0, kEventMs));
+    ASSERT_TRUE(xdriver::MoveWindow(window, 640, 520, kEventMs));
     std::string secondQuestion = ConvertOnto("b", "same");
     ASSERT_FALSE(secondQuestion.empty()) << "no replace question in the second instance";
     std::swap(program, first);
@@ -287,9 +279,8 @@ TEST_F(TiffE2E, TwoInstancesConvertingOntoOneTargetLeaveOneWholeFile) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     const std::string same = xdriver::ReadFile(dir + "/SAME.TIF");
     EXPECT_TRUE(same == a || same == b) << "SAME.TIF holds " << same.size() << " bytes";
-    for (const auto& entry : std::filesystem::directory_iterator(dir))
-        EXPECT_NE(entry.path().filename().string()[0], '.')
-            << "left behind: " << entry.path().filename();
+    EXPECT_EQ(LeftBehind({"A.CUT", "B.CUT", "refa.tif", "refb.tif", "SAME.TIF"}),
+              std::vector<std::string>{});
     first->Stop();
 }
 

@@ -44,6 +44,37 @@ Files Snapshot(const std::filesystem::path& dir) {
     return files;
 }
 
+bool MakeTargetsThatRefuse(const std::string& ext) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (const char* folder : {"RO", "ST", "RW"})
+        fs::create_directories(folder, ec);
+    for (const char* name : {"RO/OLD", "ST/THEIRS", "RW/LOCKED", "OLD", "REAL"}) {
+        WriteBytes(name + ext, {1, 2, 3});
+        fs::permissions(name + ext,
+                        std::string(name) == "RW/LOCKED" ? fs::perms(0444) : fs::perms(0666), ec);
+        if (ec)
+            return false;
+    }
+    const std::pair<const char*, const char*> links[] = {
+        {"LINK", "REAL"}, {"DANGLE", "MISSING"}, {"LOST", "NODIR/X"}};
+    for (const auto& [link, to] : links) {
+        fs::create_symlink(to + ext, link + ext, ec);
+        if (ec)
+            return false;
+    }
+    const std::pair<const char*, fs::perms> folders[] = {{"RO", fs::perms(0555)},
+                                                         {"ST", fs::perms(01777)},
+                                                         {"RW", fs::perms(0777)},
+                                                         {".", fs::perms(0777)}};
+    for (const auto& [folder, perms] : folders) {
+        fs::permissions(folder, perms, ec);
+        if (ec)
+            return false;
+    }
+    return true;
+}
+
 std::string Describe(const Files& files) {
     std::string text;
     for (const auto& [name, bytes] : files)

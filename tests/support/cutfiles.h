@@ -32,6 +32,16 @@ Files Snapshot(const std::filesystem::path& dir);
 // The names and sizes, for a failure message: "a.cut (52), b.tif (0)".
 std::string Describe(const Files& files);
 
+// Targets that refuse a file written to them, made in the current folder
+// for names with the extension ext (".CUT"): RO/OLD in a folder without
+// write permission, ST/THEIRS in a sticky folder writable by all, the
+// read-only RW/LOCKED; and OLD, LINK (a link to REAL), DANGLE (a link to
+// MISSING, which does not exist) and LOST (a link into a folder that does
+// not exist). Every file holds 01 02 03 and may be written by anyone but
+// LOCKED; the current folder may be written by anyone. False when one
+// could not be made.
+bool MakeTargetsThatRefuse(const std::string& ext);
+
 // A CUT file: the header words, then one record per row made by
 // EncodeCutLine with capacity 2560.
 std::vector<uint8_t> MakeCut(int16_t width, int16_t height,

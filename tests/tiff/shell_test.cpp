@@ -12,9 +12,7 @@
 #include <vector>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include "asuser.h"
 #include "fifo.h"
 #include "kernel/testing.h"
 #include "platform.h"
@@ -253,36 +251,11 @@ TEST_F(ShellTest, ReplacePromptNoThenYes) {
 // one, whose file the conversion creates.
 TEST_F(ShellTest, ConvertOntoEveryKindOfTargetSaysWhyAndLosesNothing) {
     MakeCutFile("pic.cut", 600, 100, 6);
-    const std::vector<uint8_t> old = {1, 2, 3};
-    fs::create_directories("RO");
-    fs::create_directories("ST");
-    fs::create_directories("RW");
-    WriteBytes("RO/OLD.TIF", old);
-    WriteBytes("ST/THEIRS.TIF", old);
-    WriteBytes("RW/LOCKED.TIF", old);
-    WriteBytes("OLD.TIF", old);
-    WriteBytes("REAL.TIF", old);
-    fs::create_symlink("REAL.TIF", "LINK.TIF");
-    fs::create_symlink("MISSING.TIF", "DANGLE.TIF");
-    fs::create_symlink("NODIR/X.TIF", "LOST.TIF");
-    for (const char* writable : {"RO/OLD.TIF", "ST/THEIRS.TIF", "OLD.TIF", "REAL.TIF"})
-        ASSERT_EQ(chmod(writable, 0666), 0);
-    ASSERT_EQ(chmod("RW/LOCKED.TIF", 0444), 0);
-    ASSERT_EQ(chmod("RO", 0555), 0);
-    ASSERT_EQ(chmod("ST", 01777), 0);
-    ASSERT_EQ(chmod("RW", 0777), 0);
-    ASSERT_EQ(chmod(".", 0777), 0);
+    ASSERT_TRUE(ztest::MakeTargetsThatRefuse(".TIF"));
     const std::string kReplace = "Replace Existing File?";
     const std::string kNotFound = "File Not Found";
     const std::string kFull = "Disk Is Full";
-    struct Case {
-        const char* what;
-        const char* typed;  // in the write dialog
-        bool fullDisk;      // the file-size limit below the file's size
-        std::vector<std::string> boxes;
-        const char* written;  // the file a conversion writes; nullptr: nothing changes
-    };
-    const std::vector<Case> cases = {
+    const std::vector<ztest::TargetCase> cases = {
         {"a new file in a read-only folder", "ro\\new", false, {kNotFound}, nullptr},
         {"a writable file in a read-only folder", "ro\\old", false, {kReplace, kNotFound}, nullptr},
         {"a read-only file", "rw\\locked", false, {kReplace, kNotFound}, nullptr},
@@ -297,50 +270,22 @@ TEST_F(ShellTest, ConvertOntoEveryKindOfTargetSaysWhyAndLosesNothing) {
         {"a link", "link", false, {kReplace}, "REAL.TIF"},
         {"a dangling link", "dangle", false, {}, "MISSING.TIF"},
     };
-    struct Seen {
-        std::vector<std::string> boxes;
-        ztest::Files before, after;
-    };
-    std::vector<Seen> seen;
-    bool unprivileged = false;
     Run({[&] {
-        ztest::AsUnprivilegedUser user;
-        unprivileged = user.changed() || geteuid() != 0;
-        for (const Case& c : cases) {
-            Seen s;
-            s.before = ztest::Snapshot(dir.path());
+        ztest::ExpectTargets(cases, dir.path(), [&](const ztest::TargetCase& c) {
             boxes.clear();
             answers = {IDYES};
             actions = {Type("pic"), Type(c.typed)};
-            if (c.fullDisk) {
-                DiskLimit limit(4000);
-                zt::ChooseMenuItem(hwndMain, IDM_CONVERT);
-            } else {
-                zt::ChooseMenuItem(hwndMain, IDM_CONVERT);
-            }
+            zt::ChooseMenuItem(hwndMain, IDM_CONVERT);
+            std::vector<std::string> texts;
             for (const auto& box : boxes)
-                s.boxes.push_back(box.text);
-            s.after = ztest::Snapshot(dir.path());
-            seen.push_back(s);
-        }
+                texts.push_back(box.text);
+            return texts;
+        });
     }});
-    ASSERT_TRUE(unprivileged) << "the ids of nobody could not be taken";
-    ASSERT_EQ(seen.size(), cases.size());
-    for (size_t i = 0; i < cases.size(); ++i) {
-        const Case& c = cases[i];
-        Seen& s = seen[i];
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(s.boxes, c.boxes);
-        if (c.written != nullptr) {
-            ASSERT_EQ(s.after.count(c.written), 1u) << ztest::Describe(s.after);
-            TiffImage t = ReadTiff(c.written);
-            EXPECT_TRUE(t.ok) << t.errors;
-            EXPECT_EQ(t.width, 600u);
-            s.after.erase(c.written);
-            s.before.erase(c.written);
-        }
-        EXPECT_TRUE(s.after == s.before)
-            << ztest::Describe(s.after) << ", where there was " << ztest::Describe(s.before);
+    for (const char* written : {"REAL.TIF", "MISSING.TIF"}) {
+        TiffImage t = ReadTiff(written);
+        EXPECT_TRUE(t.ok) << written << ": " << t.errors;
+        EXPECT_EQ(t.width, 600u) << written;
     }
     EXPECT_TRUE(fs::is_symlink("LINK.TIF"));
     EXPECT_EQ(fs::read_symlink("DANGLE.TIF"), "MISSING.TIF");
