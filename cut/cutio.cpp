@@ -110,6 +110,8 @@ static BOOL SomeRowIsCut(LPBYTE picture) {
     for (row = 1; row <= picHeight; row++) {
         rowBytes = UnpackLine(picture + position, rowBuffer, (int16_t)(picWidth - 1));
         position = NextRowOffset(position, rowBytes);
+        if (CutLineSurelyFits((LPSTR)rowBuffer, picWidth, CUT_RECORD_MAX))
+            continue;
         EncodeCutLine((LPSTR)recordBuffer, CUT_RECORD_MAX, (LPSTR)rowBuffer, picWidth);
         if (EncodedLineIsCut())
             return TRUE;

@@ -80,7 +80,7 @@ int encodeCommand(const Invocation& call) {
     static char trial[CUT_RECORD_MAX];
     auto fillRow = [&reader, &inputFailed, cutRows, width](int y, char* row, std::string* problem) {
         inputFailed = !reader.ReadRow(reinterpret_cast<uint8_t*>(row), problem);
-        if (inputFailed || cutRows)
+        if (inputFailed || cutRows || CutLineSurelyFits(row, width, CUT_RECORD_MAX))
             return !inputFailed;
         EncodeCutLine(trial, CUT_RECORD_MAX, row, width);
         if (!EncodedLineIsCut())

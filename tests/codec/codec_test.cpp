@@ -215,6 +215,42 @@ TEST(LineCodec, DescriptorIsLeftAtTheLastPixelAndPastTheEndByte) {
     EXPECT_EQ(cutLine.record, Chars(in) + 4);
 }
 
+// Rows of few runs surely fit a record of 2560 bytes, without being
+// encoded; rows of many runs must be encoded to tell, whether or not they
+// fit in the end.
+TEST(LineCodec, ARowOfFewRunsSurelyFits) {
+    auto periodic = [](size_t length, size_t period) {
+        Bytes b(length);
+        for (size_t i = 0; i < length; i++)
+            b[i] = static_cast<uint8_t>((i / period) % 2);
+        return b;
+    };
+    struct Case {
+        const char* what;
+        Bytes row;
+        WORD capacity;
+        bool surely;
+    };
+    const Case cases[] = {
+        {"no pixels", {}, 2560, true},
+        {"one pixel", {7}, 5, true},
+        {"one pixel in a record of 3 bytes (ended by 0x80, whole)", {7}, 3, false},
+        {"2560 equal", Repeat(3, 2560), 2560, true},
+        {"2560 in threes", periodic(2560, 3), 2560, true},
+        {"2560 in pairs (cut)", Pairs2560(), 2560, false},
+        {"2560 distinct neighbours (cut)", Ascending(0, 2560), 2560, false},
+        {"1000 distinct neighbours", Ascending(0, 1000), 2560, true},
+        {"10 equal in a record of 5 bytes", Repeat(1, 10), 5, true},
+        {"4 distinct in a record of 6 bytes (cut)", Ascending(1, 4), 6, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes row = c.row;
+        EXPECT_EQ(CutLineSurelyFits(Chars(row), static_cast<int16_t>(row.size()), c.capacity) != 0,
+                  c.surely);
+    }
+}
+
 // count run packets of 127 pixels of value v
 Bytes RunPackets(size_t count, uint8_t v) {
     Bytes r;
@@ -380,7 +416,7 @@ TEST(LineCodec, RunsOfWholePacketsEndWithZero) {
 // of two and three and packets of 127 all occur.
 Bytes RandomRow(std::mt19937& rng, size_t length) {
     Bytes row;
-    std::uniform_int_distribution<int> kind(0, 3);
+    std::uniform_int_distribution<int> kind(0, 4);
     std::uniform_int_distribution<int> value(0, 255);
     std::uniform_int_distribution<int> small(0, 3);
     while (row.size() < length) {
@@ -393,6 +429,12 @@ Bytes RandomRow(std::mt19937& rng, size_t length) {
             n = std::uniform_int_distribution<size_t>(1, 60)(rng);
             for (size_t i = 0; i < n; i++)
                 row.push_back(static_cast<uint8_t>(small(rng)));
+        } else if (k == 2) {  // runs of one to three pixels, the costliest per run
+            n = std::uniform_int_distribution<size_t>(1, 3)(rng);
+            uint8_t v = static_cast<uint8_t>(value(rng));
+            if (!row.empty() && row.back() == v)
+                v = static_cast<uint8_t>(v + 1);
+            row.insert(row.end(), n, v);
         } else {  // noise
             n = std::uniform_int_distribution<size_t>(1, 200)(rng);
             for (size_t i = 0; i < n; i++)
@@ -509,6 +551,8 @@ TEST(LineCodec, RandomRowsRoundTripAtEveryCapacity) {
             Bytes row = RandomRow(rng, length);
             SCOPED_TRACE(testing::Message() << "capacity " << capacity << " length " << length);
 
+            const bool surely =
+                CutLineSurelyFits(Chars(row), static_cast<int16_t>(row.size()), capacity) != 0;
             Bytes record = Encode(row, capacity);
             const bool cut = EncodedLineIsCut() != 0;
             ASSERT_FALSE(record.empty());
@@ -526,6 +570,11 @@ TEST(LineCodec, RandomRowsRoundTripAtEveryCapacity) {
             ASSERT_LE(back.size(), row.size());
             EXPECT_TRUE(std::equal(back.begin(), back.end(), row.begin())) << "not a prefix";
             EXPECT_EQ(cut, back.size() < row.size());
+            // A row that surely fits never reaches the capacity.
+            if (surely) {
+                EXPECT_FALSE(cut);
+                EXPECT_EQ(record.back(), 0x00);
+            }
             if (record.back() == 0x00) {
                 EXPECT_EQ(back.size(), row.size()) << "complete record lost pixels";
             } else {
