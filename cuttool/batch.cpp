@@ -23,7 +23,7 @@
 #include <unordered_set>
 
 #include "cpu_count.h"
-#include "kernel/replacefile.h"
+#include "hostfiles.h"
 #include "output_file.h"
 
 namespace cuttool {

@@ -15,7 +15,7 @@
 #include "cutcodec.h"
 #include "cutfile.h"
 #include "fuzz.h"
-#include "kernel/testing.h"
+#include "kernel/testhooks.h"
 #include "messages.h"
 #include "platform.h"
 #include "tiff.h"
