@@ -60,11 +60,9 @@ BOOL ConvertFile(LPCSTR sourceName, LPCSTR targetName) {
     // a name that is there and is no regular file (a pipe): not read.
     errorCode = hSource == HFILE_ERROR && openBuffer.nErrCode == ERROR_READ_FAULT
                     ? IDS_ERROR_READING
-                    : ReadCutHeader(hSource, &header);
+                    : ReadCheckedCutHeader(hSource, &header, NULL);
     picWidth = header.width;
     picHeight = header.height;
-    if (errorCode == 0)
-        errorCode = CheckCutHeader(&header);
     if (errorCode != 0)
         goto failed;
     InvalidateRect(hwndMain, NULL, TRUE);
