@@ -34,7 +34,7 @@ void Setup() {
     static const bool done = [] {
         zfuzz::StartPlatform();
         hInstance = zplatform::RegisterModule(&programResources);
-        LoadFixedTexts(hInstance);
+        LoadConversionTexts(hInstance);
         modeBModulus = 2;
         bitsPerPixel = 1;
         pixelsPerByte = 8;
