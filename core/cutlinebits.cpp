@@ -148,17 +148,19 @@ int16_t DecodeCutLineBits(LPBYTE destination, WORD pixelsSize, const BYTE* recor
     put.test.flip = map->invert ? 0xFFFF : 0;
 #endif
     while (r.left > 0) {
+        BYTE header = (BYTE)*r.in++;
+
+        r.left--;
 #if defined(__SSE2__)
         // A packet of 1 to 16 pixels well inside both bounds, run or
         // literal, without a branch between the two: both bit patterns are
         // made from one load and the header chooses.
-        BYTE header = (BYTE)*r.in;
         int32_t n = CutPacketPixels(header);
-        if (put.sixteens && (uint32_t)(n - 1) < 16 && r.left > 17 && r.room >= 16) {
-            uint32_t literal = SixteenBits(r.in + 1, &put.test);
-            uint32_t run = 0 - (uint32_t)put.bits[(BYTE)r.in[1]];
+        if (put.sixteens && (uint32_t)(n - 1) < 16 && r.left > 16 && r.room >= 16) {
+            uint32_t literal = SixteenBits(r.in, &put.test);
+            uint32_t run = 0 - (uint32_t)put.bits[(BYTE)*r.in];
             uint32_t isRun = 0 - (uint32_t)CutPacketIsRun(header);  // all ones for a run
-            int32_t consumed = 1 + CutPacketBytes(header);
+            int32_t consumed = CutPacketBytes(header);
 
             PutBits(&put.w, ((run & isRun) | (literal & ~isRun)) & LowBits(n), (int16_t)n);
             r.in += consumed;
@@ -167,7 +169,7 @@ int16_t DecodeCutLineBits(LPBYTE destination, WORD pixelsSize, const BYTE* recor
             continue;
         }
 #endif
-        if (!ReadCutPacket(&r, put))
+        if (!PutCutPacket(&r, header, put))
             break;
     }
     // The bits of the last word; the bits after the last pixel are 0.

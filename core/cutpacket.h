@@ -34,21 +34,19 @@ typedef struct tagCutPacketReader {
     int16_t end;
 } CutPacketReader;
 
-// Reads the next packet (reader->left must be above 0) and delivers its
-// pixels within both bounds: put.Run(value, m) for m copies of value,
-// put.Literal(at, m, readable) for the m pixels at `at`, of which readable
-// bytes (m or more) may be read. A packet that crosses either bound
-// delivers what lies within it, and the reading stops there. Returns TRUE
-// when the whole packet was delivered and reading may go on; FALSE at an
-// end byte (kept in reader->end), a full row, or a packet whose bytes are
-// missing.
+// Delivers the packet whose header has just been read (reader->in is past
+// it, and reader->left no longer counts it) within both bounds:
+// put.Run(value, m) for m copies of value, put.Literal(at, m, readable) for
+// the m pixels at `at`, of which readable bytes (m or more) may be read. A
+// packet that crosses either bound delivers what lies within it, and the
+// reading stops there. Returns TRUE when the whole packet was delivered and
+// reading may go on; FALSE at an end byte (kept in reader->end), a full
+// row, or a packet whose bytes are missing.
 template <class Put>
-static inline BOOL ReadCutPacket(CutPacketReader* reader, Put& put) {
-    BYTE header = (BYTE)*reader->in++;
+static inline BOOL PutCutPacket(CutPacketReader* reader, BYTE header, Put& put) {
     int32_t n = CutPacketPixels(header);
     int32_t m;
 
-    reader->left--;
     if (n == 0) {
         reader->end = header;
         return 0;
@@ -70,6 +68,16 @@ static inline BOOL ReadCutPacket(CutPacketReader* reader, Put& put) {
     }
     reader->room -= m;
     return m == n;
+}
+
+// Reads the next packet's header (reader->left must be above 0) and
+// delivers the packet as PutCutPacket does.
+template <class Put>
+static inline BOOL ReadCutPacket(CutPacketReader* reader, Put& put) {
+    BYTE header = (BYTE)*reader->in++;
+
+    reader->left--;
+    return PutCutPacket(reader, header, put);
 }
 
 #endif  // ZENDRY_CORE_CUTPACKET_H
