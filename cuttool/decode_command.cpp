@@ -121,8 +121,8 @@ int decodeCommand(const Invocation& call) {
         long level = 0;
         if (!ParseNumber(*levelOption, 0, kPngLevelMax, &level))
             return UsageError(call, "--level takes a number from 0 to " +
-                                        std::to_string(kPngLevelMax) + ", not '" +
-                                        *levelOption + "'");
+                                        std::to_string(kPngLevelMax) + ", not '" + *levelOption +
+                                        "'");
         png.level = static_cast<int>(level);
     }
     BatchInputs in;

@@ -99,8 +99,8 @@ void FilterRow(Filter filter, const uint8_t* raw, const uint8_t* above, int widt
         case kPaeth:
             out[0] = static_cast<uint8_t>(raw[0] - above[0]);
             for (size_t x = 1; x < n; x++)
-                out[x] = static_cast<uint8_t>(raw[x] - PaethPredictor(raw[x - 1], above[x],
-                                                                        above[x - 1]));
+                out[x] = static_cast<uint8_t>(raw[x] -
+                                              PaethPredictor(raw[x - 1], above[x], above[x - 1]));
             break;
     }
 }
@@ -489,8 +489,7 @@ struct PngWriter::Impl {
             sum = crc32(sum, data, static_cast<uInt>(size));
         uint8_t crc[4];
         PutBig32(crc, static_cast<uint32_t>(sum));
-        return Put(head, 8, error) && (size == 0 || Put(data, size, error)) &&
-               Put(crc, 4, error);
+        return Put(head, 8, error) && (size == 0 || Put(data, size, error)) && Put(crc, 4, error);
     }
 
     void StartWorkers(int count);
@@ -758,7 +757,8 @@ uint8_t* PngWriter::RowBuffer(std::string* error) {
         if (p.filling == nullptr)
             return nullptr;
     }
-    return p.filling->raw.get() + static_cast<size_t>(p.filling->rows) * static_cast<size_t>(p.width);
+    return p.filling->raw.get() +
+           static_cast<size_t>(p.filling->rows) * static_cast<size_t>(p.width);
 }
 
 bool PngWriter::PutRow(std::string* error) {
