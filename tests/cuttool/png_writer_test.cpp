@@ -187,31 +187,41 @@ bool InflateIdat(const std::string& bytes, int width, std::multiset<int>* filter
     return true;
 }
 
-// Each level on each picture: libpng reads back exactly its rows, zlib
-// inflates its one stream to the end, and one thread, several and more
-// than the picture has bands give the same bytes.
+// The picture written at the level on one thread and checked: libpng
+// reads back exactly its rows, zlib inflates its one stream to the end (the
+// filter types of its rows into *filters), and each of the thread counts
+// gives the same bytes.
+void CheckWrite(const Picture& p, const std::vector<std::vector<uint8_t>>& rows, int level,
+                const std::vector<int>& threadCounts, std::multiset<int>* filters) {
+    SCOPED_TRACE(std::string(p.name) + ", level " + std::to_string(level));
+    std::string error;
+    const std::string bytes = Write(p, {level, 1}, &error);
+    ASSERT_FALSE(bytes.empty()) << error;
+    std::vector<std::vector<uint8_t>> read;
+    ASSERT_TRUE(ReadPng(bytes, &read, &error)) << error;
+    EXPECT_TRUE(read == rows);
+    ASSERT_TRUE(InflateIdat(bytes, p.width, filters, &error)) << error;
+    EXPECT_EQ(filters->size(), rows.size());
+    for (int threads : threadCounts)
+        EXPECT_TRUE(Write(p, {level, threads}, &error) == bytes)
+            << threads << " threads made other bytes " << error;
+}
+
+// Each level on each picture, and on several threads wherever the picture
+// has bands to share.
 TEST(PngWriterTest, EveryLevelGivesThePicturesRowsWhateverTheThreads) {
     std::set<int> filtersSeen;
     for (const Picture& p : Pictures()) {
         const auto rows = Rows(p);
+        const bool threaded = PngWriter::WorkerThreads(p.width, p.height, 8) != 0;
         for (int level = 0; level <= cuttool::kPngLevelMax; level++) {
-            SCOPED_TRACE(std::string(p.name) + ", level " + std::to_string(level));
-            std::string error;
-            const std::string bytes = Write(p, {level, 1}, &error);
-            ASSERT_FALSE(bytes.empty()) << error;
-            std::vector<std::vector<uint8_t>> read;
-            ASSERT_TRUE(ReadPng(bytes, &read, &error)) << error;
-            EXPECT_TRUE(read == rows);
             std::multiset<int> filters;
-            ASSERT_TRUE(InflateIdat(bytes, p.width, &filters, &error)) << error;
-            EXPECT_EQ(filters.size(), rows.size());
+            CheckWrite(p, rows, level, threaded ? std::vector<int>{8} : std::vector<int>{},
+                       &filters);
             filtersSeen.insert(filters.begin(), filters.end());
             if (level <= 1) {
-                EXPECT_EQ(filters.count(0), rows.size()) << "rows filtered at level " << level;
-            }
-            if (PngWriter::WorkerThreads(p.width, p.height, 8) != 0) {
-                EXPECT_TRUE(Write(p, {level, 8}, &error) == bytes)
-                    << "threads made other bytes " << error;
+                EXPECT_EQ(filters.count(0), rows.size())
+                    << p.name << ": rows filtered at level " << level;
             }
         }
     }
@@ -233,18 +243,8 @@ TEST(PngWriterTest, ManyBandsPassThroughFewBuffersInOrder) {
     for (const Picture& p : cases) {
         const auto rows = Rows(p);
         for (int level : {1, 4}) {
-            SCOPED_TRACE(std::string(p.name) + ", level " + std::to_string(level));
-            std::string error;
-            const std::string bytes = Write(p, {level, 1}, &error);
-            ASSERT_FALSE(bytes.empty()) << error;
-            std::vector<std::vector<uint8_t>> read;
-            ASSERT_TRUE(ReadPng(bytes, &read, &error)) << error;
-            EXPECT_TRUE(read == rows);
             std::multiset<int> filters;
-            EXPECT_TRUE(InflateIdat(bytes, p.width, &filters, &error)) << error;
-            for (int threads : {2, 3, 8})
-                EXPECT_TRUE(Write(p, {level, threads}, &error) == bytes)
-                    << threads << " threads made other bytes " << error;
+            CheckWrite(p, rows, level, {2, 3, 8}, &filters);
         }
     }
 }
