@@ -28,7 +28,7 @@
 #include <deque>
 #include <mutex>
 #include <new>
-#include <system_error>
+#include <exception>
 #include <thread>
 #include <vector>
 
@@ -513,7 +513,7 @@ void PngWriter::Impl::StartWorkers(int count) {
     for (int i = 0; i < count; i++) {
         try {
             workers.emplace_back([this] { Work(); });
-        } catch (const std::system_error&) {
+        } catch (const std::exception&) {
             break;  // fewer workers make the same file
         }
     }
@@ -697,7 +697,8 @@ PngWriter::PngWriter(PngSink sink) : impl_(std::make_unique<Impl>()) {
 PngWriter::~PngWriter() = default;
 
 int PngWriter::RowsPerBand(int width) {
-    return static_cast<int>(std::max<size_t>(1, kBandBytes / static_cast<size_t>(width)));
+    return static_cast<int>(
+        std::max<size_t>(1, kBandBytes / static_cast<size_t>(std::max(width, 1))));
 }
 
 int PngWriter::WorkerThreads(int width, int height, int threads) {
@@ -710,6 +711,8 @@ int PngWriter::WorkerThreads(int width, int height, int threads) {
 
 bool PngWriter::Begin(int width, int height, const PngSettings& settings, std::string* error) {
     Impl& p = *impl_;
+    if (width < 1 || height < 1)
+        return p.Fail("cannot write the image (it has no pixels)", error);
     p.width = width;
     p.height = height;
     p.level = std::clamp(settings.level, 0, kPngLevelMax);

@@ -309,8 +309,8 @@ TEST(PngWriterTest, AFailedWriteEndsTheImageAtAnyPoint) {
     }
 }
 
-// A picture given up half-way (its source failed) or ended early or given
-// too many rows: the writer says so, or is simply dropped, its workers
+// A picture given up half-way (its source failed), ended early, given too
+// many rows or none: the writer says so, or is simply dropped, its workers
 // stopping with it.
 TEST(PngWriterTest, AnImageCutShortOrOverlongIsRefused) {
     const auto pictures = Pictures();
@@ -331,6 +331,10 @@ TEST(PngWriterTest, AnImageCutShortOrOverlongIsRefused) {
         ASSERT_TRUE(early.WriteRow(rows[0].data(), &error));
         EXPECT_FALSE(early.Finish(&error));
         EXPECT_EQ(error, "cannot write the image (rows missing)");
+
+        PngWriter empty(sink);
+        EXPECT_FALSE(empty.Begin(0, 5, {4, threads}, &error));
+        EXPECT_EQ(error, "cannot write the image (it has no pixels)");
 
         PngWriter overlong(sink);
         ASSERT_TRUE(overlong.Begin(p.width, 2, {4, threads}, &error));
