@@ -615,7 +615,7 @@ int RunBatch(const Invocation& call, const std::vector<BatchItem>& items,
     }
 
     Accounts accounts(call, items, chosen.size(), reportFd, settings.report, run);
-    size_t workers = std::min(settings.jobs, chosen.size());
+    size_t workers = BatchWorkers(settings, items.size());
     int stoppedBy = 0;
     if (workers <= 1 ||
         !ConvertInWorkers(items, chosen, settings, convert, workers, &accounts, &stoppedBy))
@@ -639,6 +639,13 @@ int RunBatch(const Invocation& call, const std::vector<BatchItem>& items,
         raise(stoppedBy);
     }
     return status;
+}
+
+size_t BatchWorkers(const BatchSettings& settings, size_t items) {
+    const auto first = static_cast<size_t>(settings.shardIndex);
+    const auto step = static_cast<size_t>(settings.shardCount);
+    const size_t share = items > first ? (items - first + step - 1) / step : 0;
+    return std::min(settings.jobs, share);
 }
 
 std::string ReportLine(const BatchItem& item, const BatchOutcome& outcome,
