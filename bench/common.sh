@@ -21,3 +21,15 @@ bench_start() {
     trap 'rm -rf "$work"' EXIT
     cd "$work"
 }
+
+# The path, without extension, of a new result of the benchmark NAME:
+# RESULTS_DIR (default bench/results) / NAME-UTC time-commit. A script
+# writes its summary there as .txt and its figures as .json.
+bench_results() {
+    local dir=${RESULTS_DIR:-$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/results}
+    local commit
+    commit=$(git -C "$(dirname "${BASH_SOURCE[0]}")" describe --always --dirty 2>/dev/null ||
+        echo unknown)
+    mkdir -p "$dir"
+    echo "$dir/$1-$(date -u +%Y%m%dT%H%M%SZ)-$commit"
+}

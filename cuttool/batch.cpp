@@ -99,7 +99,7 @@ int RunBatch(const Invocation& call, const std::vector<BatchItem>& items,
 
     Accounts accounts(call, items, chosen.size(), reportFd, settings.report, run);
     auto take = [&accounts](const Finished& f) { accounts.Take(f); };
-    size_t workers = std::min(settings.jobs, chosen.size());
+    size_t workers = BatchWorkers(settings, items.size());
     int stoppedBy = 0;
     if (workers <= 1 ||
         !ConvertInWorkers(items, chosen, settings, convert, workers, take, &stoppedBy))

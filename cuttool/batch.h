@@ -120,6 +120,11 @@ std::string LastComponent(const std::string& name);
 int RunBatch(const Invocation& call, const std::vector<BatchItem>& items,
              const BatchSettings& settings, const BatchConvert& convert);
 
+// The worker processes RunBatch runs for so many items under settings: one
+// for each item of this run's share, at most settings.jobs. A conversion
+// that could use several threads shares the CPUs among them.
+size_t BatchWorkers(const BatchSettings& settings, size_t items);
+
 // The report's line for one input, ended by a newline: a JSON object of the
 // item's source and target, the outcome's status, the message, the
 // picture's width and height, the output's bytes (null for -1 and unknown

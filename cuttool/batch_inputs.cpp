@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -162,6 +163,13 @@ std::vector<size_t> ShareOf(size_t count, const BatchSettings& settings) {
          i += static_cast<size_t>(settings.shardCount))
         chosen.push_back(i);
     return chosen;
+}
+
+size_t BatchWorkers(const BatchSettings& settings, size_t items) {
+    const auto first = static_cast<size_t>(settings.shardIndex);
+    const auto step = static_cast<size_t>(settings.shardCount);
+    const size_t share = items > first ? (items - first + step - 1) / step : 0;
+    return std::min(settings.jobs, share);
 }
 
 }  // namespace cuttool
