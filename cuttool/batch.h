@@ -3,10 +3,13 @@
 // takes, the worker processes, the progress line on a terminal and the
 // report of one JSON line per input.
 //
-// The conversions run in worker processes, forked before any Qt object
-// exists, because the converter works on program-wide state; the parent
-// alone prints messages, draws the progress line and writes the report, one
-// line as each input finishes.
+// The conversions run in worker processes, because the converter works on
+// program-wide state (one conversion at a time in a process); cuttool runs
+// on the console driver, with no Qt and no window, so a worker is a plain
+// fork of the parent. The parent alone prints messages, draws the progress
+// line and writes the report, one line as each input finishes. The parts
+// of a run are in batch.cpp, batch_inputs.cpp, batch_workers.cpp,
+// batch_progress.cpp and batch_report.cpp (batch_run.h).
 #ifndef ZENDRY_CUTTOOL_BATCH_H
 #define ZENDRY_CUTTOOL_BATCH_H
 

@@ -5,6 +5,7 @@
 // on standard error and ends with status 1, never aborting.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -19,8 +20,11 @@ struct Outcome {
 };
 
 // Runs `program` under `env` (arguments of env(1)), for 20 seconds at most.
+// Its standard error goes to a file of this process's own, since the tests
+// of this program (and of other builds) run at the same time.
 Outcome Start(const std::string& env, const std::string& program) {
-    const std::string err = testing::TempDir() + "outside-stderr.txt";
+    const std::string err =
+        testing::TempDir() + "outside-stderr-" + std::to_string(getpid()) + ".txt";
     std::string command = "env " + env + " timeout 20 '" + program + "' somefile 2>'" + err + "'";
     Outcome o;
     FILE* p = popen(command.c_str(), "r");
