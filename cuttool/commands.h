@@ -23,7 +23,7 @@
     X(info, "FILE...", "show the size and rows of CUT files")                                  \
     X(decode, "[--format png|pgm] IN.CUT OUT | [--format png|pgm] --output-dir DIR IN.CUT...", \
       "write CUT files as grey-level images")                                                  \
-    X(encode, "IN OUT.CUT", "write a PNG or PGM image as a CUT file")                          \
+    X(encode, "[--raw] IN OUT.CUT", "write a PNG image or portable map as a CUT file")         \
     X(sample, "[--width W] [--height H] OUT.CUT", "write a sample picture as a CUT file")      \
     X(tiff, "[--mode A|B|C] IN.CUT [OUT.TIF] | [--mode A|B|C] --output-dir DIR IN.CUT...",     \
       "convert CUT files to TIFF files as the converter does")                                 \

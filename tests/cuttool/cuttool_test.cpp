@@ -197,7 +197,10 @@ TEST_F(CuttoolTest, CommandLineUsage) {
          2,
          "",
          "--level is for PNG images only"},
-        {{"encode", "a.bmp", "b.cut"}, 2, "", "IN must be a .png or .pgm image"},
+        {{"encode", "a.bmp", "b.cut"},
+         2,
+         "",
+         "IN must be a PNG image or a portable map (.png, .pbm, .pgm, .ppm or .pnm)"},
         {{"sample", "--width", "0", "s.cut"}, 2, "", "--width must be a number from 1 to 2560"},
         {{"sample", "--height=40000", "s.cut"}, 2, "", "--height must be"},
         {{"sample", "--depth", "3", "s.cut"}, 2, "", "unknown option '--depth'"},
@@ -260,9 +263,16 @@ TEST_F(CuttoolTest, EncodeWritesTheProgramsBytes) {
     }
 }
 
-// The values of an indexed image are its palette indices, of a colour image
-// its luminance, of a one-bit image 0 and 1.
-TEST_F(CuttoolTest, EncodeTakesIndicesOrLuminance) {
+// The ITU-R BT.601 luma of an 8-bit colour, rounded: the grey level a colour
+// input gives.
+int Luma(int r, int g, int b) {
+    return static_cast<int>(std::lround(0.299 * r + 0.587 * g + 0.114 * b));
+}
+
+// The values of a colour or indexed image are the luma of its colours, of a
+// one-bit image 0 for black and 255 for white; --raw keeps the palette
+// indices and the one-bit image's 0 and 1.
+TEST_F(CuttoolTest, EncodeTakesGreyLevelsOrLuma) {
     QImage indexed(3, 1, QImage::Format_Indexed8);
     indexed.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0), qRgb(255, 0, 0)});
     indexed.setPixel(0, 0, 2);
@@ -285,15 +295,19 @@ TEST_F(CuttoolTest, EncodeTakesIndicesOrLuminance) {
 
     struct {
         const char* in;
+        bool raw;
         std::string pixels;
     } cases[] = {
-        {"indexed.png", Bytes({2, 0, 1})},
-        {"colour.png", Bytes({qGray(255, 0, 0), qGray(0, 255, 0), qGray(10, 20, 200)})},
-        {"mono.png", Bytes({1, 0, 1})},
+        {"indexed.png", false, Bytes({Luma(255, 0, 0), 255, 0})},
+        {"indexed.png", true, Bytes({2, 0, 1})},
+        {"colour.png", false, Bytes({Luma(255, 0, 0), Luma(0, 255, 0), Luma(10, 20, 200)})},
+        {"mono.png", false, Bytes({255, 0, 255})},
+        {"mono.png", true, Bytes({1, 0, 1})},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.in);
-        Result r = Run({"encode", c.in, "out.cut"});
+        SCOPED_TRACE(std::string(c.in) + (c.raw ? " --raw" : ""));
+        Result r =
+            c.raw ? Run({"encode", "--raw", c.in, "out.cut"}) : Run({"encode", c.in, "out.cut"});
         ASSERT_EQ(r.status, 0) << r.err;
         std::string literal = Bytes({0x03}) + c.pixels + Bytes({0x00});
         EXPECT_EQ(ReadFile(Path("out.cut")), Cut(3, 1, {literal}));
@@ -1160,46 +1174,64 @@ std::string PngBytes(int width, int height, int colorType, int bitDepth, bool in
     return bytes;
 }
 
-// Every kind of PNG and portable map gives the values the tool stores:
-// indices and grey levels as they are (packed samples unscaled), 16-bit
-// samples and samples of another maximum rounded to 8 bits, colour as
-// luminance with the alpha ignored, portable bitmaps as 0 and 1.
+// Every kind of PNG and portable map gives the values the tool stores, its
+// samples scaled as its format defines them: black 0 and white 255 at any
+// depth (a PBM's 1 is black, a one-bit grey PNG's 1 white), samples of
+// another maximum scaled to 0 to 255, colour as its luma with the alpha
+// ignored. Under --raw, each sample of at most 8 bits as the file holds it
+// (palette indices, a PBM's bits); an image of 16-bit or colour samples has
+// no raw byte per pixel and is refused. A portable map of any kind is taken
+// under any of the portable maps' names, and on standard input.
 TEST_F(CuttoolTest, EncodeReadsEveryKindOfImageRowByRow) {
-    const int red = qGray(255, 0, 0), green = qGray(0, 255, 0), blue = qGray(10, 20, 200);
+    const int red = Luma(255, 0, 0), green = Luma(0, 255, 0), blue = Luma(10, 20, 200);
+    const std::string refused;  // a raw value no byte can hold
+    const std::string p6 = "P6\n3 1\n255\n" + Bytes({255, 0, 0, 0, 255, 0, 10, 20, 200});
     struct {
         const char* name;
         std::string bytes;
         std::string values;  // one row of three pixels
+        std::string raw;     // the same under --raw
     } cases[] = {
-        {"p5.pgm", "P5\n3 1\n255\n" + Bytes({10, 200, 30}), Bytes({10, 200, 30})},
-        {"p5max15.pgm", "P5\n# made by hand\n3 1\n15\n" + Bytes({0, 15, 7}), Bytes({0, 255, 119})},
+        {"p5.pgm", "P5\n3 1\n255\n" + Bytes({10, 200, 30}), Bytes({10, 200, 30}),
+         Bytes({10, 200, 30})},
+        {"p5max15.pgm", "P5\n# made by hand\n3 1\n15\n" + Bytes({0, 15, 7}), Bytes({0, 255, 119}),
+         Bytes({0, 15, 7})},
         {"p5wide.pgm", "P5 3 1 65535\n" + Bytes({0, 0, 0xFF, 0xFF, 0x80, 0x00}),
-         Bytes({0, 255, 128})},
-        {"p2.pgm", "P2\n3 1\n255\n 5 250\n# a comment\n 6\n", Bytes({5, 250, 6})},
-        {"p4.pgm", "P4\n3 1\n" + Bytes({0xA0}), Bytes({1, 0, 1})},
-        {"p1.pgm", "P1\n3 1\n101\n", Bytes({1, 0, 1})},
-        {"p6.pgm", "P6\n3 1\n255\n" + Bytes({255, 0, 0, 0, 255, 0, 10, 20, 200}),
-         Bytes({red, green, blue})},
+         Bytes({0, 255, 128}), refused},
+        {"p2.pgm", "P2\n3 1\n255\n 5 250\n# a comment\n 6\n", Bytes({5, 250, 6}),
+         Bytes({5, 250, 6})},
+        {"p4.pbm", "P4\n3 1\n" + Bytes({0xA0}), Bytes({0, 255, 0}), Bytes({1, 0, 1})},
+        {"p1.pbm", "P1\n3 1\n101\n", Bytes({0, 255, 0}), Bytes({1, 0, 1})},
+        {"p6.ppm", p6, Bytes({red, green, blue}), refused},
+        {"p3.ppm", "P3\n3 1\n15\n15 0 0  0 15 0  0 0 0\n", Bytes({red, green, 0}), refused},
+        {"p6.pnm", p6, Bytes({red, green, blue}), refused},
+        {"p4.pnm", "P4\n3 1\n" + Bytes({0x40}), Bytes({255, 0, 255}), Bytes({0, 1, 0})},
+        {"P5.PNM", "P5\n3 1\n3\n" + Bytes({3, 1, 0}), Bytes({255, 85, 0}), Bytes({3, 1, 0})},
         {"grey16.png",
          PngBytes(3, 1, PNG_COLOR_TYPE_GRAY, 16, false, {Bytes({0, 0, 0xFF, 0xFF, 0x80, 0x00})}),
-         Bytes({0, 255, 128})},
+         Bytes({0, 255, 128}), refused},
+        {"grey1.png", PngBytes(3, 1, PNG_COLOR_TYPE_GRAY, 1, false, {Bytes({0xA0})}),
+         Bytes({255, 0, 255}), Bytes({1, 0, 1})},
         {"grey2.png", PngBytes(3, 1, PNG_COLOR_TYPE_GRAY, 2, false, {Bytes({0xC8})}),
-         Bytes({3, 0, 2})},
+         Bytes({255, 0, 170}), Bytes({3, 0, 2})},
+        {"grey4.png", PngBytes(3, 1, PNG_COLOR_TYPE_GRAY, 4, false, {Bytes({0xF0, 0x70})}),
+         Bytes({255, 0, 119}), Bytes({15, 0, 7})},
+        // Palette entry i is (16 i, 255 - i, 7).
         {"palette4.png",
          PngBytes(3, 1, PNG_COLOR_TYPE_PALETTE, 4, false, {Bytes({0x92, 0xF0})}, 16),
-         Bytes({9, 2, 15})},
+         Bytes({Luma(144, 246, 7), Luma(32, 253, 7), Luma(240, 240, 7)}), Bytes({9, 2, 15})},
         {"greyalpha.png",
          PngBytes(3, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, {Bytes({40, 0, 41, 255, 42, 7})}),
-         Bytes({40, 41, 42})},
+         Bytes({40, 41, 42}), Bytes({40, 41, 42})},
         {"rgba.png",
          PngBytes(3, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, false,
                   {Bytes({255, 0, 0, 0, 0, 255, 0, 128, 10, 20, 200, 255})}),
-         Bytes({red, green, blue})},
+         Bytes({red, green, blue}), refused},
         {"rgb16.png",
          PngBytes(
              3, 1, PNG_COLOR_TYPE_RGB, 16, false,
              {Bytes({0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0, 0, 10, 10, 20, 20, 200, 200})}),
-         Bytes({red, green, blue})},
+         Bytes({red, green, blue}), refused},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1208,6 +1240,23 @@ TEST_F(CuttoolTest, EncodeReadsEveryKindOfImageRowByRow) {
         Result r = Run({"encode", c.name, "out.cut"});
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(ReadFile(Path("out.cut")), Cut(3, 1, {Bytes({0x03}) + c.values + Bytes({0x00})}));
+        // The same bytes on standard input.
+        r = Shell(std::string("cat ") + c.name + " | cuttool encode - piped.cut");
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(ReadFile(Path("piped.cut")), ReadFile(Path("out.cut")));
+
+        fs::remove(Path("raw.cut"));
+        r = Run({"encode", "--raw", c.name, "raw.cut"});
+        if (c.raw.empty()) {
+            EXPECT_EQ(r.status, 1);
+            EXPECT_NE(r.err.find(std::string("cuttool: ") + c.name + ": --raw"), std::string::npos)
+                << r.err;
+            EXPECT_FALSE(fs::exists(Path("raw.cut")));
+        } else {
+            ASSERT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(ReadFile(Path("raw.cut")),
+                      Cut(3, 1, {Bytes({0x03}) + c.raw + Bytes({0x00})}));
+        }
     }
 
     // An interlaced PNG is read whole before its first row is written.
@@ -1221,13 +1270,13 @@ TEST_F(CuttoolTest, EncodeReadsEveryKindOfImageRowByRow) {
     EXPECT_EQ(ReadFile(Path("out.cut")), Cut(3, 3, records));
 
     // From a pipe, a portable map and a PNG alike.
-    WriteFile("p5.pgm", "P5\n3 1\n255\n" + Bytes({10, 200, 30}));
-    r = Shell("cat p5.pgm | cuttool encode - piped.cut");
+    WriteFile("p4.pbm", "P4\n3 1\n" + Bytes({0xA0}));
+    r = Shell("cat p4.pbm | cuttool encode - piped.cut");
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(ReadFile(Path("piped.cut")), Cut(3, 1, {Bytes({0x03, 10, 200, 30, 0x00})}));
+    EXPECT_EQ(ReadFile(Path("piped.cut")), Cut(3, 1, {Bytes({0x03, 0, 255, 0, 0x00})}));
     r = Shell("cat grey2.png | cuttool encode - piped.cut");
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(ReadFile(Path("piped.cut")), Cut(3, 1, {Bytes({0x03, 3, 0, 2, 0x00})}));
+    EXPECT_EQ(ReadFile(Path("piped.cut")), Cut(3, 1, {Bytes({0x03, 255, 0, 170, 0x00})}));
 }
 
 // An image that ends early or is damaged after its header fails the

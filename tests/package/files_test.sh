@@ -61,6 +61,7 @@ completion)
         "cuttool th|thumbnail||tiff"
         "cuttool tiff --m|--mode||--output-dir"
         "cuttool tiff --mode |A|B|C|"
+        "cuttool encode --|--raw|--cut-rows|--help||--mode"
         "cuttool decode --format p|png|pgm|"
         "cuttool thumbnail -|-s|--size|--help||--mode"
         "cuttool thumbnail -s |||my pic.cut"
