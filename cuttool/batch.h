@@ -62,7 +62,10 @@ using BatchConvert = std::function<BatchOutcome(const BatchItem&)>;
     "                     skipped), message, width, height, bytes of the output,\n" \
     "                     milliseconds, and run: the run's id, its UTC start and\n" \
     "                     process, YYYY-MM-DDTHH:MM:SSZ-PID, the same on each of\n" \
-    "                     its lines; an existing FILE is appended to\n"
+    "                     its lines; an existing FILE is appended to\n"             \
+    "  --parents          make the --output-dir directory, and those above it,\n"   \
+    "                     when it is not there (without it, a missing directory\n"  \
+    "                     is a usage error, said before any input is read)\n"
 
 struct BatchSettings {
     size_t jobs = 1;            // worker processes at most
@@ -83,6 +86,7 @@ struct BatchInputs {
     BatchSettings settings;
     std::vector<std::string> names;          // the operands, then the names of --files-from
     const std::string* outputDir = nullptr;  // --output-dir, or nullptr
+    bool parents = false;                    // --parents: make the directory when it is not there
     bool listed = false;                     // --files-from was given
 };
 
@@ -103,10 +107,13 @@ bool SplitNameList(const std::string& bytes, bool nulSeparated, std::vector<std:
 // name outputName gives for it (a last component, "" when there is none).
 // A usage error, reported, when no CUT file is given (an empty list is
 // nothing to do), an input has no output name or two would be written under
-// one name (without regard to case).
-bool OutputDirItems(const Invocation& call, const BatchInputs& in,
-                    const std::function<std::string(const std::string&)>& outputName,
-                    std::vector<BatchItem>* items);
+// one name (without regard to case); then, once the items are known, when
+// the directory is not there (made, with those above it, for --parents) or
+// is not a directory. kExitOk; kExitUsage; kExitFailed when --parents
+// cannot make it. Each is said in one message, before any input is read.
+int OutputDirItems(const Invocation& call, const BatchInputs& in,
+                   const std::function<std::string(const std::string&)>& outputName,
+                   std::vector<BatchItem>* items);
 
 // The last component of a name, after its last '/' or '\'.
 std::string LastComponent(const std::string& name);

@@ -131,11 +131,7 @@ int decodeCommand(const Invocation& call) {
         return status;
 
     std::vector<BatchItem> items;
-    if (in.outputDir != nullptr) {
-        auto name = [format](const std::string& source) { return ImageName(source, format); };
-        if (!OutputDirItems(call, in, name, &items))
-            return kExitUsage;
-    } else {
+    if (in.outputDir == nullptr) {
         if (in.names.size() != 2)
             return UsageError(call, "needs IN.CUT and OUT");
         const std::string& out = in.names[1];
@@ -147,6 +143,12 @@ int decodeCommand(const Invocation& call) {
     }
     if (levelOption != nullptr && format != ImageFormat::Png)
         return UsageError(call, "--level is for PNG images only");
+    if (in.outputDir != nullptr) {
+        auto name = [format](const std::string& source) { return ImageName(source, format); };
+        status = OutputDirItems(call, in, name, &items);
+        if (status != kExitOk)
+            return status;
+    }
     // The CPUs are shared among the files converted at once: a large
     // picture alone has them all, a batch that fills them one each.
     const size_t workers = std::max<size_t>(1, BatchWorkers(in.settings, items.size()));

@@ -162,8 +162,9 @@ int tiffCommand(const Invocation& call) {
     std::vector<BatchItem> items;
     if (in.outputDir != nullptr) {
         auto name = [](const std::string& source) { return LastComponent(ProposedTarget(source)); };
-        if (!OutputDirItems(call, in, name, &items))
-            return kExitUsage;
+        status = OutputDirItems(call, in, name, &items);
+        if (status != kExitOk)
+            return status;
     } else {
         if (in.names.empty() || in.names.size() > 2)
             return UsageError(call, "give IN.CUT and at most one OUT.TIF (or --output-dir)");

@@ -1403,6 +1403,57 @@ TEST_F(CuttoolTest, DecodeConvertsManyFilesIntoADirectory) {
     EXPECT_EQ(GreyRows(pgm), std::vector<std::string>(4, std::string(33, 30)));
 }
 
+// An output directory that is not there is said once, before any input is
+// touched, as a usage error; --parents makes it and the directories above
+// it. A name in the way that is no directory is said once too.
+TEST_F(CuttoolTest, AMissingOutputDirectoryIsSaidOnce) {
+    std::vector<std::string> inputs;
+    for (int i = 0; i < 5; i++) {
+        inputs.push_back("p" + std::to_string(i) + ".cut");
+        WriteFile(inputs.back(), FlatCut(9, 2, 40 + i));
+    }
+    WriteFile("file", "not a directory");
+    struct {
+        const char* command;
+        const char* dir;
+        const char* err;
+    } cases[] = {
+        {"tiff", "missing",
+         "cuttool: tiff: the output directory 'missing' does not exist (--parents creates it)\n"},
+        {"decode", "missing/deeper",
+         "cuttool: decode: the output directory 'missing/deeper' does not exist (--parents "
+         "creates it)\n"},
+        {"tiff", "file", "cuttool: tiff: the output directory 'file' is not a directory\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " " + c.dir);
+        const std::set<std::string> before = AllEntries();
+        std::vector<std::string> args = {c.command, "--report", "r.json", "--output-dir", c.dir};
+        args.insert(args.end(), inputs.begin(), inputs.end());
+        Result r = Run(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(AllEntries(), before);  // not even the report
+    }
+
+    // --parents: the directory and those above it made, every input in it.
+    Result r = Run({"tiff", "--parents", "--output-dir", "made/a\\b", "p0.cut", "p1.cut"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(EntriesOf(Path("made/a/b")), (std::set<std::string>{"p0.TIF", "p1.TIF"}));
+    r = Run({"decode", "--parents", "--output-dir", "made/a/b", "p2.cut"});  // there already
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::exists(Path("made/a/b/p2.png")));
+    r = Run({"decode", "--parents", "--output-dir", "file/sub", "p2.cut"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.find("cuttool: decode: cannot make the output directory 'file/sub' ("), 0u)
+        << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    r = Run({"tiff", "--parents", "p2.cut", "x.tif"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("cuttool: tiff: --parents goes with --output-dir"), std::string::npos)
+        << r.err;
+}
+
 // The inputs come from the operands and then a list (by line, or by NUL
 // from standard input); the report has one JSON line per input, whatever
 // bytes its names hold.
@@ -1478,6 +1529,7 @@ TEST_F(CuttoolTest, ListsAndTheReport) {
     // An empty list is nothing to do; a report that cannot be written
     // stops the run before it converts anything.
     WriteFile("empty", "");
+    fs::create_directory(Path("out2"));
     EXPECT_EQ(Run({"decode", "--output-dir", "out2", "--files-from", "empty"}).status, 0);
     r = Run({"decode", "--report", "nodir/r.json", "a.cut", "a2.png"});
     EXPECT_EQ(r.status, 1);

@@ -130,7 +130,7 @@ int FuzzLists(const uint8_t* data, size_t size) {
     const std::string list = zfuzz::WriteScratchFile("list", data + 1, size - 1);
     const std::string dir = zfuzz::ScratchDirectory() + "/out";
 
-    cuttool::Invocation call{decode, {"--output-dir", dir, "--files-from", list}};
+    cuttool::Invocation call{decode, {"--output-dir", dir, "--parents", "--files-from", list}};
     if (nulSeparated)
         call.args.push_back("-0");
     cuttool::Arguments args;
@@ -143,7 +143,8 @@ int FuzzLists(const uint8_t* data, size_t size) {
         Check(cuttool::ParseBatchArguments(call, {}, &args));
         status = cuttool::ReadBatchInputs(call, args, &in);
         if (status == cuttool::kExitOk)
-            itemsMade = cuttool::OutputDirItems(call, in, cuttool::LastComponent, &items);
+            itemsMade = cuttool::OutputDirItems(call, in, cuttool::LastComponent, &items) ==
+                        cuttool::kExitOk;
     }
     const char separator = nulSeparated ? '\0' : '\n';
     if (!nulSeparated && bytes.find('\0') != std::string::npos) {
