@@ -139,7 +139,8 @@ fi
 cd "$work" || exit 1
 [ "$(command -v zendry-tiff)" = /usr/bin/zendry-tiff ] || fail "zendry-tiff is not on PATH"
 out=$(env -u DISPLAY zendry-tiff --version) || fail "zendry-tiff --version: status $?"
-[ "$out" = "Zendry TIFF File Utility $version" ] || fail "zendry-tiff --version: '$out'"
+[ "$out" = "Zendry Cut File Utilities $version"$'\n'"Zendry TIFF File Utility Version 1.04" ] ||
+    fail "zendry-tiff --version: '$out'"
 for program in zendry-cut zendry-tiff; do
     env -u DISPLAY "$program" --help | grep -q "^Usage: $program" || fail "$program --help"
 done
