@@ -46,7 +46,7 @@ class Accounts {
             WriteReportLine(f, item, problem);
         progress_.Count(o.status);
     }
-    void Finish() { progress_.Interrupt(); }
+    void Finish() { progress_.Finish(); }
     int Status() const { return status_; }
 
   private:

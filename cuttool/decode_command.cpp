@@ -31,8 +31,8 @@ const char decodeHelp[] =
     "                     every level gives the same pixels\n"
     "  --output-dir DIR   decode every IN.CUT into DIR under its own name with\n"
     "                     its extension replaced (PIC.CUT becomes PIC.png), many\n"
-    "                     files in parallel, with a progress line when standard\n"
-    "                     error is a terminal\n" CUTTOOL_BATCH_HELP;
+    "                     files in parallel, with a progress line and at the\n"
+    "                     end a summary when standard error is a terminal\n" CUTTOOL_BATCH_HELP;
 
 namespace {
 

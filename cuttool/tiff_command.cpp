@@ -30,10 +30,11 @@ const char tiffHelp[] =
     "\n"
     "Without OUT.TIF the output is the proposed name beside the source: the\n"
     "source's own extension replaced by .TIF (a dot in a directory stays). Many\n"
-    "files are converted in parallel, with a progress line when standard error is\n"
-    "a terminal. A file is written beside its name and renamed into place only\n"
-    "when the whole conversion succeeded. A header of no rows, or a width outside\n"
-    "1 to 2560, is not a picture and is refused.\n" CUTTOOL_BATCH_HELP;
+    "files are converted in parallel, with a progress line and at the end a\n"
+    "summary when standard error is a terminal. A file is written beside its\n"
+    "name and renamed into place only when the whole conversion succeeded. A\n"
+    "header of no rows, or a width outside 1 to 2560, is not a picture and is\n"
+    "refused.\n" CUTTOOL_BATCH_HELP;
 
 namespace {
 

@@ -1871,4 +1871,14 @@ TEST_F(CuttoolTest, TheProgressLineOnATerminal) {
     EXPECT_NE(tty.find("cuttool decode: 3 of 3 files, 1 skipped, 1 failed\r\033[K"),
               std::string::npos)
         << tty;
+    // Once the batch is done, a summary that stays on the screen: the last
+    // line, ended by a newline.
+    EXPECT_TRUE(std::regex_search(
+        tty, std::regex("\r\033\\[Kcuttool decode: 3 files: 1 converted, 1 failed, 1 skipped, "
+                        "[0-9]+\\.[0-9] s\r\n$")))
+        << tty;
+    // Without a terminal there is neither.
+    r = Run({"decode", "--jobs", "1", "--skip-existing", "--output-dir", "out", "a.cut", "b.cut"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
 }
