@@ -50,4 +50,9 @@ int16_t DecodeCutLine(LPSTR pixels, WORD pixelsSize, LPSTR record, WORD recordLe
 // 0x80 when pixels were dropped.
 WORD EncodeCutLine(LPSTR record, WORD recordCapacity, LPSTR pixels, int16_t pixelCount);
 
+// The same encoding pixel by pixel, in one plain pass: what EncodeCutLine
+// does for short rows and for the last packets before the capacity stop,
+// and the reference its faster way through a row is tested against.
+WORD EncodeCutLinePlain(LPSTR record, WORD recordCapacity, LPSTR pixels, int16_t pixelCount);
+
 #endif  // ZENDRY_CORE_CUTCODEC_H
