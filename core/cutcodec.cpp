@@ -519,30 +519,43 @@ static void EncodeMasked(void) {
     // capacity check: a literal adds at most its header and 127 pixels.
     LPSTR safe = Offset(start, (int32_t)cutLine.recordSize - 2 - (CUT_PACKET_MAX + 1));
     uint64_t first[MASK_WORDS];
-    uint64_t bits;  // the word of first[] that holds the next mark after s, without those up to s
-    int32_t base = 0;  // the pixel of that word's bit 0
-    int32_t s = 0;     // the pixel that opens the next packet
-    int32_t next;      // the first pixel after s that begins a run
+    // The word of marks the walk is in, kept in registers: a packet rarely
+    // leaves its word, and a load on the way from one packet to the next
+    // would make every packet wait for it.
+    int32_t w = 0;
+    int32_t base = 0;  // the pixel of bit 0 of word w
+    uint64_t word;     // first[w]
+    uint64_t thirds;   // the pixels of word w that are the third of equal pixels
+    uint64_t bits;     // word without the marks up to s
+    uint64_t found;
+    int32_t s = 0;  // the pixel that opens the next packet
+    int32_t next;   // the first pixel after s that begins a run
     int32_t n;
-    int32_t to;  // the last pixel the literal may take
+    int32_t to;  // the last pixel a literal may take
     int32_t t;
 
     MarkRuns(pixels, count, first);
-    bits = first[0] & ~UINT64_C(1);
+    word = first[0];
+    thirds = ThirdPixels(first, 0);
+    bits = word & ~UINT64_C(1);
     while (s < count) {
         if (out >= safe)
             break;
-        while (bits == 0) {
-            base += 64;
-            bits = first[base >> 6];
+        if (bits == 0) {
+            do
+                bits = first[++w];
+            while (bits == 0);
+            word = bits;
+            thirds = ThirdPixels(first, w);
+            base = 64 * w;
         }
         next = base + __builtin_ctzll(bits);
         n = next - s;
         if ((uint32_t)(n - 2) <= CUT_PACKET_MAX - 2) {
             // A run of 2 to 127 pixels ends where the next run begins,
             // whose mark is the lowest of `bits`: dropping it goes on to
-            // the run after. Runs that follow one another in the same word
-            // of marks are taken in this loop.
+            // the run after. Runs that follow one another in the word are
+            // taken in this loop.
             do {
                 out[0] = (char)(0x80 + n);
                 out[1] = pixels[s];
@@ -566,12 +579,22 @@ static void EncodeMasked(void) {
             s += CUT_PACKET_MAX;
             continue;
         }
+        // A literal opens at s (s + 1 begins a run, so it is in word w). Its
+        // second pixel differs from its first, so the first third equal
+        // pixel can come no sooner than s + 3; that one and the two before
+        // it open the next packet, as a run.
         to = count - 1 - s < CUT_PACKET_MAX - 1 ? count - 1 : s + CUT_PACKET_MAX - 1;
-        // The literal's second pixel differs from its first, so the first
-        // third equal pixel can come no sooner than s + 3.
         n = to - s + 1;
-        if (to >= s + 3 && (t = NextThird(first, s + 3, to)) <= to)
-            n = t - 2 - s;
+        if (to >= s + 3) {
+            t = s + 3 - base;
+            found = t < 64 ? thirds & ~UINT64_C(0) << t : 0;
+            if (found != 0)
+                t = base + __builtin_ctzll(found);
+            else
+                t = NextThird(first, s + 3, to);
+            if (t <= to)
+                n = t - 2 - s;
+        }
         out[0] = (char)n;
         if (n <= SHORT_PACKET && count - s >= SHORT_PACKET) {
             // A short literal is moved as 32 bytes, whatever its length:
@@ -588,8 +611,13 @@ static void EncodeMasked(void) {
         }
         out += 1 + n;
         s += n;
-        base = s & ~63;
-        bits = first[s >> 6] & ~UINT64_C(1) << (s & 63);
+        if (s - base >= 64) {
+            w = s >> 6;
+            base = 64 * w;
+            word = first[w];
+            thirds = ThirdPixels(first, w);
+        }
+        bits = word & ~UINT64_C(1) << (s - base);
     }
     if (s < count) {
         EncodePlain(pixels + s, out);
