@@ -555,7 +555,8 @@ static void EncodeMasked(void) {
             // A run of 2 to 127 pixels ends where the next run begins,
             // whose mark is the lowest of `bits`: dropping it goes on to
             // the run after. Runs that follow one another in the word are
-            // taken in this loop.
+            // taken in this loop (within a word, a run is shorter than a
+            // packet).
             do {
                 out[0] = (char)(0x80 + n);
                 out[1] = pixels[s];
@@ -566,7 +567,7 @@ static void EncodeMasked(void) {
                     break;
                 next = base + __builtin_ctzll(bits);
                 n = next - s;
-            } while ((uint32_t)(n - 2) <= CUT_PACKET_MAX - 2 && out < safe);
+            } while (n >= 2 && out < safe);
             continue;
         }
         if (n > CUT_PACKET_MAX) {
