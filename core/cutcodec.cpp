@@ -664,3 +664,20 @@ WORD EncodeCutLinePlain(LPSTR record, WORD recordCapacity, LPSTR pixels, int16_t
     EncodePlain(pixels, record);
     return (WORD)Distance(record, cutLine.record);
 }
+
+BOOL CutLineSurelyFits(LPCSTR pixels, int16_t pixelCount, WORD recordCapacity) {
+    int32_t runs = 1;
+    int32_t i;
+
+    if (pixelCount <= 0)
+        return TRUE;  // 00 00, never cut
+    for (i = 1; i < pixelCount; i++)
+        runs += pixels[i] != pixels[i - 1];
+    return 2 * runs + 2 * ((pixelCount - 1) / CUT_PACKET_MAX) < (int32_t)recordCapacity - 2 ? TRUE
+                                                                                            : FALSE;
+}
+
+BOOL EncodedLineIsCut(void) {
+    // The encoder leaves the descriptor at the last pixel it consumed.
+    return Distance(cutLine.pixelRow, cutLine.lastPixel) > 0 ? TRUE : FALSE;
+}

@@ -57,4 +57,20 @@ WORD EncodeCutLine(LPSTR record, WORD recordCapacity, LPSTR pixels, int16_t pixe
 // and the reference its faster way through a row is tested against.
 WORD EncodeCutLinePlain(LPSTR record, WORD recordCapacity, LPSTR pixels, int16_t pixelCount);
 
+// Whether EncodeCutLine surely holds the row of pixelCount pixels whole at
+// recordCapacity, found without encoding it: a record takes at most two
+// bytes for each run of equal pixels (one pixel alone counting as a run)
+// and two for each packet the 127-pixel limit closes, and the encoder
+// stops early only at recordCapacity - 2 bytes: TRUE means that it does not
+// stop, and ends the record with 0x00. FALSE means only that the row must
+// be encoded to tell.
+BOOL CutLineSurelyFits(LPCSTR pixels, int16_t pixelCount, WORD recordCapacity);
+
+// Whether the last EncodeCutLine stopped at its capacity before the row's
+// last pixel, so that its record (ended with 0x80) holds only the first
+// pixels of the row and the rest are lost. A record that reached its
+// capacity on the row's last pixel ends with 0x80 too, but keeps every
+// pixel: it is not cut.
+BOOL EncodedLineIsCut(void);
+
 #endif  // ZENDRY_CORE_CUTCODEC_H

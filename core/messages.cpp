@@ -26,6 +26,10 @@ void ShowError(int16_t code) {
     MessageBox(hwndMain, message, errorBoxCaption, MB_OK | MB_ICONEXCLAMATION);
 }
 
+int16_t CommitErrorCode(void) {
+    return GetLastError() == ERROR_ACCESS_DENIED ? IDS_FILE_NOT_FOUND : IDS_DISK_FULL;
+}
+
 void SetTitle(LPCSTR name) {
     int16_t n;
     int16_t bareLength;

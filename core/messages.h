@@ -15,6 +15,12 @@ void ShowError(int16_t code);
 typedef void (*ERRORREPORTPROC)(int16_t code, LPCSTR text);
 extern ERRORREPORTPROC lpfnErrorReport;
 
+// The message of a file that could not take its name at _lcommit:
+// "File Not Found" (3010) when the name could not be given the new file,
+// as when it cannot be created; else the disk's message (3030), the last
+// bytes having failed to reach the file.
+int16_t CommitErrorCode(void);
+
 // Rewrites titleText as the program title (string 300) followed, when it
 // fits in the title buffer, by " - " and the bare file name (the part after
 // the last '\', '/' or ':'), and makes it the text of hwndMain. name may be NULL:

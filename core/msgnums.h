@@ -28,6 +28,7 @@
 #define IDS_NO_CLIPBOARD_PICTURE 3090  // "No Picture in the Clipboard" (cut)
 #define IDS_INVALID_FILENAME 3100      // "Invalid Filename" (cut)
 #define IDS_SAME_FILE 3110             // "Source And Target Are The Same File" (tiff)
+#define IDS_TOO_WIDE 3120              // "Picture Too Wide for a Cut File" (cut)
 
 // Default names, patterns and extensions.
 #define IDS_CUT_DEFAULT_NAME 5000  // "CUT.CUT"
@@ -42,5 +43,6 @@
 #define IDS_REPLACE_PROMPT 6010   // "Replace Existing %s ?"
 #define IDS_SAVE_PROMPT 6020      // "Save %s ?"
 #define IDS_REOPEN_PROMPT 6030    // "Open %s Again ?"
+#define IDS_CUT_ROWS_PROMPT 6040  // "Some Rows Do Not Fit - Save Without Their Last Pixels ?"
 
 #endif

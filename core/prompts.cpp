@@ -1,4 +1,4 @@
-// The questions of the clipboard utility that name the current file.
+// The questions of the clipboard utility.
 #include "prompts.h"
 
 #include "appstate.h"
@@ -53,6 +53,16 @@ int16_t AskSaveFile(void) {
 
 int16_t AskOpenAgain(void) {
     return AskAboutCurrentFile(IDS_REOPEN_PROMPT, className, MB_YESNO | MB_ICONQUESTION);
+}
+
+int16_t ConfirmCutRows(void) {
+    char text[MESSAGE_SIZE];
+
+    LoadString(hInstance, IDS_CUT_ROWS_PROMPT, text, MESSAGE_SIZE);
+    if (MessageBox(hwndMain, text, warningCaption, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) !=
+        IDYES)
+        return 0;
+    return 1;
 }
 
 int16_t ConfirmReplace(void) {

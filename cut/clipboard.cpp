@@ -28,11 +28,16 @@ int16_t PasteFromClipboard(void) {
         ShowError(IDS_NO_CLIPBOARD_PICTURE);
         return 0;
     }
+    SetLastError(ERROR_SUCCESS);
     hbm = GetClipboardData(CF_BITMAP);
     if (hbm == 0 || GetObject(hbm, sizeof(BITMAP), (LPSTR)&bm) != sizeof(BITMAP) ||
         !Describable(&bm)) {
+        // An image too large for any picture is refused as memory is.
+        errorCode = hbm == 0 && GetLastError() == ERROR_NOT_ENOUGH_MEMORY
+                        ? IDS_NO_MEMORY
+                        : IDS_NO_CLIPBOARD_PICTURE;
         CloseClipboard();
-        ShowError(IDS_NO_CLIPBOARD_PICTURE);
+        ShowError(errorCode);
         return 0;
     }
 

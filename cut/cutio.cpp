@@ -34,7 +34,9 @@ int16_t ReadCutFile(LPSTR fileName) {
     }
     hFile = OpenFile(fileName, &openBuffer, OF_READ);
     if (hFile == HFILE_ERROR) {
-        errorCode = IDS_FILE_NOT_FOUND;
+        // A name that is no regular file (a pipe) is there but not read.
+        errorCode =
+            openBuffer.nErrCode == ERROR_READ_FAULT ? IDS_ERROR_READING : IDS_FILE_NOT_FOUND;
         goto failed;
     }
     hPreviousCursor = SetCursor(hWaitCursor);
@@ -92,8 +94,36 @@ failed:
     return 0;
 }
 
+// Whether some row of the locked picture would lose pixels in its record:
+// the codec would reach the record's capacity before the row's last pixel.
+// Each pixel adds at most two bytes to a record, so rows of at most
+// (capacity - 2) / 2 pixels always fit whole and are not tried.
+static BOOL SomeRowIsCut(LPBYTE picture) {
+    LONG position;
+    LONG row;
+    int16_t rowBytes;
+
+    if (picWidth <= (CUT_RECORD_MAX - 2) / 2)
+        return FALSE;
+    SetPixelMask();
+    position = 0;
+    for (row = 1; row <= picHeight; row++) {
+        rowBytes = UnpackLine(picture + position, rowBuffer, (int16_t)(picWidth - 1));
+        position = NextRowOffset(position, rowBytes);
+        if (CutLineSurelyFits((LPSTR)rowBuffer, picWidth, CUT_RECORD_MAX))
+            continue;
+        EncodeCutLine((LPSTR)recordBuffer, CUT_RECORD_MAX, (LPSTR)rowBuffer, picWidth);
+        if (EncodedLineIsCut())
+            return TRUE;
+    }
+    return FALSE;
+}
+
 // The file is written beside its name and takes the name only once every
 // byte is written, so a failed save leaves whatever the name held before.
+// A picture with rows that a record cannot hold whole is saved only when
+// the user agrees to lose their last pixels; asked before anything is
+// written.
 int16_t WriteCutFile(LPSTR fileName) {
     OFSTRUCT openBuffer;
     HFILE hFile = HFILE_ERROR;
@@ -104,14 +134,21 @@ int16_t WriteCutFile(LPSTR fileName) {
     LONG row;
     int16_t rowBytes;
     int16_t errorCode;
+    BOOL cut;
 
-    // No picture, or one wider than a CUT row can hold.
-    if (hPicture == 0 || picWidth > CUT_ROW_MAX) {
+    if (hPicture == 0) {
         errorCode = IDS_NOT_CUT_FILE;
         goto failed;
     }
+    // A picture wider than a CUT row can hold (a pasted one).
+    if (picWidth > CUT_ROW_MAX) {
+        errorCode = IDS_TOO_WIDE;
+        goto failed;
+    }
     if (OpenFile(fileName, &openBuffer, OF_PARSE) != 0) {
+        // The picture keeps its file: the name and the title both.
         lstrcpy(currentFileName, previousFileName);
+        SetTitle(currentFileName);
         errorCode = IDS_INVALID_FILENAME;
         goto failed;
     }
@@ -119,12 +156,27 @@ int16_t WriteCutFile(LPSTR fileName) {
         if (ConfirmReplace() == 0)
             return 2;
     }
+    picture = (LPBYTE)GlobalLock(hPicture);
+    if (picture == NULL) {
+        errorCode = IDS_CANNOT_LOCK;
+        goto failed;
+    }
+    hPreviousCursor = SetCursor(hWaitCursor);
+    cut = SomeRowIsCut(picture);
+    GlobalUnlock(hPicture);
+    if (cut) {
+        if (hPreviousCursor != 0)
+            SetCursor(hPreviousCursor);
+        hPreviousCursor = 0;
+        if (ConfirmCutRows() == 0)
+            return 0;
+        hPreviousCursor = SetCursor(hWaitCursor);
+    }
     hFile = OpenFileBeside(fileName, &openBuffer);
     if (hFile == HFILE_ERROR) {
         errorCode = IDS_FILE_NOT_FOUND;
         goto failed;
     }
-    hPreviousCursor = SetCursor(hWaitCursor);
 
     if (!WriteCutHeader(hFile, picWidth, picHeight)) {
         errorCode = IDS_DISK_FULL;
@@ -152,7 +204,7 @@ int16_t WriteCutFile(LPSTR fileName) {
     locked = FALSE;
     if (_lcommit(hFile) == HFILE_ERROR) {
         hFile = HFILE_ERROR;
-        errorCode = IDS_DISK_FULL;
+        errorCode = CommitErrorCode();
         goto failed;
     }
     if (hPreviousCursor != 0)

@@ -27,6 +27,7 @@ const StringResource kStrings[] = {
     {IDS_NO_BITMAP_MEMORY, "Not Enough Memory to Create a Bitmap"},
     {IDS_NO_CLIPBOARD_PICTURE, "No Picture in the Clipboard"},
     {IDS_INVALID_FILENAME, "Invalid Filename"},
+    {IDS_TOO_WIDE, "Picture Too Wide for a Cut File"},
     {IDS_CUT_DEFAULT_NAME, "CUT.CUT"},
     {IDS_CUT_PATTERN, "*.CUT"},
     {IDS_CUT_EXT, ".CUT"},
@@ -34,6 +35,7 @@ const StringResource kStrings[] = {
     {IDS_REPLACE_PROMPT, "Replace Existing %s ?"},
     {IDS_SAVE_PROMPT, "Save %s ?"},
     {IDS_REOPEN_PROMPT, "Open %s Again ?"},
+    {IDS_CUT_ROWS_PROMPT, "Some Rows Do Not Fit - Save Without Their Last Pixels ?"},
 };
 
 // MENU "CUT"

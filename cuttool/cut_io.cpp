@@ -101,7 +101,7 @@ bool WriteCutPicture(const std::string& path, int16_t width, int16_t height,
         errno = 0;
         written = WriteCutRecord(file, record, row, width) != 0;
         err = errno;
-        if (cutLine.pixelRow != row + width - 1)
+        if (EncodedLineIsCut())
             (*rowsCut)++;
     }
     // Only a whole file reaches the name.

@@ -4,6 +4,7 @@
 
 #include "commands.h"
 #include "cut_io.h"
+#include "cutcodec.h"
 #include "image_file.h"
 #include "output_file.h"
 
@@ -15,9 +16,13 @@ const char encodeHelp[] =
     "of 2560 bytes. The pixel values are the palette indices of an indexed image\n"
     "(a one-bit image gives 0 and 1), the grey levels of a grey one, and the\n"
     "luminance of any other. Images wider than 2560 pixels or higher than 32767\n"
-    "rows are refused. A row whose record reaches the capacity keeps only the\n"
-    "pixels encoded by then, as in the programs; the number of such rows is\n"
-    "reported.\n";
+    "rows are refused. A row whose record would reach the capacity before its\n"
+    "last pixel cannot be stored whole: then nothing is written and the exit\n"
+    "status is 1, unless --cut-rows is given.\n"
+    "\n"
+    "  --cut-rows  write such rows cut short, as the programs can: each keeps\n"
+    "              only the pixels encoded by then (its record ends with 0x80);\n"
+    "              the number of such rows is reported\n";
 
 namespace {
 
@@ -28,8 +33,9 @@ constexpr int kMaxRows = 32767;
 
 int encodeCommand(const Invocation& call) {
     Arguments args;
-    if (!ParseArguments(call, {}, &args))
+    if (!ParseArguments(call, {}, {"--cut-rows"}, &args))
         return kExitUsage;
+    const bool cutRows = args.Option("--cut-rows") != nullptr;
     if (args.operands.size() != 2)
         return UsageError(call, "needs IN and OUT.CUT");
     const std::string& in = args.operands[0];
@@ -66,14 +72,29 @@ int encodeCommand(const Invocation& call) {
     }
 
     int rowsCut = 0;
-    bool readFailed = false;
-    auto fillRow = [&reader, &readFailed](int, char* row, std::string* problem) {
-        readFailed = !reader.ReadRow(reinterpret_cast<uint8_t*>(row), problem);
-        return !readFailed;
+    bool inputFailed = false;
+    const int16_t width = (int16_t)reader.Width();
+    // Unless cut rows are asked for, each row is tried in the codec before
+    // it is handed over: the first that would lose pixels ends the write,
+    // and nothing reaches the name.
+    static char trial[CUT_RECORD_MAX];
+    auto fillRow = [&reader, &inputFailed, cutRows, width](int y, char* row, std::string* problem) {
+        inputFailed = !reader.ReadRow(reinterpret_cast<uint8_t*>(row), problem);
+        if (inputFailed || cutRows || CutLineSurelyFits(row, width, CUT_RECORD_MAX))
+            return !inputFailed;
+        EncodeCutLine(trial, CUT_RECORD_MAX, row, width);
+        if (!EncodedLineIsCut())
+            return true;
+        const long kept = static_cast<long>(cutLine.pixelRow - row) + 1;
+        *problem = "row " + std::to_string(y + 1) + " does not fit a CUT record: only " +
+                   std::to_string(kept) + " of its " + std::to_string(width) +
+                   " pixels fit the record's " + std::to_string(CUT_RECORD_MAX) +
+                   " bytes; nothing written (--cut-rows writes such rows cut short)";
+        inputFailed = true;
+        return false;
     };
-    if (!WriteCutPicture(out, (int16_t)reader.Width(), (int16_t)reader.Height(), fillRow, &rowsCut,
-                         &error)) {
-        Complain(readFailed ? in : out, error);
+    if (!WriteCutPicture(out, width, (int16_t)reader.Height(), fillRow, &rowsCut, &error)) {
+        Complain(inputFailed ? in : out, error);
         return kExitFailed;
     }
     if (rowsCut > 0)

@@ -377,8 +377,11 @@ BOOL ConvertFile(LPCSTR sourceName, LPCSTR targetName) {
     hSource = OpenFile(sourceName, &openBuffer, OF_READ);
     hPreviousCursor = SetCursor(hWaitCursor);
 
-    // A source that cannot be opened fails its first header read.
-    errorCode = ReadCutHeader(hSource, &header);
+    // A source that cannot be opened fails its first header read, but for
+    // a name that is there and is no regular file (a pipe): not read.
+    errorCode = hSource == HFILE_ERROR && openBuffer.nErrCode == ERROR_READ_FAULT
+                    ? IDS_ERROR_READING
+                    : ReadCutHeader(hSource, &header);
     picWidth = header.width;
     picHeight = header.height;
     if (errorCode == 0)
@@ -430,7 +433,7 @@ BOOL ConvertFile(LPCSTR sourceName, LPCSTR targetName) {
     hSource = HFILE_ERROR;
     if (_lcommit(hTarget) != 0) {
         hTarget = HFILE_ERROR;  // closed, and the partial file removed
-        errorCode = IDS_DISK_FULL;
+        errorCode = CommitErrorCode();
         goto failed;
     }
     if (hPreviousCursor != 0)

@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "gdi/surface.h"
 #include "kernel/charset.h"
 #include "kernel/dosnames.h"
+#include "kernel/files.h"
 
 namespace zplatform {
 namespace {
@@ -60,6 +62,15 @@ void ArgumentList::Assign(int argc, char** argv, std::string (*convert)(std::str
     }
     if (strings.empty())
         strings.emplace_back("");
+    Point();
+}
+
+void ArgumentList::Append(std::string argument) {
+    strings.push_back(std::move(argument));
+    Point();
+}
+
+void ArgumentList::Point() {
     pointers.clear();
     for (std::string& a : strings)
         pointers.push_back(a.data());
@@ -76,6 +87,10 @@ void BeginStart(int argc, char** argv, HostMode mode) {
     // file system as they came; the windowed programs see every name in
     // their own character set.
     SetNamesAreHostBytes(mode == HostMode::Console);
+    // A windowed program has no use for a pipe or a device, and would wait
+    // on one for a partner that never comes; the tool reads and writes them
+    // on purpose.
+    SetRegularFilesOnly(mode == HostMode::Windowed);
     SetArguments(argc, argv);
     (void)Display();
 }

@@ -21,8 +21,14 @@ struct ArgumentList {
     // empty, and an empty list gets one empty string), each through
     // `convert` when one is given.
     void Assign(int argc, char** argv, std::string (*convert)(std::string_view) = nullptr);
+    // Adds an argument at the end.
+    void Append(std::string argument);
     int Count() const { return static_cast<int>(strings.size()); }
     char** Vector() { return pointers.data(); }
+
+  private:
+    // Points the vector at the strings.
+    void Point();
 };
 
 // Takes the argument list (__argc, __argv) and the way names are read for

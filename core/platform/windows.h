@@ -65,9 +65,9 @@ typedef LONG(FAR PASCAL* WNDPROC)(HWND, WORD, WORD, LONG);
 // instance of the same type.
 typedef BOOL(FAR PASCAL* FARPROC)(HWND, WORD, WORD, LONG);
 
-#define LOBYTE(w) ((BYTE)((w) & 0xFF))
+#define LOBYTE(w) ((BYTE)((w)&0xFF))
 #define HIBYTE(w) ((BYTE)(((WORD)(w) >> 8) & 0xFF))
-#define LOWORD(l) ((WORD)((DWORD)(l) & 0xFFFF))
+#define LOWORD(l) ((WORD)((DWORD)(l)&0xFFFF))
 #define HIWORD(l) ((WORD)(((DWORD)(l) >> 16) & 0xFFFF))
 #define MAKELONG(lo, hi) ((LONG)(((DWORD)(WORD)(lo)) | (((DWORD)(WORD)(hi)) << 16)))
 #define RGB(r, g, b) \
@@ -117,7 +117,11 @@ typedef struct tagOFSTRUCT {
 
 // -1 on failure. OF_PARSE returns 0 when the name parses; OF_EXIST returns a
 // non-negative value (the file is not left open) when the file exists;
-// OF_DELETE removes the file.
+// OF_DELETE removes the file. The windowed programs open regular files only:
+// there a name that is a pipe, a device or a socket is not opened at all,
+// so nothing waits for a partner that never comes (nErrCode 30, read fault,
+// for a read; 5, access denied, for a write); OF_EXIST still finds it. The
+// command-line tool opens such names as they are.
 HFILE FAR PASCAL OpenFile(LPCSTR lpFileName, LPOFSTRUCT lpReOpenBuff, WORD wStyle);
 // The number of bytes moved, or (WORD)-1 on error. A short count on a write
 // means the disk is full.
@@ -125,7 +129,7 @@ WORD FAR PASCAL _lread(HFILE hFile, LPSTR lpBuffer, WORD wBytes);
 WORD FAR PASCAL _lwrite(HFILE hFile, LPCSTR lpBuffer, WORD wBytes);
 HFILE FAR PASCAL _lclose(HFILE hFile);
 LONG FAR PASCAL _llseek(HFILE hFile, LONG lOffset, int16_t iOrigin);
-#define HFILE_ERROR ((HFILE) - 1)
+#define HFILE_ERROR ((HFILE)-1)
 
 // Makes a directory current, given as a DOS-style name (resolved as
 // OpenFile resolves names), as the C run-time's chdir does. FALSE when the
@@ -560,8 +564,7 @@ int16_t FAR PASCAL DialogBox(HANDLE hInstance, LPCSTR lpTemplateName, HWND hWndP
                              FARPROC lpDialogFunc);
 void FAR PASCAL EndDialog(HWND hDlg, int16_t nResult);
 HWND FAR PASCAL GetDlgItem(HWND hDlg, int16_t nIDDlgItem);
-int16_t FAR PASCAL GetDlgItemText(HWND hDlg, int16_t nIDDlgItem, LPSTR lpString,
-                                  int16_t nMaxCount);
+int16_t FAR PASCAL GetDlgItemText(HWND hDlg, int16_t nIDDlgItem, LPSTR lpString, int16_t nMaxCount);
 void FAR PASCAL SetDlgItemText(HWND hDlg, int16_t nIDDlgItem, LPCSTR lpString);
 LONG FAR PASCAL SendDlgItemMessage(HWND hDlg, int16_t nIDDlgItem, WORD wMsg, WORD wParam,
                                    LONG lParam);
@@ -755,14 +758,16 @@ BOOL FAR PASCAL LineTo(HDC hDC, int16_t x, int16_t y);
 // the link finally names; the link stays a link). A name that exists and is
 // not a regular file (a device, a pipe) is opened directly for writing, never
 // truncated (append stays append; /dev/stdout, /dev/fd/N, /proc/self/fd/N use
-// the inherited descriptor). A directory, or a name that cannot be written:
-// HFILE_ERROR with the DOS error in nErrCode.
+// the inherited descriptor); the windowed programs refuse such a name
+// (nErrCode 5), as OpenFile does. A directory, or a name that cannot be
+// written: HFILE_ERROR with the DOS error in nErrCode.
 HFILE FAR PASCAL OpenFileBeside(LPCSTR lpFileName, LPOFSTRUCT lpReOpenBuff);
 // Closes a handle from OpenFileBeside and renames the temporary file over the
 // name; the replaced file's permission bits are kept (a new file gets 0666
 // less the umask). 0, or HFILE_ERROR when closing or renaming failed: the
-// temporary file is then removed and the name keeps what it held. On any
-// other handle the same as _lclose.
+// temporary file is then removed and the name keeps what it held, and
+// GetLastError tells which of the two failed. On any other handle the same
+// as _lclose.
 HFILE FAR PASCAL _lcommit(HFILE hFile);
 // (_lclose on a handle from OpenFileBeside removes the temporary file:
 // nothing reaches the name.)
@@ -770,5 +775,33 @@ HFILE FAR PASCAL _lcommit(HFILE hFile);
 // the same file, by whatever name: another spelling, a hard link, a symbolic
 // link (the files are compared, not the names).
 BOOL FAR PASCAL IsSameFile(LPCSTR lpName1, LPCSTR lpName2);
+
+// ---------------------------------------------------------------------------
+// Why a call failed, as the platform's 32-bit successor tells it
+// ---------------------------------------------------------------------------
+#define ERROR_SUCCESS 0
+#define ERROR_FILE_NOT_FOUND 2
+#define ERROR_PATH_NOT_FOUND 3
+#define ERROR_TOO_MANY_OPEN_FILES 4
+#define ERROR_ACCESS_DENIED 5
+#define ERROR_NOT_ENOUGH_MEMORY 8
+#define ERROR_WRITE_FAULT 29
+#define ERROR_READ_FAULT 30
+#define ERROR_DISK_FULL 112
+
+// The reason the last call of the calling thread that failed gave; a call
+// that succeeds leaves it as it was. Set by:
+// - OpenFile and OpenFileBeside: the DOS error they put in nErrCode (the
+//   same numbers; ERROR_READ_FAULT for a name that the windowed programs
+//   may not read because it is not a regular file);
+// - _lcommit: ERROR_DISK_FULL when the disk, a quota or the file-size limit
+//   ran out while the last bytes went to the file, ERROR_WRITE_FAULT when
+//   they could not be written for another reason, ERROR_ACCESS_DENIED when
+//   the written file could not take the name (a rename refused, an owner or
+//   ACL that cannot be kept);
+// - GetClipboardData: ERROR_NOT_ENOUGH_MEMORY when the clipboard's image is
+//   larger than any picture can be.
+DWORD FAR PASCAL GetLastError(void);
+void FAR PASCAL SetLastError(DWORD dwErrCode);
 
 #endif  // ZENDRY_PLATFORM_WINDOWS_H

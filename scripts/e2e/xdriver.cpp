@@ -311,6 +311,17 @@ bool GetGeometry(const std::string& id, Geometry* g) {
     return found == 4;
 }
 
+bool MoveWindow(const std::string& id, int x, int y, int timeoutMs) {
+    if (Run({"xdotool", "windowmove", id, std::to_string(x), std::to_string(y)}).status != 0)
+        return false;
+    return WaitUntil(
+        [&] {
+            Geometry g;
+            return GetGeometry(id, &g) && g.x == x && g.y == y;
+        },
+        timeoutMs);
+}
+
 bool Focus(const std::string& id) {
     // With no window manager windowactivate has no one to ask; set the
     // input focus directly.
@@ -572,6 +583,18 @@ std::string ReadFile(const std::string& path) {
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+std::vector<std::string> Entries(const std::string& dir, const std::vector<std::string>& except) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (std::find(except.begin(), except.end(), name) == except.end())
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 bool WriteFile(const std::string& path, const std::string& data) {

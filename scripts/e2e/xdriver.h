@@ -75,6 +75,9 @@ std::vector<std::string> WaitForWindows(pid_t pid, size_t atLeast, int timeoutMs
 std::string WaitForWindow(pid_t pid, const std::string& title, int timeoutMs);
 std::string WindowName(const std::string& id);
 bool GetGeometry(const std::string& id, Geometry* g);
+// Moves a window (there being no window manager to ask) and waits at most
+// timeoutMs until it stands at (x, y).
+bool MoveWindow(const std::string& id, int x, int y, int timeoutMs);
 
 // Input through the XTEST extension, as a person's would arrive.
 bool Focus(const std::string& id);
@@ -173,6 +176,9 @@ class WindowManager {
 std::string MakeTempDir(const std::string& prefix);
 void RemoveTree(const std::string& path);
 std::string ReadFile(const std::string& path);
+// The names in a folder (hidden ones included) but those in `except`, sorted.
+std::vector<std::string> Entries(const std::string& dir,
+                                 const std::vector<std::string>& except = {});
 bool WriteFile(const std::string& path, const std::string& data);
 
 }  // namespace xdriver

@@ -142,6 +142,9 @@ std::vector<WorkedRow> WorkedRows() {
         {"125 values then 4 equal", Concat({Ascending(1, 125), Repeat(0xC8, 4)}), 2560,
          Concat({{0x7F}, Ascending(1, 125), {0xC8, 0xC8, 0x82, 0xC8, 0x00}}), 131, 128},
         {"capacity 6", Ascending(1, 10), 6, {0x03, 1, 2, 3, 0x80}, 5, 2},
+        // The capacity is reached on the last pixel: the end byte says so,
+        // yet every pixel is in the record.
+        {"capacity 6 on the last pixel", Ascending(1, 3), 6, {0x03, 1, 2, 3, 0x80}, 5, 2},
         {"capacity 4", Ascending(1, 10), 4, {0x01, 1, 0x80}, 3, 0},
         {"capacity 5 after a run",
          {1, 1, 1, 1, 2, 2, 2, 2, 3, 4},
@@ -177,6 +180,9 @@ TEST(LineCodec, WorkedRowsEncodeExactlyAndDecodeBack) {
         Bytes record = Encode(w.pixels, w.capacity);
         EXPECT_EQ(record.size(), w.encodeResult);
         EXPECT_EQ(Hex(record), Hex(w.record));
+        // Cut exactly when the record decodes to fewer pixels than the row.
+        EXPECT_EQ(EncodedLineIsCut() != 0,
+                  static_cast<size_t>(w.decodeResult + 1) < w.pixels.size());
 
         Bytes row;
         int16_t last = Decode(w.record, 2560, &row);
@@ -208,6 +214,42 @@ TEST(LineCodec, DescriptorIsLeftAtTheLastPixelAndPastTheEndByte) {
     DecodeCutLine(Chars(pixels), 10, Chars(in), 6);
     EXPECT_EQ(cutLine.pixelRow, Chars(pixels) + 1);
     EXPECT_EQ(cutLine.record, Chars(in) + 4);
+}
+
+// Rows of few runs surely fit a record of 2560 bytes, without being
+// encoded; rows of many runs must be encoded to tell, whether or not they
+// fit in the end.
+TEST(LineCodec, ARowOfFewRunsSurelyFits) {
+    auto periodic = [](size_t length, size_t period) {
+        Bytes b(length);
+        for (size_t i = 0; i < length; i++)
+            b[i] = static_cast<uint8_t>((i / period) % 2);
+        return b;
+    };
+    struct Case {
+        const char* what;
+        Bytes row;
+        WORD capacity;
+        bool surely;
+    };
+    const Case cases[] = {
+        {"no pixels", {}, 2560, true},
+        {"one pixel", {7}, 5, true},
+        {"one pixel in a record of 3 bytes (ended by 0x80, whole)", {7}, 3, false},
+        {"2560 equal", Repeat(3, 2560), 2560, true},
+        {"2560 in threes", periodic(2560, 3), 2560, true},
+        {"2560 in pairs (cut)", Pairs2560(), 2560, false},
+        {"2560 distinct neighbours (cut)", Ascending(0, 2560), 2560, false},
+        {"1000 distinct neighbours", Ascending(0, 1000), 2560, true},
+        {"10 equal in a record of 5 bytes", Repeat(1, 10), 5, true},
+        {"4 distinct in a record of 6 bytes (cut)", Ascending(1, 4), 6, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes row = c.row;
+        EXPECT_EQ(CutLineSurelyFits(Chars(row), static_cast<int16_t>(row.size()), c.capacity) != 0,
+                  c.surely);
+    }
 }
 
 // count run packets of 127 pixels of value v
@@ -375,7 +417,7 @@ TEST(LineCodec, RunsOfWholePacketsEndWithZero) {
 // of two and three and packets of 127 all occur.
 Bytes RandomRow(std::mt19937& rng, size_t length) {
     Bytes row;
-    std::uniform_int_distribution<int> kind(0, 3);
+    std::uniform_int_distribution<int> kind(0, 4);
     std::uniform_int_distribution<int> value(0, 255);
     std::uniform_int_distribution<int> small(0, 3);
     while (row.size() < length) {
@@ -388,6 +430,12 @@ Bytes RandomRow(std::mt19937& rng, size_t length) {
             n = std::uniform_int_distribution<size_t>(1, 60)(rng);
             for (size_t i = 0; i < n; i++)
                 row.push_back(static_cast<uint8_t>(small(rng)));
+        } else if (k == 2) {  // runs of one to three pixels, the costliest per run
+            n = std::uniform_int_distribution<size_t>(1, 3)(rng);
+            uint8_t v = static_cast<uint8_t>(value(rng));
+            if (!row.empty() && row.back() == v)
+                v = static_cast<uint8_t>(v + 1);
+            row.insert(row.end(), n, v);
         } else {  // noise
             n = std::uniform_int_distribution<size_t>(1, 200)(rng);
             for (size_t i = 0; i < n; i++)
@@ -504,9 +552,13 @@ TEST(LineCodec, RandomRowsRoundTripAtEveryCapacity) {
             Bytes row = RandomRow(rng, length);
             SCOPED_TRACE(testing::Message() << "capacity " << capacity << " length " << length);
 
+            const bool surely =
+                CutLineSurelyFits(Chars(row), static_cast<int16_t>(row.size()), capacity) != 0;
             Bytes record = Encode(row, capacity);
+            const bool cut = EncodedLineIsCut() != 0;
             ASSERT_FALSE(record.empty());
             if (row.empty()) {
+                EXPECT_FALSE(cut);
                 EXPECT_EQ(Hex(record), "00 00");
                 continue;
             }
@@ -518,6 +570,12 @@ TEST(LineCodec, RandomRowsRoundTripAtEveryCapacity) {
             ASSERT_EQ(back.size(), static_cast<size_t>(last + 1));
             ASSERT_LE(back.size(), row.size());
             EXPECT_TRUE(std::equal(back.begin(), back.end(), row.begin())) << "not a prefix";
+            EXPECT_EQ(cut, back.size() < row.size());
+            // A row that surely fits never reaches the capacity.
+            if (surely) {
+                EXPECT_FALSE(cut);
+                EXPECT_EQ(record.back(), 0x00);
+            }
             if (record.back() == 0x00) {
                 EXPECT_EQ(back.size(), row.size()) << "complete record lost pixels";
             } else {

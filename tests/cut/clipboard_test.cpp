@@ -1,9 +1,11 @@
 // The picture to and from the clipboard: Copy and Paste through the
 // platform's clipboard, the format a paste adopts, and what each failure
 // keeps or clears.
+#include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMimeData>
 #include <algorithm>
 #include <iterator>
 
@@ -249,6 +251,58 @@ TEST_F(ClipboardTest, PasteThatFindsNoBitmapKeepsThePicture) {
         EXPECT_EQ(seen[i].checked, (std::vector<WORD>{IDM_MODEA, IDM_COLOR}));
         EXPECT_EQ(seen[i].title, "Zendry Cut File Utility - PIC.CUT");
         EXPECT_EQ(seen[i].name, "PIC.CUT");
+    }
+}
+
+// An image larger than any picture can be (a side beyond 32767 pixels) is
+// refused as memory is refused, "Not Enough Memory", before anything has
+// changed: the picture stays. Encoded bytes that are no image are no
+// picture.
+TEST_F(ClipboardTest, AnImageTooLargeForAnyPictureIsRefusedAsMemoryIs) {
+    WriteCut("pic.cut", ztest::MakePicture(20, 6, 1));
+    auto offerPng = [](const QByteArray& bytes) {
+        auto* data = new QMimeData;
+        data->setData(QStringLiteral("image/png"), bytes);
+        QGuiApplication::clipboard()->setMimeData(data);
+    };
+    auto png = [](int width, int height) {
+        QImage image(width, height, QImage::Format_Mono);
+        image.fill(1);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
+    };
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"40000 pixels wide", png(40000, 2), "Not Enough Memory"},
+        {"40000 rows high", png(3, 40000), "Not Enough Memory"},
+        {"bytes that are no PNG", QByteArray("\x89PNG no picture"), "No Picture in the Clipboard"},
+    };
+    std::vector<std::vector<std::string>> seen;
+    std::vector<bool> kept;
+    Run({[&] {
+        LoadPicture("PIC.CUT");
+        HANDLE picture = hPicture;
+        for (const Case& c : cases) {
+            offerPng(c.bytes);
+            boxes.clear();
+            PasteFromClipboard();
+            seen.push_back(BoxTexts());
+            kept.push_back(hPicture == picture && picWidth == 20 && picHeight == 6 &&
+                           Title() == "Zendry Cut File Utility - PIC.CUT");
+        }
+    }});
+    ASSERT_EQ(seen.size(), cases.size());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        EXPECT_EQ(seen[i], std::vector<std::string>{cases[i].message});
+        EXPECT_TRUE(kept[i]);
     }
 }
 

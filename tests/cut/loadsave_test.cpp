@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <set>
 
@@ -46,6 +47,15 @@ class LoadSaveTest : public CutTest {
         for (const auto& e : fs::directory_iterator(dir.path()))
             names.insert(e.path().filename().string());
         return names;
+    }
+    // Pixels 0 and 1 at random: literals, so that the file stays large
+    // under any mode.
+    static std::vector<std::vector<uint8_t>> RandomBits(int width, int height, unsigned seed) {
+        std::vector<std::vector<uint8_t>> rows = ztest::MakePicture(width, height, seed);
+        for (auto& row : rows)
+            for (uint8_t& v : row)
+                v = static_cast<uint8_t>(v & 0x80 ? 1 : 0);
+        return rows;
     }
     // Inside a step: no picture, the title alone, the default name.
     void ExpectNoPicture() {
@@ -369,13 +379,7 @@ TEST_F(LoadSaveTest, SaveFailuresAndTheRefusedReplace) {
 // there stays byte for byte; a new name is not created; no temporary file
 // is left either way.
 TEST_F(LoadSaveTest, FullDiskLosesNothing) {
-    // Pixels 0 and 1 at random: literals, so the file stays large under any
-    // mode.
-    std::vector<std::vector<uint8_t>> rows = ztest::MakePicture(600, 100, 6);
-    for (auto& row : rows)
-        for (uint8_t& v : row)
-            v = static_cast<uint8_t>(v & 0x80 ? 1 : 0);
-    WriteCut("pic.cut", rows);
+    WriteCut("pic.cut", RandomBits(600, 100, 6));
     std::vector<uint8_t> old = ztest::MakeCut(3, 1, {{1, 2, 3}});
     ztest::WriteBytes("OLD.CUT", old);
     int16_t overOld = -1, asNew = -1;
@@ -397,6 +401,59 @@ TEST_F(LoadSaveTest, FullDiskLosesNothing) {
     EXPECT_EQ(ztest::ReadBytes("OLD.CUT"), old);
     EXPECT_EQ(Entries(), (std::set<std::string>{"pic.cut", "OLD.CUT"}));
     EXPECT_NE(hPicture, 0);
+}
+
+// Save As through its dialog onto every kind of target that can refuse the
+// file, as a user without privileges: each gives the text that is true of
+// it ("File Not Found" for a file that cannot be created or cannot take the
+// name, "Not Enough Disk Space to Save File" for a disk or a file-size
+// limit that runs out), and nothing under the folder changes but the one
+// file a successful save writes; no temporary file stays. A symbolic link
+// stays a link, also a dangling one, whose file the save creates.
+TEST_F(LoadSaveTest, SaveAsOntoEveryKindOfTargetSaysWhyAndLosesNothing) {
+    WriteCut("pic.cut", RandomBits(600, 100, 6));
+    ASSERT_TRUE(ztest::MakeTargetsThatRefuse(".CUT"));
+    const std::string kReplace = "Replace Existing ";
+    const std::string kNotFound = "File Not Found";
+    const std::string kFull = "Not Enough Disk Space to Save File";
+    const std::vector<ztest::TargetCase> cases = {
+        {"a new file in a read-only folder", "ro\\new", false, {kNotFound}, nullptr},
+        {"a writable file in a read-only folder",
+         "ro\\old",
+         false,
+         {kReplace + "RO\\OLD.CUT ?", kNotFound},
+         nullptr},
+        {"a read-only file",
+         "rw\\locked",
+         false,
+         {kReplace + "RW\\LOCKED.CUT ?", kNotFound},
+         nullptr},
+        {"another user's file in a sticky folder",
+         "st\\theirs",
+         false,
+         {kReplace + "ST\\THEIRS.CUT ?", kNotFound},
+         nullptr},
+        {"a full disk, a new file", "new", true, {kFull}, nullptr},
+        {"a full disk, an existing file", "old", true, {kReplace + "OLD.CUT ?", kFull}, nullptr},
+        {"a dangling link into a missing folder", "lost", false, {kNotFound}, nullptr},
+        {"a link", "link", false, {kReplace + "LINK.CUT ?"}, "REAL.CUT"},
+        {"a dangling link", "dangle", false, {}, "MISSING.CUT"},
+    };
+    Run({[&] {
+        Load("PIC.CUT");
+        ztest::ExpectTargets(cases, dir.path(), [&](const ztest::TargetCase& c) {
+            boxes.clear();
+            answers = {IDYES};
+            actions = {Type(c.typed)};
+            zt::ChooseMenuItem(hwndMain, IDM_SAVEAS);
+            return BoxTexts();
+        });
+    }});
+    EXPECT_EQ(ReadCut("REAL.CUT").rows.size(), 100u);
+    EXPECT_EQ(ReadCut("MISSING.CUT").rows.size(), 100u);
+    EXPECT_TRUE(fs::is_symlink("LINK.CUT"));
+    EXPECT_EQ(fs::read_symlink("DANGLE.CUT"), "MISSING.CUT");
+    ASSERT_EQ(chmod("RO", 0755), 0);
 }
 
 // Replacing a file keeps its permission bits; a name that is a symbolic
@@ -444,10 +501,113 @@ TEST_F(LoadSaveTest, PictureWiderThanACutRowIsNotSaved) {
     EXPECT_EQ(picWidth, 2600);
     EXPECT_EQ(overKeep, 0);
     EXPECT_EQ(asNew, 0);
-    EXPECT_EQ(BoxTexts(),
-              (std::vector<std::string>{"Not A Valid Cut File", "Not A Valid Cut File"}));
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Picture Too Wide for a Cut File",
+                                                    "Picture Too Wide for a Cut File"}));
     EXPECT_EQ(ztest::ReadBytes("KEEP.CUT"), (std::vector<uint8_t>{4, 5, 6}));
     EXPECT_EQ(Entries(), std::set<std::string>{"KEEP.CUT"});
+}
+
+// A row whose record would reach the codec's capacity before the row's last
+// pixel would be stored shortened. The save asks before anything is
+// written: No, the default, writes nothing and keeps what the name held;
+// only Yes saves such rows cut short. Wide rows that fit ask nothing.
+TEST_F(LoadSaveTest, RowsThatWouldLosePixelsAreSavedOnlyWhenTheUserAgrees) {
+    const std::string kLoss = "Some Rows Do Not Fit - Save Without Their Last Pixels ?";
+    // Rows of 2560 pixels: all white; black and white in turn (no two equal
+    // neighbours: 2538 fit a record); in pairs (2557 fit); in threes (all fit).
+    auto picture = [](std::vector<int> periods) {
+        QImage image(2560, static_cast<int>(periods.size()), QImage::Format_RGB32);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixel(x, y,
+                               periods[y] == 0 || (x / periods[y]) % 2 == 0 ? qRgb(255, 255, 255)
+                                                                            : qRgb(0, 0, 0));
+        return image;
+    };
+    struct Case {
+        const char* what;
+        std::vector<int> periods;  // of each row; 0: all white
+        const char* name;
+        bool existing;  // the name holds {1, 2, 3} before
+        std::deque<int16_t> answers;
+        std::vector<std::string> boxes;
+        int16_t result;
+        std::vector<size_t> rowLengths;  // of the saved file; empty: nothing written
+    };
+    const std::vector<Case> cases = {
+        {"No to a new name", {0, 1, 2}, "NEW.CUT", false, {IDNO}, {kLoss}, 0, {}},
+        {"a question without an answer", {0, 1, 2}, "NEW.CUT", false, {IDOK}, {kLoss}, 0, {}},
+        {"No after Yes to replacing",
+         {0, 1, 2},
+         "KEEP.CUT",
+         true,
+         {IDYES, IDNO},
+         {"Replace Existing KEEP.CUT ?", kLoss},
+         0,
+         {}},
+        {"Yes", {0, 1, 2}, "LOSS.CUT", false, {IDYES}, {kLoss}, 1, {2560, 2538, 2557}},
+        {"rows that fit", {0, 3, 3}, "FIT.CUT", false, {}, {}, 1, {2560, 2560, 2560}},
+    };
+    struct Seen {
+        int16_t result = -1;
+        std::vector<zt::MessageBoxCall> boxes;
+        std::set<std::string> entries;
+        std::vector<uint8_t> kept;  // what the existing name holds afterwards
+        CutContent saved;
+    };
+    std::vector<Seen> seen;
+    Run({[&] {
+        for (const Case& c : cases) {
+            for (const std::string& name : Entries())
+                fs::remove(name);
+            if (c.existing)
+                ztest::WriteBytes(c.name, {1, 2, 3});
+            QGuiApplication::clipboard()->setImage(picture(c.periods));
+            Seen s;
+            if (PasteFromClipboard() != 1)
+                ADD_FAILURE() << c.what << ": the paste failed";
+            boxes.clear();
+            answers = c.answers;
+            s.result = Save(c.name);
+            s.boxes = boxes;
+            s.entries = Entries();
+            if (c.existing)
+                s.kept = ztest::ReadBytes(c.name);
+            if (!c.rowLengths.empty())
+                s.saved = ReadCut(c.name);
+            seen.push_back(s);
+        }
+    }});
+    ASSERT_EQ(seen.size(), cases.size());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        const Seen& s = seen[i];
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(s.result, c.result);
+        std::vector<std::string> texts;
+        for (const auto& box : s.boxes)
+            texts.push_back(box.text);
+        EXPECT_EQ(texts, c.boxes);
+        if (!s.boxes.empty() && s.boxes.back().text == kLoss) {
+            EXPECT_EQ(s.boxes.back().caption, "Warning");
+            EXPECT_EQ(s.boxes.back().style, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+        }
+        if (c.rowLengths.empty()) {
+            if (c.existing) {
+                EXPECT_EQ(s.kept, (std::vector<uint8_t>{1, 2, 3}));
+            }
+            EXPECT_EQ(s.entries,
+                      c.existing ? std::set<std::string>{c.name} : std::set<std::string>{});
+            continue;
+        }
+        const CutContent& saved = s.saved;
+        ASSERT_TRUE(saved.ok);
+        EXPECT_EQ(saved.width, 2560);
+        std::vector<size_t> lengths;
+        for (const auto& row : saved.rows)
+            lengths.push_back(row.size());
+        EXPECT_EQ(lengths, c.rowLengths);
+    }
 }
 
 // A pasted picture is saved from the first picHeight rows of its buffer at

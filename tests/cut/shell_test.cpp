@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "cuttest.h"
+#include "fifo.h"
 #include "kernel/testing.h"
 
 using namespace cuttest;
@@ -353,6 +354,52 @@ TEST_F(ShellTest, OpenLoadsTheChosenFile) {
     EXPECT_STREQ(currentFileName, "CUT.CUT");
 }
 
+// A name that is a pipe, not a file, named on the command line: the window
+// comes up at once with "Error Reading File" and no picture; the program
+// never waits for whoever might be at the pipe's other end.
+TEST_F(ShellTest, APipeOnTheCommandLineIsRefusedWithoutWaiting) {
+    ztest::FifoPartner input("PIPE.CUT", ztest::FifoPartner::Reads);
+    ASSERT_TRUE(input.made());
+    std::string title;
+    bool noPicture = false;
+    Run({[&] {
+            title = Title();
+            noPicture = hPicture == 0;
+        }},
+        {"pipe"});
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Error Reading File"});
+    EXPECT_TRUE(noPicture);
+    EXPECT_EQ(title, kTitle);
+}
+
+// A pipe chosen in the Open dialog is refused as on the command line, and
+// one chosen to save to is refused as a file that cannot be created ("File
+// Not Found"): nothing is sent into it, and the picture stays.
+TEST_F(ShellTest, APipeChosenInTheDialogsIsRefusedWithoutWaiting) {
+    WriteCut("pic.cut", ztest::MakePicture(9, 2, 4));
+    std::vector<std::string> afterOpen, afterSave;
+    bool keptAfterSave = false;
+    ztest::FifoPartner input("PIPE.CUT", ztest::FifoPartner::Reads);
+    ztest::FifoPartner output("OUT.CUT", ztest::FifoPartner::Writes);
+    ASSERT_TRUE(input.made() && output.made());
+    actions = {Type("pipe"), Type("out")};
+    Run({[&] {
+        zt::ChooseMenuItem(hwndMain, IDM_OPEN);
+        afterOpen = BoxTexts();
+        LoadPicture("PIC.CUT");
+        boxes.clear();
+        answers = {IDYES};
+        zt::ChooseMenuItem(hwndMain, IDM_SAVEAS);
+        afterSave = BoxTexts();
+        keptAfterSave = hPicture != 0 && picWidth == 9;
+    }});
+    EXPECT_EQ(afterOpen, std::vector<std::string>{"Error Reading File"});
+    EXPECT_EQ(afterSave,
+              (std::vector<std::string>{"Replace Existing OUT.CUT ?", "File Not Found"}));
+    EXPECT_TRUE(keptAfterSave);
+    EXPECT_EQ(output.BytesWritten(), 0);
+}
+
 // Save over the file the picture came from asks to replace it; No goes on
 // to Save As, each further No back to the dialog, and Cancel ends it with
 // the last name accepted. Save As then writes a new name.
@@ -388,6 +435,38 @@ TEST_F(ShellTest, SaveAndTheReplaceLoop) {
     EXPECT_EQ(saved.width, 9);
     EXPECT_EQ(saved.height, 2);
     EXPECT_STREQ(currentFileName, "NEW.CUT");
+}
+
+// A name that the Save As dialog takes but that cannot be a file name
+// ("Invalid Filename") leaves the picture with its own name: the title and
+// the status line both name the file it came from, after Save As and after
+// the save question's own Save As.
+TEST_F(ShellTest, ARefusedNameLeavesTheTitleOnThePicturesFile) {
+    WriteCut("pic.cut", ztest::MakePicture(9, 2, 4));
+    actions = {Type("bad*"), Type("bad?")};
+    std::string titleAfterSaveAs, titleAfterClose;
+    std::vector<std::string> statusAfterSaveAs;
+    bool openAfterClose = false;
+    Run({[&] {
+        LoadPicture("PIC.CUT");
+        zt::ChooseMenuItem(hwndMain, IDM_SAVEAS);
+        titleAfterSaveAs = Title();
+        statusAfterSaveAs = RepaintTexts();
+        // Yes to "Save PIC.CUT ?", No to replacing it: the dialog again.
+        answers = {IDYES, IDNO};
+        zt::CloseWindow(hwndMain);
+        openAfterClose = IsWindow(hwndMain);
+        titleAfterClose = Title();
+    }});
+    EXPECT_EQ(BoxTexts(),
+              (std::vector<std::string>{"Invalid Filename", "Save PIC.CUT ?",
+                                        "Replace Existing PIC.CUT ?", "Invalid Filename"}));
+    EXPECT_EQ(titleAfterSaveAs, kTitle + " - PIC.CUT");
+    ASSERT_FALSE(statusAfterSaveAs.empty());
+    EXPECT_EQ(statusAfterSaveAs[0], "Current file: PIC.CUT.");
+    EXPECT_TRUE(openAfterClose);
+    EXPECT_EQ(titleAfterClose, kTitle + " - PIC.CUT");
+    EXPECT_STREQ(currentFileName, "PIC.CUT");
 }
 
 // The Edit menu and its keys: F2 copies, Ins pastes, each as its command.

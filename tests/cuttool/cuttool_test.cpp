@@ -548,8 +548,8 @@ TEST_F(CuttoolTest, AStoppedOrKilledWriteLeavesNothing) {
 }
 
 // The sample picture, decoded and encoded again, gives the same file; a
-// row too varied for the record's capacity is reported and kept shortened,
-// as the programs keep it.
+// row too varied for the record's capacity is refused, nothing written,
+// unless --cut-rows asks for it: then it is reported and kept shortened.
 TEST_F(CuttoolTest, RoundTripsAndRowsCutAtCapacity) {
     Result r = Run({"sample", "sample.cut"});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -578,7 +578,18 @@ TEST_F(CuttoolTest, RoundTripsAndRowsCutAtCapacity) {
         for (int x = 0; x < 2560; x++)
             noise.scanLine(y)[x] = static_cast<uchar>(x * 3 + y);
     ASSERT_TRUE(noise.save(QString::fromStdString(Path("noise.png"))));
-    r = Run({"encode", "noise.png", "noise.cut"});
+    WriteFile("noise.cut", "old");
+    for (const char* out : {"noise.cut", "new.cut"}) {
+        r = Run({"encode", "noise.png", out});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err,
+                  "cuttool: noise.png: row 1 does not fit a CUT record: only 2538 of its 2560 "
+                  "pixels fit the record's 2560 bytes; nothing written (--cut-rows writes such "
+                  "rows cut short)\n");
+    }
+    EXPECT_EQ(ReadFile(Path("noise.cut")), "old");
+    EXPECT_FALSE(fs::exists(Path("new.cut")));
+    r = Run({"encode", "--cut-rows", "noise.png", "noise.cut"});
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.err.find("cuttool: noise.cut: 3 rows were cut short at the record capacity"),
               std::string::npos)

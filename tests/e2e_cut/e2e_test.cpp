@@ -8,8 +8,15 @@
 // Skipped only when DISPLAY is unset; with a display every fault fails.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <QImage>
+#include <QImageReader>
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -229,6 +236,13 @@ class CutE2E : public ::testing::TestWithParam<std::string> {
 
     std::string Diagnostics() { return "stderr:\n" + xdriver::ReadFile(dir + "/stderr.txt"); }
 
+    // The names in the test's directory but those it always holds and
+    // `kept`.
+    std::vector<std::string> LeftBehind(std::vector<std::string> kept) {
+        kept.insert(kept.end(), {"pic.pgm", "PIC.CUT", "stdout.txt", "stderr.txt"});
+        return xdriver::Entries(dir, kept);
+    }
+
     QImage Shot(const std::string& id) {
         QImage image;
         xdriver::Screenshot(id, &image);
@@ -236,17 +250,23 @@ class CutE2E : public ::testing::TestWithParam<std::string> {
     }
 
     // Waits until a screenshot of the main window shows `expected` below
-    // the rule, and checks that `lines` text lines stand above the rule.
-    void ExpectPictureShown(const QImage& expected, int lines) {
-        Layout layout;
+    // the rule; the last try's result.
+    ::testing::AssertionResult WaitForPicture(const QImage& expected, Layout* layout) {
         ::testing::AssertionResult found = ::testing::AssertionFailure();
         xdriver::WaitUntil(
             [&] {
-                found = FindPicture(Shot(window), expected, &layout);
+                found = FindPicture(Shot(window), expected, layout);
                 return static_cast<bool>(found);
             },
             kEventMs);
-        ASSERT_TRUE(found);
+        return found;
+    }
+
+    // Waits until the main window shows `expected` below the rule, and
+    // checks that `lines` text lines stand above the rule.
+    void ExpectPictureShown(const QImage& expected, int lines) {
+        Layout layout;
+        ASSERT_TRUE(WaitForPicture(expected, &layout));
         EXPECT_TRUE(LaidOutBelow(layout, lines));
         // Nothing else is drawn left of the picture or right of it.
         QImage shot = Shot(window);
@@ -329,6 +349,36 @@ class CutE2E : public ::testing::TestWithParam<std::string> {
             },
             kEventMs))
             << "xclip did not take the clipboard";
+    }
+
+    // File, Save As...: types `name` in the dialog and presses Return.
+    void SaveAs(const std::string& name) {
+        std::vector<std::string> before = Windows();
+        ASSERT_NO_FATAL_FAILURE(ChooseMenu(1, 3, 4));
+        std::string dialog = NewWindow(before);
+        ASSERT_FALSE(dialog.empty()) << "the Save As dialog did not appear";
+        ASSERT_TRUE(xdriver::Key(dialog, "ctrl+a"));
+        ASSERT_TRUE(xdriver::TypeText(dialog, name));
+        ASSERT_TRUE(xdriver::Key(dialog, "Return"));
+    }
+
+    // Waits for a box captioned `caption` and answers it with `key`.
+    void Answer(const std::string& caption, const std::string& key) {
+        std::string box = NewWindow({window}, caption);
+        ASSERT_FALSE(box.empty()) << "no box captioned \"" << caption << "\"\n" << Diagnostics();
+        ASSERT_TRUE(xdriver::Key(box, key));
+        ASSERT_TRUE(Gone(box));
+    }
+
+    // Has the clipboard served by `owner` (already started) until the test ends.
+    void OfferBy(std::unique_ptr<xdriver::Process> owner) {
+        if (xclipServer)
+            xclipServer->Stop();
+        xclipServer = std::move(owner);
+        ASSERT_TRUE(xclipServer->started());
+        ASSERT_TRUE(xdriver::WaitUntil(
+            [&] { return ClipboardTargets().find("image/png") != std::string::npos; }, kEventMs))
+            << "the clipboard's new owner offers no PNG";
     }
 
     std::string dir, window;
@@ -453,6 +503,213 @@ TEST_P(CutDefaultE2E, ClosingWithAPictureAsksToSave) {
     ASSERT_TRUE(xdriver::Key(box, "alt+n"));
     EXPECT_EQ(program->Wait(kEventMs), 0) << Diagnostics();
     EXPECT_EQ(xdriver::ReadFile(dir + "/PIC.CUT"), saved);
+}
+
+// Noise of black and white that no encoder can pack small: a PNG of it is
+// larger than one piece of a clipboard transfer.
+QImage Noise(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    uint32_t state = 12345;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            state = state * 1103515245u + 12345u;
+            image.setPixel(x, y, (state >> 16) & 1 ? kWhite : kBlack);
+        }
+    return image;
+}
+
+// A clipboard owner that takes its time to answer is waited for: the paste
+// comes, late.
+TEST_P(CutDefaultE2E, ASlowClipboardOwnerIsWaitedFor) {
+    ASSERT_NO_FATAL_FAILURE(Start("", kTitle));
+    Picture offered = MakePicture(31, 17, 5);
+    QImage image = ModeAImage(offered);
+    ASSERT_TRUE(image.save(QString::fromStdString(dir + "/slow.png"), "PNG"));
+    ASSERT_NO_FATAL_FAILURE(OfferBy(std::make_unique<xdriver::Process>(
+        std::vector<std::string>{CLIPBOARD_OWNER, "slow", "1500", dir + "/slow.png"})));
+    ASSERT_TRUE(xdriver::Key(window, "Insert"));
+    ASSERT_NO_FATAL_FAILURE(ExpectPictureShown(image, 9)) << Diagnostics();
+}
+
+// An owner that goes away in the middle of a transfer (a picture larger
+// than one piece of it): the paste ends with an error box, and the picture
+// that was shown stays, with its title.
+TEST_P(CutDefaultE2E, AnOwnerThatVanishesInATransferLeavesThePicture) {
+    ASSERT_NO_FATAL_FAILURE(Start("PIC", std::string(kTitle) + " - PIC.CUT"));
+    QImage expected = ModeAImage(picture);
+    ASSERT_NO_FATAL_FAILURE(ExpectPictureShown(expected, 4));
+    ASSERT_TRUE(Noise(2000, 2000).save(QString::fromStdString(dir + "/noise.png"), "PNG"));
+    ASSERT_GT(xdriver::ReadFile(dir + "/noise.png").size(), 262144u);
+    ASSERT_NO_FATAL_FAILURE(OfferBy(std::make_unique<xdriver::Process>(
+        std::vector<std::string>{CLIPBOARD_OWNER, "vanish", dir + "/noise.png"})));
+    ASSERT_TRUE(xdriver::Key(window, "Insert"));
+    ASSERT_NO_FATAL_FAILURE(Answer("Error", "Return"));
+    EXPECT_FALSE(xclipServer->Running());
+    EXPECT_EQ(xdriver::WindowName(window), std::string(kTitle) + " - PIC.CUT");
+    ASSERT_NO_FATAL_FAILURE(ExpectPictureShown(expected, 4));
+    EXPECT_TRUE(program->Running());
+
+    // The same PNG from an owner that stays: it comes in pieces and shows.
+    ASSERT_NO_FATAL_FAILURE(OfferBy(std::make_unique<xdriver::Process>(
+        std::vector<std::string>{"xclip", "-quiet", "-selection", "clipboard", "-t", "image/png",
+                                 "-i", dir + "/noise.png"})));
+    ASSERT_TRUE(xdriver::Key(window, "Insert"));
+    // The part the window shows.
+    Layout layout;
+    EXPECT_TRUE(WaitForPicture(Noise(2000, 2000).copy(0, 0, 600, 250), &layout)) << Diagnostics();
+}
+
+// The largest picture, 2560 x 32767, goes out with F2 and comes back with
+// Ins through transfers in many pieces each way (its BMP is 10 MB: cut the
+// owner and xclip the reader, then xclip the owner and cut the reader):
+// saved again, it is the file the picture saved as before it left, byte
+// for byte. Its PNG is read out too.
+TEST_P(CutDefaultE2E, TheLargestPictureGoesOutAndComesBackThroughXclip) {
+    xdriver::RunResult made = Cuttool("sample --width 2560 --height 32767 BIG.CUT");
+    ASSERT_EQ(made.status, 0) << made.err;
+    ASSERT_NO_FATAL_FAILURE(Start("BIG", std::string(kTitle) + " - BIG.CUT"));
+    ASSERT_NO_FATAL_FAILURE(SaveAs("before"));
+    ASSERT_TRUE(xdriver::WaitUntil(
+        [&] { return xdriver::ReadFile(dir + "/BEFORE.CUT").size() > 32767u * 2; }, kEventMs));
+
+    ASSERT_TRUE(xdriver::Key(window, "F2"));
+    auto read = [&](const char* type) {
+        xdriver::RunResult r;
+        xdriver::WaitUntil(
+            [&] {
+                if (ClipboardTargets().find(type) == std::string::npos)
+                    return false;
+                r = xdriver::Run({"xclip", "-selection", "clipboard", "-t", type, "-o"}, 30000);
+                return r.status == 0 && !r.out.empty();
+            },
+            kEventMs);
+        return r.out;
+    };
+    const std::string png = read("image/png");
+    ASSERT_TRUE(xdriver::WriteFile(dir + "/big.png", png));
+    EXPECT_EQ(QImageReader(QString::fromStdString(dir + "/big.png")).size(), QSize(2560, 32767));
+    const std::string bmp = read("image/bmp");
+    ASSERT_GT(bmp.size(), 2560u * 32767u / 8u) << Diagnostics();
+    ASSERT_TRUE(xdriver::WriteFile(dir + "/big.bmp", bmp));
+
+    ASSERT_NO_FATAL_FAILURE(OfferBy(std::make_unique<xdriver::Process>(std::vector<std::string>{
+        "xclip", "-quiet", "-selection", "clipboard", "-t", "image/bmp", "-i", dir + "/big.bmp"})));
+    ASSERT_TRUE(xdriver::Key(window, "Insert"));
+    ASSERT_NO_FATAL_FAILURE(SaveAs("after"));
+    ASSERT_TRUE(xdriver::WaitUntil(
+        [&] {
+            return xdriver::ReadFile(dir + "/AFTER.CUT") == xdriver::ReadFile(dir + "/BEFORE.CUT");
+        },
+        30000))
+        << "the picture that came back is not the one that went out\n"
+        << Diagnostics();
+}
+
+// A save ended by a signal in the middle leaves the name as it was or the
+// whole new file, never part of one: ended with SIGTERM, nothing else is
+// left in the folder; killed outright, nothing else under a name a user
+// sees. (The save of this picture takes some 30 ms: the signal comes a few
+// milliseconds after the Yes that starts it, at several moments.)
+TEST_P(CutDefaultE2E, ASaveEndedInTheMiddleLeavesTheNameWhole) {
+    xdriver::RunResult made = Cuttool("sample --width 2560 --height 32767 BIG.CUT");
+    ASSERT_EQ(made.status, 0) << made.err;
+    for (const auto& [sig, delayMs] :
+         {std::pair<int, int>{SIGTERM, 5}, {SIGTERM, 20}, {SIGKILL, 5}, {SIGKILL, 20}}) {
+        SCOPED_TRACE(std::string(sig == SIGTERM ? "SIGTERM" : "SIGKILL") + " after " +
+                     std::to_string(delayMs) + " ms");
+        ASSERT_TRUE(xdriver::WriteFile(dir + "/OLD.CUT", "old"));
+        ASSERT_NO_FATAL_FAILURE(Start("BIG", std::string(kTitle) + " - BIG.CUT"));
+        ASSERT_NO_FATAL_FAILURE(SaveAs("old"));
+        std::string question = NewWindow({window}, "Warning");
+        ASSERT_FALSE(question.empty()) << "the replace question did not appear";
+        ASSERT_TRUE(xdriver::Key(question, "alt+y"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        kill(program->pid(), sig);
+        program->Wait(kEventMs);
+        program.reset();
+        const std::string now = xdriver::ReadFile(dir + "/OLD.CUT");
+        if (now != "old") {
+            xdriver::RunResult info = Cuttool("info OLD.CUT");
+            EXPECT_EQ(info.status, 0) << info.out << info.err;
+            EXPECT_NE(info.out.find("rows read: 32767"), std::string::npos) << info.out;
+        }
+        for (const std::string& name : LeftBehind({"OLD.CUT", "BIG.CUT"})) {
+            EXPECT_TRUE(sig == SIGKILL && name[0] == '.') << "left behind: " << name;
+            std::filesystem::remove(dir + "/" + name);
+        }
+    }
+}
+
+// Two instances saving one name at the same time: the name ends up holding
+// one of the two files whole, and no temporary file stays.
+TEST_P(CutDefaultE2E, TwoInstancesSavingOneNameLeaveOneWholeFile) {
+    for (const char* args :
+         {"sample --width 2560 --height 20000 A.CUT", "sample --width 2000 --height 30000 B.CUT"}) {
+        xdriver::RunResult made = Cuttool(args);
+        ASSERT_EQ(made.status, 0) << made.err;
+    }
+    ASSERT_NO_FATAL_FAILURE(Start("A", std::string(kTitle) + " - A.CUT"));
+    std::unique_ptr<xdriver::Process> first = std::move(program);
+    std::string firstWindow = window;
+    ASSERT_NO_FATAL_FAILURE(Start("B", std::string(kTitle) + " - B.CUT"));
+    std::string secondWindow = window;
+    // Apart, in two corners, so that each shows its own menu bar.
+    ASSERT_TRUE(xdriver::MoveWindow(firstWindow, 0, 0, kEventMs));
+    ASSERT_TRUE(xdriver::MoveWindow(secondWindow, 640, 520, kEventMs));
+    // Each saved alone first: what each writes.
+    auto written = [&](const char* name) {
+        return xdriver::WaitUntil([&] { return xdriver::ReadFile(dir + "/" + name).size() > 6u; },
+                                  kEventMs);
+    };
+    ASSERT_NO_FATAL_FAILURE(SaveAs("b1"));
+    ASSERT_TRUE(written("B1.CUT"));
+    std::swap(program, first);
+    window = firstWindow;
+    ASSERT_NO_FATAL_FAILURE(SaveAs("a1"));
+    ASSERT_TRUE(written("A1.CUT"));
+    const std::string a = xdriver::ReadFile(dir + "/A1.CUT");
+    const std::string b = xdriver::ReadFile(dir + "/B1.CUT");
+    ASSERT_NE(a, b);
+
+    // Then both onto SAME.CUT, which exists: Yes to each question in turn.
+    ASSERT_TRUE(xdriver::WriteFile(dir + "/SAME.CUT", "old"));
+    ASSERT_NO_FATAL_FAILURE(SaveAs("same"));
+    std::string firstQuestion = NewWindow({window}, "Warning");
+    ASSERT_FALSE(firstQuestion.empty());
+    std::swap(program, first);
+    window = secondWindow;
+    ASSERT_NO_FATAL_FAILURE(SaveAs("same"));
+    std::string secondQuestion = NewWindow({window}, "Warning");
+    ASSERT_FALSE(secondQuestion.empty());
+    ASSERT_TRUE(xdriver::Key(firstQuestion, "alt+y"));
+    ASSERT_TRUE(xdriver::Key(secondQuestion, "alt+y"));
+    ASSERT_TRUE(xdriver::WaitUntil(
+        [&] {
+            const std::string same = xdriver::ReadFile(dir + "/SAME.CUT");
+            return same == a || same == b;
+        },
+        kEventMs));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const std::string same = xdriver::ReadFile(dir + "/SAME.CUT");
+    EXPECT_TRUE(same == a || same == b) << "SAME.CUT holds " << same.size() << " bytes";
+    EXPECT_EQ(LeftBehind({"A.CUT", "B.CUT", "A1.CUT", "B1.CUT", "SAME.CUT"}),
+              std::vector<std::string>{});
+    first->Stop();
+}
+
+// On Wayland the programs show their windows through XWayland: a Wayland
+// platform asked for, which this build lacks (or whose compositor does not
+// answer), ends with one line that says so and names the X display that
+// would serve.
+TEST_P(CutDefaultE2E, AWaylandPlatformEndsWithALinePointingToXWayland) {
+    const std::string display = std::getenv("DISPLAY");
+    xdriver::RunResult r = xdriver::Run(
+        {"env", "QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=wayland-e2e", CUT_EXE}, 20000);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_NE(r.err.find("XWayland"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("leave QT_QPA_PLATFORM unset"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("\"" + display + "\""), std::string::npos) << r.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Default, CutDefaultE2E, ::testing::Values("ega"),

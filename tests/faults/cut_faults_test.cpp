@@ -244,7 +244,6 @@ TEST_P(CutSaveFaults, Save) {
         [this, &saved](const FaultPoint* p, long n) {
             CheckReleased();
             CheckPictureKept();
-            EXPECT_EQ(Title(), std::string(kProgramTitle) + " - PIC.CUT");
             // The test for an existing file failing is taken for a file
             // that does not exist: the picture is saved without the question.
             if (p == nullptr || (*p == FaultPoint::OpenFile && n == 2)) {
@@ -256,13 +255,18 @@ TEST_P(CutSaveFaults, Save) {
                 EXPECT_TRUE(after["SAVED.CUT"] == saved);
                 EXPECT_EQ(after.size(), 3u) << Describe(after);
                 EXPECT_EQ(name, currentFileName);
+                EXPECT_EQ(Title(), std::string(kProgramTitle) + " - PIC.CUT");
                 return;
             }
             const int16_t code = FileError(*p, n, IDS_DISK_FULL);
             EXPECT_EQ(result, 0);
             EXPECT_EQ(Errors(), Error(code));
-            EXPECT_STREQ(currentFileName,
-                         code == IDS_INVALID_FILENAME ? "PREVIOUS.CUT" : name.c_str());
+            // A name that cannot be parsed gives the picture back the name
+            // it had before the dialog, and the title names it.
+            const char* kept = code == IDS_INVALID_FILENAME ? "PREVIOUS.CUT" : name.c_str();
+            EXPECT_STREQ(currentFileName, kept);
+            EXPECT_EQ(Title(), std::string(kProgramTitle) + " - " +
+                                   (code == IDS_INVALID_FILENAME ? kept : "PIC.CUT"));
             CheckDiskKept();
         }};
     Walk(save, kKernelPoints);

@@ -57,23 +57,4 @@ Counts Walk(const Operation& op, const std::vector<FaultPoint>& points) {
     return counts;
 }
 
-Files Snapshot(const std::filesystem::path& dir) {
-    Files files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
-        if (entry.is_directory())
-            continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        files[std::filesystem::relative(entry.path(), dir).string()] =
-            std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    return files;
-}
-
-std::string Describe(const Files& files) {
-    std::string text;
-    for (const auto& [name, bytes] : files)
-        text += (text.empty() ? "" : ", ") + name + " (" + std::to_string(bytes.size()) + ")";
-    return text.empty() ? "no file" : text;
-}
-
 }  // namespace faultwalk

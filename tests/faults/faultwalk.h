@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "cutfiles.h"
 #include "kernel/testing.h"
 
 namespace faultwalk {
@@ -40,12 +41,10 @@ struct Operation {
 // calls of each point, and prints them as the walk's coverage.
 Counts Walk(const Operation& op, const std::vector<FaultPoint>& points);
 
-// Every file under dir with its bytes (hidden files included), by name
-// relative to dir.
-using Files = std::map<std::string, std::string>;
-Files Snapshot(const std::filesystem::path& dir);
-// The names and sizes, for a failure message: "a.cut (52), b.tif (0)".
-std::string Describe(const Files& files);
+// What a folder holds, from the shared test helpers.
+using ztest::Describe;
+using ztest::Files;
+using ztest::Snapshot;
 
 }  // namespace faultwalk
 

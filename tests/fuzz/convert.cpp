@@ -1,12 +1,19 @@
 // A CUT file converted to TIFF: the first byte picks the mode, the rest is
 // the file. A conversion either succeeds, with no message, the header's size
 // kept and a TIFF file that libtiff reads at that size, or fails with one
-// message and the size 0. Either way nothing stays open or allocated.
+// message and the size 0. Either way nothing stays open or allocated. The
+// conversion's fast row path gives, byte for byte, what the plain one (the
+// codec's decoder, then the packer) gives: on every record of the file, and
+// on the bytes after the mode taken as one record; each record is held in a
+// buffer of exactly its length, so a read past it is caught.
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "cutcodec.h"
+#include "cutfile.h"
 #include "fuzz.h"
 #include "kernel/testing.h"
 #include "messages.h"
@@ -53,6 +60,41 @@ bool ReadsBack(const std::string& name, uint32_t* width, uint32_t* height) {
     return ok;
 }
 
+// One record through both row paths: the same packed bytes, and the fast
+// path writes nothing past them.
+void CompareRowPaths(const uint8_t* bytes, size_t length) {
+    static BYTE pixels[ROW_SIZE];
+    static BYTE plain[ROW_SIZE + 1];
+    static BYTE fast[ROW_SIZE + 1];
+    const std::vector<BYTE> record(bytes, bytes + length);
+    std::memset(fast, 0xA5, sizeof fast);
+    const int16_t last = DecodeCutLine((LPSTR)pixels, ROW_SIZE, (LPSTR)record.data(),
+                                       static_cast<WORD>(record.size()));
+    const int16_t plainCount = PackBilevelRow(plain, pixels, last);
+    const int16_t fastCount =
+        DecodeBilevelRow(fast, record.data(), static_cast<WORD>(record.size()));
+    Check(fastCount == plainCount && plainCount >= 1 && plainCount <= ROW_SIZE / 8);
+    Check(std::memcmp(fast, plain, static_cast<size_t>(plainCount)) == 0);
+    for (size_t i = static_cast<size_t>(fastCount) + 1; i < sizeof fast; i++)
+        Check(fast[i] == 0xA5);
+}
+
+// Every record the reading steps read from the file, through both paths.
+void CompareFileRows(const std::string& name) {
+    OFSTRUCT of;
+    HFILE h = OpenFile(name.c_str(), &of, OF_READ);
+    if (h == HFILE_ERROR)
+        return;
+    CutHeader header;
+    static char record[CUT_RECORD_MAX];
+    WORD length = 0;
+    if (ReadCutHeader(h, &header) == 0) {
+        for (long row = 1; row <= header.height && ReadCutRecord(h, record, &length) == 0; row++)
+            CompareRowPaths(reinterpret_cast<const uint8_t*>(record), length);
+    }
+    _lclose(h);
+}
+
 }  // namespace
 
 int FuzzConvert(const uint8_t* data, size_t size) {
@@ -87,5 +129,10 @@ int FuzzConvert(const uint8_t* data, size_t size) {
         Check(errorsShown == 1);
         Check(picWidth == 0 && picHeight == 0);
     }
+    if (FastRowsApply()) {
+        CompareRowPaths(data + 1, std::min<size_t>(size - 1, CUT_RECORD_MAX));
+        CompareFileRows(source);
+    }
+    Check(zplatform::testing::CountKernelObjects() == before);
     return 0;
 }

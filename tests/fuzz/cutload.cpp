@@ -4,7 +4,8 @@
 // of the size its format needs, or fails with one message and leaves no
 // picture and the default name. A picture is then drawn under both colour
 // settings (the bitmap never reads past the buffer) and saved, and the
-// saved file loads again. Nothing stays open or allocated.
+// saved file loads again (a save that would cut rows short asks first,
+// and is answered Yes). Nothing stays open or allocated.
 #include <stdlib.h>
 
 #include <cstdio>

@@ -8,12 +8,14 @@
 #include "kernel/testing.h"
 #include "messages.h"
 #include "platform.h"
+#include "responder.h"
 
 using zfuzz::Check;
 
 namespace cutfuzz {
 
 int errorsShown = 0;
+int questionsAsked = 0;
 
 namespace {
 
@@ -44,6 +46,11 @@ void Setup() {
         hwndMain = CreateWindow(className, titleText, WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 0, 0,
                                 0, 0, 0, 0, hInstance, NULL);
         lpfnErrorReport = CountError;
+        zplatform::testing::SetMessageBoxResponder(
+            [](const zplatform::testing::MessageBoxCall&) -> int16_t {
+                questionsAsked++;
+                return IDYES;
+            });
         bitmapsAtStart = Bitmaps();
         dcsAtStart = zplatform::DCs().size();
         return hwndMain != 0;

@@ -8,6 +8,10 @@ namespace cutfuzz {
 
 // The messages shown since the count was last set to 0.
 extern int errorsShown;
+// The questions asked since the count was last set to 0; each is answered
+// Yes (a save of rows cut short goes on, so the file it writes is read
+// back).
+extern int questionsAsked;
 
 // The platform under Qt's offscreen platform, the program's instance, its
 // fixed texts, class and main window, once.

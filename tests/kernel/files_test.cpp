@@ -6,6 +6,9 @@
 #include <random>
 #include <vector>
 
+#include "../support/asuser.h"
+#include "../support/disklimit.h"
+#include "../support/fifo.h"
 #include "kernel/dosnames.h"
 #include "kernel/files.h"
 #include "tempdir.h"
@@ -266,6 +269,95 @@ TEST_F(FilesTest, AFullDiskShowsAsAShortWrite) {
             EXPECT_EQ(_lclose(h), 0);
         }
     }
+}
+
+// In the windowed programs a name that is not a regular file is not opened
+// at all, so no open waits for a pipe's partner: a read is a read fault, a
+// write access denied; OF_EXIST still finds it. The tool's opens are left
+// as they are.
+TEST_F(FilesTest, WindowedProgramsOpenRegularFilesOnly) {
+    ztest::FifoPartner pipe("pipe.cut", ztest::FifoPartner::Reads);
+    ASSERT_TRUE(pipe.made());
+    WriteFile("plain.cut", "bytes");
+    zplatform::SetRegularFilesOnly(true);
+    struct Case {
+        const char* name;
+        WORD style;
+        bool beside;  // OpenFileBeside rather than OpenFile
+        WORD error;   // 0: opened
+    };
+    const Case cases[] = {
+        {"PIPE.CUT", OF_READ, false, ERROR_READ_FAULT},
+        {"PIPE.CUT", OF_READWRITE, false, ERROR_ACCESS_DENIED},
+        {"PIPE.CUT", OF_CREATE | OF_CANCEL | OF_WRITE, false, ERROR_ACCESS_DENIED},
+        {"PIPE.CUT", 0, true, ERROR_ACCESS_DENIED},
+        {"/dev/null", OF_READ, false, ERROR_READ_FAULT},
+        {"/dev/null", 0, true, ERROR_ACCESS_DENIED},
+        {"PLAIN.CUT", OF_READ, false, 0},
+        {"PLAIN.CUT", 0, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.beside ? " beside" : ""));
+        OFSTRUCT of;
+        SetLastError(ERROR_SUCCESS);
+        HFILE h = c.beside ? OpenFileBeside(c.name, &of) : OpenFile(c.name, &of, c.style);
+        if (c.error == 0) {
+            ASSERT_GE(h, 0) << of.nErrCode;
+            _lclose(h);
+            continue;
+        }
+        EXPECT_EQ(h, HFILE_ERROR);
+        EXPECT_EQ(of.nErrCode, c.error);
+        EXPECT_EQ(GetLastError(), c.error);
+    }
+    OFSTRUCT of;
+    EXPECT_GE(OpenFile("PIPE.CUT", &of, OF_EXIST), 0);
+    zplatform::SetRegularFilesOnly(false);
+    EXPECT_EQ(ReadFile("plain.cut"), "bytes");
+}
+
+// A commit that fails says why: ERROR_DISK_FULL when the last bytes did
+// not fit, ERROR_ACCESS_DENIED when the written file could not take the
+// name (here a folder that lost its write permission after the file was
+// begun). The name keeps what it held either way.
+TEST_F(FilesTest, AFailedCommitSaysWhetherTheBytesOrTheNameFailed) {
+    const std::string bytes(1000, 'x');
+    {
+        OFSTRUCT of;
+        HFILE h = OpenFileBeside("full.tif", &of);
+        ASSERT_GE(h, 0);
+        ztest::DiskLimit limit(100);
+        // The bytes wait in the write-behind buffer: the commit meets the limit.
+        EXPECT_EQ(_lwrite(h, bytes.data(), static_cast<WORD>(bytes.size())), bytes.size());
+        SetLastError(ERROR_SUCCESS);
+        EXPECT_EQ(_lcommit(h), HFILE_ERROR);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
+        EXPECT_FALSE(fs::exists("full.tif"));
+    }
+    fs::create_directories("shut");
+    WriteFile("shut/old.tif", "old");
+    fs::permissions(dir_, fs::perms::all, fs::perm_options::add);
+    fs::permissions("shut", fs::perms::all);
+    fs::permissions("shut/old.tif", fs::perms::all);
+    if (geteuid() == 0) {
+        for (const char* path : {"shut", "shut/old.tif"})
+            ASSERT_EQ(
+                chown(path, ztest::AsUnprivilegedUser::kNobody, ztest::AsUnprivilegedUser::kNobody),
+                0);
+    }
+    {
+        ztest::AsUnprivilegedUser user;
+        OFSTRUCT of;
+        HFILE h = OpenFileBeside("SHUT\\OLD.TIF", &of);
+        ASSERT_GE(h, 0) << of.nErrCode;
+        EXPECT_EQ(_lwrite(h, bytes.data(), static_cast<WORD>(bytes.size())), bytes.size());
+        ASSERT_EQ(chmod("shut", 0555), 0);
+        SetLastError(ERROR_SUCCESS);
+        EXPECT_EQ(_lcommit(h), HFILE_ERROR);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+        chmod("shut", 0755);
+    }
+    EXPECT_EQ(ReadFile("shut/old.tif"), "old");
 }
 
 TEST_F(FilesTest, BufferedReadsDeliverTheFileExactly) {

@@ -1,10 +1,13 @@
 #include "cutfiles.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
 
+#include "asuser.h"
 #include "cutcodec.h"
 
 namespace ztest {
@@ -22,6 +25,70 @@ void WriteBytes(const std::string& name, const std::vector<uint8_t>& bytes) {
 
 bool Exists(const std::string& name) {
     return std::filesystem::exists(name);
+}
+
+Files Snapshot(const std::filesystem::path& dir) {
+    namespace fs = std::filesystem;
+    Files files;
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+        // Lexically: relative() would follow a link to the name it leads to.
+        const std::string name = entry.path().lexically_relative(dir).string();
+        if (entry.is_symlink()) {
+            files[name] = "-> " + fs::read_symlink(entry.path()).string();
+        } else if (entry.is_directory()) {
+            continue;
+        } else if (!entry.is_regular_file()) {
+            files[name] = "(special)";
+        } else {
+            std::ifstream in(entry.path(), std::ios::binary);
+            files[name] = std::string(std::istreambuf_iterator<char>(in), {});
+        }
+    }
+    return files;
+}
+
+bool MakeTargetsThatRefuse(const std::string& ext) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (const char* folder : {"RO", "ST", "RW"})
+        fs::create_directories(folder, ec);
+    for (const char* name : {"RO/OLD", "ST/THEIRS", "RW/LOCKED", "OLD", "REAL"}) {
+        WriteBytes(name + ext, {1, 2, 3});
+        fs::permissions(name + ext,
+                        std::string(name) == "RW/LOCKED" ? fs::perms(0444) : fs::perms(0666), ec);
+        if (ec)
+            return false;
+        // The user the writes run as owns every file but the other user's
+        // (a replacement keeps a file's owner or is refused).
+        if (geteuid() == 0 && std::string(name) != "ST/THEIRS" &&
+            chown((name + ext).c_str(), ztest::AsUnprivilegedUser::kNobody,
+                  ztest::AsUnprivilegedUser::kNobody) != 0)
+            return false;
+    }
+    const std::pair<const char*, const char*> links[] = {
+        {"LINK", "REAL"}, {"DANGLE", "MISSING"}, {"LOST", "NODIR/X"}};
+    for (const auto& [link, to] : links) {
+        fs::create_symlink(to + ext, link + ext, ec);
+        if (ec)
+            return false;
+    }
+    const std::pair<const char*, fs::perms> folders[] = {{"RO", fs::perms(0555)},
+                                                         {"ST", fs::perms(01777)},
+                                                         {"RW", fs::perms(0777)},
+                                                         {".", fs::perms(0777)}};
+    for (const auto& [folder, perms] : folders) {
+        fs::permissions(folder, perms, ec);
+        if (ec)
+            return false;
+    }
+    return true;
+}
+
+std::string Describe(const Files& files) {
+    std::string text;
+    for (const auto& [name, bytes] : files)
+        text += (text.empty() ? "" : ", ") + name + " (" + std::to_string(bytes.size()) + ")";
+    return text.empty() ? "no file" : text;
 }
 
 static void PutWord(std::vector<uint8_t>& out, uint16_t v) {

@@ -10,8 +10,11 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <string>
 #include <vector>
 
+#include "cutfiles.h"
 #include "scratchdir.h"
 #include "testing.h"
 
@@ -35,6 +38,27 @@ class BoxAnswers {
     std::vector<zplatform::testing::MessageBoxCall> boxes;
     std::deque<int16_t> answers;
 };
+
+// Whether a folder's content `after` is `before` but for the file
+// `written` (nullptr: none), which is there afterwards.
+::testing::AssertionResult SameBut(Files before, Files after, const char* written);
+
+// A write of a program onto a target (those of MakeTargetsThatRefuse), and
+// what it should do: the texts of the boxes it shows, every question
+// answered Yes, and the one file it writes (nullptr: nothing changes).
+struct TargetCase {
+    const char* what;
+    const char* typed;  // the target's name, as typed in the program's dialog
+    bool fullDisk;      // under a file-size limit of 4000 bytes
+    std::vector<std::string> boxes;
+    const char* written;
+};
+// Tries each case with `attempt`, which writes onto c.typed and returns the
+// texts of the boxes shown, as a user without privileges (AsUnprivilegedUser),
+// and checks each: its boxes, and that the folder `dir` changed only as
+// far as the case says. Fails when the ids of that user could not be taken.
+void ExpectTargets(const std::vector<TargetCase>& cases, const std::string& dir,
+                   const std::function<std::vector<std::string>(const TargetCase&)>& attempt);
 
 }  // namespace ztest
 

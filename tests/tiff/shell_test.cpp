@@ -11,9 +11,12 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "kernel/charset.h"
 #include "kernel/dosnames.h"
 #include "kernel/folders.h"
+#include "fifo.h"
 #include "kernel/testing.h"
 #include "names.h"
 #include "platform.h"
@@ -26,6 +29,7 @@
 
 using namespace tifftest;
 namespace zt = zplatform::testing;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -240,6 +244,85 @@ TEST_F(ShellTest, ReplacePromptNoThenYes) {
     ASSERT_TRUE(t.ok) << t.errors;
     EXPECT_EQ(t.width, 24u);
     EXPECT_EQ(picWidth, 24);
+}
+
+// Convert onto every kind of target that can refuse the file, as a user
+// without privileges: each gives the converter's text that is true of it
+// ("File Not Found" for a target that cannot be created or cannot take the
+// name, "Disk Is Full" for a disk or a file-size limit that runs out), and
+// nothing under the folder changes but the one file a conversion writes;
+// no temporary file stays. A symbolic link stays a link, also a dangling
+// one, whose file the conversion creates.
+TEST_F(ShellTest, ConvertOntoEveryKindOfTargetSaysWhyAndLosesNothing) {
+    MakeCutFile("pic.cut", 600, 100, 6);
+    ASSERT_TRUE(ztest::MakeTargetsThatRefuse(".TIF"));
+    const std::string kReplace = "Replace Existing File?";
+    const std::string kNotFound = "File Not Found";
+    const std::string kFull = "Disk Is Full";
+    const std::vector<ztest::TargetCase> cases = {
+        {"a new file in a read-only folder", "ro\\new", false, {kNotFound}, nullptr},
+        {"a writable file in a read-only folder", "ro\\old", false, {kReplace, kNotFound}, nullptr},
+        {"a read-only file", "rw\\locked", false, {kReplace, kNotFound}, nullptr},
+        {"another user's file in a sticky folder",
+         "st\\theirs",
+         false,
+         {kReplace, kNotFound},
+         nullptr},
+        {"a full disk, a new file", "new", true, {kFull}, nullptr},
+        {"a full disk, an existing file", "old", true, {kReplace, kFull}, nullptr},
+        {"a dangling link into a missing folder", "lost", false, {kNotFound}, nullptr},
+        {"a link", "link", false, {kReplace}, "REAL.TIF"},
+        {"a dangling link", "dangle", false, {}, "MISSING.TIF"},
+    };
+    Run({[&] {
+        ztest::ExpectTargets(cases, dir.path(), [&](const ztest::TargetCase& c) {
+            boxes.clear();
+            answers = {IDYES};
+            actions = {Type("pic"), Type(c.typed)};
+            zt::ChooseMenuItem(hwndMain, IDM_CONVERT);
+            std::vector<std::string> texts;
+            for (const auto& box : boxes)
+                texts.push_back(box.text);
+            return texts;
+        });
+    }});
+    for (const char* written : {"REAL.TIF", "MISSING.TIF"}) {
+        TiffImage t = ReadTiff(written);
+        EXPECT_TRUE(t.ok) << written << ": " << t.errors;
+        EXPECT_EQ(t.width, 600u) << written;
+    }
+    EXPECT_TRUE(fs::is_symlink("LINK.TIF"));
+    EXPECT_EQ(fs::read_symlink("DANGLE.TIF"), "MISSING.TIF");
+    ASSERT_EQ(chmod("RO", 0755), 0);
+}
+
+// A source or a target that is a pipe, not a file, is refused at once
+// ("Error Reading File", "File Not Found"), and the converter never waits
+// for whoever might be at the pipe's other end.
+TEST_F(ShellTest, APipeIsRefusedWithoutWaiting) {
+    MakeCutFile("pic.cut", 24, 5, 3);
+    std::vector<std::string> asSource, asTarget;
+    ztest::FifoPartner input("PIPE.CUT", ztest::FifoPartner::Reads);
+    ztest::FifoPartner output("OUT.TIF", ztest::FifoPartner::Writes);
+    ASSERT_TRUE(input.made() && output.made());
+    actions = {Type("pipe"), Type("out"), Type("pic"), Type("out")};
+    auto texts = [&] {
+        std::vector<std::string> shown;
+        for (const auto& box : boxes)
+            shown.push_back(box.text);
+        boxes.clear();
+        return shown;
+    };
+    Run({[&] {
+        zt::ChooseMenuItem(hwndMain, IDM_CONVERT);
+        asSource = texts();
+        answers = {IDYES};
+        zt::ChooseMenuItem(hwndMain, IDM_CONVERT);
+        asTarget = texts();
+    }});
+    EXPECT_EQ(asSource, (std::vector<std::string>{"Replace Existing File?", "Error Reading File"}));
+    EXPECT_EQ(asTarget, (std::vector<std::string>{"Replace Existing File?", "File Not Found"}));
+    EXPECT_EQ(output.BytesWritten(), 0);
 }
 
 // A target that is the source itself, by whatever name, is refused before

@@ -2,15 +2,24 @@
 // cursor shown, the session manager's question.
 #include <QApplication>
 #include <QCursor>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPluginLoader>
 #include <QSessionManager>
 #include <dlfcn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <thread>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../platform.h"
@@ -109,18 +118,191 @@ class XProbe {
     void* connection_ = nullptr;
 };
 
-// Qt ends the process when the X server it is pointed at does not answer,
-// so the connection is tried first, the way Qt's X11 plugin makes it; the
-// probe that made it is kept in *probe.
-std::string XDisplayProblem(std::unique_ptr<XProbe>* probe) {
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    if (platform != nullptr && platform[0] != '\0' && std::strncmp(platform, "xcb", 3) != 0)
+// The value of an environment variable, empty when it is not set.
+std::string Environment(const char* name) {
+    const char* v = std::getenv(name);
+    return v != nullptr ? v : "";
+}
+
+// The keys of the platform plugins this build's Qt would find (its
+// plugin folders, QT_PLUGIN_PATH, QT_QPA_PLATFORM_PLUGIN_PATH, the plugins
+// built in), lower-cased. Each plugin's metadata is read from its file
+// without loading it.
+std::set<std::string> BuildPlatforms() {
+    std::set<std::string> keys;
+    auto take = [&keys](const QJsonObject& meta) {
+        if (!meta.value(QLatin1String("IID"))
+                 .toString()
+                 .contains(QLatin1String("QPlatformIntegrationFactoryInterface")))
+            return;
+        const QJsonArray names =
+            meta.value(QLatin1String("MetaData")).toObject().value(QLatin1String("Keys")).toArray();
+        for (const auto& name : names)
+            keys.insert(name.toString().toLower().toStdString());
+    };
+    for (const QStaticPlugin& plugin : QPluginLoader::staticPlugins())
+        take(plugin.metaData());
+    QStringList folders;
+    const QString own = qEnvironmentVariable("QT_QPA_PLATFORM_PLUGIN_PATH");
+    if (!own.isEmpty())
+        folders << own;
+    for (const QString& path : QCoreApplication::libraryPaths())
+        folders << path + QLatin1String("/platforms");
+    for (const QString& folder : folders) {
+        const QDir dir(folder);
+        for (const QString& file : dir.entryList(QDir::Files)) {
+            QPluginLoader loader(dir.absoluteFilePath(file));
+            take(loader.metaData());
+        }
+    }
+    return keys;
+}
+
+// The Wayland display Qt's plugin would connect to, and why it cannot be
+// reached (empty when a compositor answers there).
+std::string WaylandProblem(std::string* display) {
+    *display = Environment("WAYLAND_DISPLAY");
+    if (display->empty())
+        *display = "wayland-0";
+    std::string socketPath = *display;
+    if (socketPath[0] != '/') {
+        const std::string runtime = Environment("XDG_RUNTIME_DIR");
+        if (runtime.empty())
+            return "XDG_RUNTIME_DIR is not set";
+        socketPath = runtime + "/" + socketPath;
+    }
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (socketPath.size() >= sizeof address.sun_path)
+        return "not a display name";
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return "no compositor answers there";
+    const bool answered = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    close(fd);
+    return answered ? "" : "no compositor answers there";
+}
+
+// The platform Qt is to start on, found before Qt starts, since Qt ends the
+// process with an abort when the platform it is given cannot be used.
+struct PlatformChoice {
+    std::string entry;    // for Qt's -platform: a name and its options
+    std::string problem;  // why none can be used (entry is then empty)
+};
+
+class PlatformChooser {
+  public:
+    explicit PlatformChooser(std::unique_ptr<XProbe>* probe) : probe_(probe) {}
+
+    // Without a choice made (-platform NAME among the arguments, else
+    // QT_QPA_PLATFORM: a list of entries separated by ';', the first that
+    // can be used taken), the X display when DISPLAY names one, else the
+    // Wayland display.
+    PlatformChoice Choose(const std::string& requested) {
+        PlatformChoice choice;
+        std::vector<std::string> entries;
+        if (requested.empty()) {
+            entries.push_back(Environment("DISPLAY").empty() ? "wayland" : "xcb");
+        } else {
+            size_t start = 0;
+            for (;;) {
+                const size_t end = requested.find(';', start);
+                const std::string entry = requested.substr(start, end - start);
+                if (!entry.empty())
+                    entries.push_back(entry);
+                if (end == std::string::npos)
+                    break;
+                start = end + 1;
+            }
+        }
+        bool wayland = false;
+        for (const std::string& entry : entries) {
+            std::string name = entry.substr(0, entry.find(':'));
+            std::transform(name.begin(), name.end(), name.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            wayland = wayland || name.rfind("wayland", 0) == 0;
+            const std::string problem = Problem(name, requested.empty());
+            if (problem.empty()) {
+                choice.entry = entry;
+                return choice;
+            }
+            if (choice.problem.empty())
+                choice.problem = problem;
+        }
+        if (choice.problem.empty())
+            choice.problem = "QT_QPA_PLATFORM names no platform";
+        if (wayland)
+            choice.problem += XWaylandNote(!requested.empty());
+        return choice;
+    }
+
+  private:
+    // Why the platform `name` cannot be used; empty when it can.
+    std::string Problem(const std::string& name, bool chosenHere) {
+        const bool wayland = name.rfind("wayland", 0) == 0;
+        if (keys_.empty())
+            keys_ = BuildPlatforms();
+        if (keys_.count(name) == 0) {
+            if (wayland && chosenHere) {
+                std::string display;
+                WaylandProblem(&display);
+                return "cannot open the Wayland display \"" + display +
+                       "\": this build has no Wayland platform";
+            }
+            std::string known;
+            for (const std::string& k : keys_)
+                known += (known.empty() ? "" : ", ") + k;
+            return "the Qt platform \"" + name + "\" is not in this build (it has " +
+                   (known.empty() ? std::string("none") : known) + ")";
+        }
+        if (name == "xcb") {
+            const std::string display = Environment("DISPLAY");
+            if (display.empty())
+                return "cannot open an X display: DISPLAY is not set";
+            *probe_ = std::make_unique<XProbe>();
+            return (*probe_)->Problem(display.c_str());
+        }
+        if (wayland) {
+            std::string display;
+            const std::string why = WaylandProblem(&display);
+            if (!why.empty())
+                return "cannot open the Wayland display \"" + display + "\": " + why;
+        }
         return {};
-    const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || display[0] == '\0')
-        return {};
-    *probe = std::make_unique<XProbe>();
-    return (*probe)->Problem(display);
+    }
+
+    // What to say of Wayland when it failed: this build shows its windows
+    // on Wayland through XWayland, which needs an X display.
+    std::string XWaylandNote(bool requested) {
+        const std::string display = Environment("DISPLAY");
+        if (display.empty())
+            return "; on Wayland the program shows its windows through XWayland, and DISPLAY is "
+                   "not set";
+        if (!probe_->get()) {
+            *probe_ = std::make_unique<XProbe>();
+            if (!(*probe_)->Problem(display.c_str()).empty())
+                return "; on Wayland the program shows its windows through XWayland, and the X "
+                       "display \"" +
+                       display + "\" does not answer";
+        }
+        return std::string("; on Wayland the program shows its windows through XWayland: ") +
+               (requested ? "leave QT_QPA_PLATFORM unset (or set it to xcb) " : "") +
+               "to use the X display \"" + display + "\"";
+    }
+
+    std::unique_ptr<XProbe>* probe_;
+    std::set<std::string> keys_;
+};
+
+// The platform asked for: the last -platform NAME among the arguments Qt
+// reads, else QT_QPA_PLATFORM; empty when neither chooses one.
+std::string RequestedPlatform(int argc, char** argv) {
+    std::string requested;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (argv[i] != nullptr && std::strcmp(argv[i], "-platform") == 0 && argv[i + 1] != nullptr)
+            requested = argv[i + 1];
+    return requested.empty() ? Environment("QT_QPA_PLATFORM") : requested;
 }
 
 }  // namespace
@@ -140,12 +322,18 @@ bool Start(int argc, char** argv, HostMode mode) {
     if (!host::CanMakeWidgets()) {
         if (QCoreApplication::instance() != nullptr || !DisplayAvailable())
             return false;
+        // The X server's probe connection is held until Qt's own is up.
         std::unique_ptr<XProbe> probe;
-        StartProblem() = XDisplayProblem(&probe);
+        PlatformChooser chooser(&probe);
+        const PlatformChoice platform = chooser.Choose(RequestedPlatform(argc, argv));
+        StartProblem() = platform.problem;
         if (!StartProblem().empty())
             return false;
-        // Qt reads its own options from the arguments as the host gave them.
+        // Qt reads its own options from the arguments as the host gave them,
+        // and is given the platform that was found usable.
         h.qtArgs.Assign(argc, argv);
+        h.qtArgs.Append("-platform");
+        h.qtArgs.Append(platform.entry);
         h.qtArgc = h.qtArgs.Count();
         // Kept for the life of the process.
         auto* app = new QApplication(h.qtArgc, h.qtArgs.Vector());

@@ -37,10 +37,14 @@ constexpr int16_t kLastHandle = 32767;
 constexpr size_t kMaxOpenFiles = 1024;
 
 // DOS error codes kept in OFSTRUCT.nErrCode.
-constexpr WORD kFileNotFound = 2;
-constexpr WORD kPathNotFound = 3;
-constexpr WORD kTooManyOpenFiles = 4;
-constexpr WORD kAccessDenied = 5;
+constexpr WORD kFileNotFound = ERROR_FILE_NOT_FOUND;
+constexpr WORD kPathNotFound = ERROR_PATH_NOT_FOUND;
+constexpr WORD kTooManyOpenFiles = ERROR_TOO_MANY_OPEN_FILES;
+constexpr WORD kAccessDenied = ERROR_ACCESS_DENIED;
+constexpr WORD kReadFault = ERROR_READ_FAULT;
+
+// Set at the windowed programs' start-up: see SetRegularFilesOnly.
+bool regularFilesOnly = false;
 
 struct OpenedFile {
     std::mutex mutex;
@@ -167,7 +171,25 @@ WORD DosErrorFor(int err, const std::string& path) {
 
 HFILE Fail(OFSTRUCT* of, WORD code) {
     of->nErrCode = code;
+    SetLastError(code);
     return HFILE_ERROR;
+}
+
+// Whether path names something that exists and is not a regular file (a
+// link is followed), which the windowed programs do not open.
+bool RefusedAsNotRegular(const std::string& path) {
+    struct stat st;
+    return regularFilesOnly && stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) &&
+           !S_ISDIR(st.st_mode);
+}
+
+// The reason a failed commit gives, from the errno that stopped it: the
+// disk, a quota or the file-size limit; another failure to write; or the
+// name that cannot be given the file.
+DWORD CommitError(int err, bool writing) {
+    if (err == ENOSPC || err == EDQUOT || err == EFBIG)
+        return ERROR_DISK_FULL;
+    return writing ? ERROR_WRITE_FAULT : ERROR_ACCESS_DENIED;
 }
 
 // Fills the structure as every open does and resolves the name; false, with
@@ -178,7 +200,7 @@ bool ResolveForOpen(OFSTRUCT* of, const std::string& name, std::string* path) {
     of->nErrCode = 0;
     if (!ResolveDosName(name.c_str(), path)) {
         SetPathName(of, name);
-        of->nErrCode = name.empty() ? kFileNotFound : kPathNotFound;
+        Fail(of, name.empty() ? kFileNotFound : kPathNotFound);
         return false;
     }
     SetPathName(of, DosFormOfHostPath(*path));
@@ -224,6 +246,10 @@ int OpenRetrying(const char* path, int flags, mode_t mode) {
         fd = open(path, flags | O_CLOEXEC, mode);
     } while (fd < 0 && errno == EINTR);
     return fd;
+}
+
+void SetRegularFilesOnly(bool only) {
+    regularFilesOnly = only;
 }
 
 void CloseAllFiles() {
@@ -278,6 +304,8 @@ HFILE FAR PASCAL OpenFile(LPCSTR lpFileName, LPOFSTRUCT lpReOpenBuff, WORD wStyl
     }
 
     int access = wStyle & 0x3;
+    if (RefusedAsNotRegular(path))
+        return Fail(of, access == OF_READ && !(wStyle & OF_CREATE) ? kReadFault : kAccessDenied);
     int flags;
     if (wStyle & OF_CREATE) {
         flags = (access == OF_WRITE ? O_WRONLY : O_RDWR) | O_CREAT | O_TRUNC;
@@ -294,6 +322,9 @@ HFILE FAR PASCAL OpenFile(LPCSTR lpFileName, LPOFSTRUCT lpReOpenBuff, WORD wStyl
     struct stat st;
     if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))
         return Fail(of, kAccessDenied);
+    // Replaced by something else since it was looked at.
+    if (regularFilesOnly && !S_ISREG(st.st_mode))
+        return Fail(of, (flags & O_ACCMODE) == O_RDONLY ? kReadFault : kAccessDenied);
     file->readAhead = (flags & O_ACCMODE) == O_RDONLY;
     HFILE h = Files().Add(std::move(file));
     if (h < 0)
@@ -482,15 +513,25 @@ HFILE CloseFile(HFILE hFile, bool commit) {
     // A commit first hands over what is still behind; any other close of a
     // write-behind handle discards it with the temporary file.
     bool flushed = !commit || !file->writeBehind || FlushBehind(*file);
+    int err = flushed ? 0 : file->failure;
     int fd = file->fd;
     file->fd = -1;
-    bool closed = close(fd) == 0 && flushed;
+    if (close(fd) != 0 && err == 0)
+        err = errno != 0 ? errno : EIO;
+    bool closed = flushed && err == 0;
+    // Whether the failure came while the bytes were written (or the file
+    // was closed), or when the file was to take the name.
+    bool writing = !closed;
     if (file->replaced) {
-        if (commit && closed)
-            closed = file->replaced->Commit() == 0;
-        else
+        if (commit && closed) {
+            err = file->replaced->Commit();
+            closed = err == 0;
+        } else {
             file->replaced->Abort();  // nothing reaches the name
+        }
     }
+    if (!closed && commit)
+        SetLastError(CommitError(err, writing));
     return closed ? 0 : HFILE_ERROR;
 }
 
@@ -539,6 +580,8 @@ HFILE FAR PASCAL OpenFileBeside(LPCSTR lpFileName, LPOFSTRUCT lpReOpenBuff) {
     if (fault)
         return Fail(of, kAccessDenied);
 
+    if (RefusedAsNotRegular(path))
+        return Fail(of, kAccessDenied);
     auto replaced = std::make_unique<ReplacedFile>();
     int err = replaced->Begin(path);
     if (err != 0)
@@ -556,6 +599,8 @@ HFILE FAR PASCAL OpenFileBeside(LPCSTR lpFileName, LPOFSTRUCT lpReOpenBuff) {
 HFILE FAR PASCAL _lcommit(HFILE hFile) {
     const bool fault = FaultHere(FaultPoint::LCommit);  // then nothing reaches the name
     const HFILE closed = CloseFile(hFile, !fault);
+    if (fault)
+        SetLastError(ERROR_WRITE_FAULT);
     return fault ? HFILE_ERROR : closed;
 }
 

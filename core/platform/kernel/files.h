@@ -12,6 +12,11 @@ namespace zplatform {
 // descriptor, or -1 with errno.
 int OpenRetrying(const char* path, int flags, mode_t mode = 0);
 
+// Whether OpenFile and OpenFileBeside refuse, without opening it, an
+// existing name that is not a regular file (off unless set; the windowed
+// programs' start-up sets it).
+void SetRegularFilesOnly(bool only);
+
 // Closes every open file (Reset).
 void CloseAllFiles();
 // How many files are open.

@@ -14,6 +14,21 @@
 int16_t __argc = 0;
 char** __argv = nullptr;
 
+namespace {
+
+// The reason of the last failed call, one for each thread.
+thread_local DWORD lastError = ERROR_SUCCESS;
+
+}  // namespace
+
+DWORD FAR PASCAL GetLastError(void) {
+    return lastError;
+}
+
+void FAR PASCAL SetLastError(DWORD dwErrCode) {
+    lastError = dwErrCode;
+}
+
 namespace zplatform {
 
 void ResetKernel() {
@@ -23,6 +38,7 @@ void ResetKernel() {
     FreeAllLocalBlocks();
     ResetInstances();
     testing::ClearFaults();
+    SetLastError(ERROR_SUCCESS);
 }
 
 }  // namespace zplatform

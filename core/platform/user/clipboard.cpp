@@ -146,7 +146,10 @@ HANDLE FAR PASCAL GetClipboardData(WORD wFormat) {
         return s.kept;
     const ClipboardContent content = Driver().clipboardContent();
     BitmapSink sink;
-    if (Driver().clipboardReadImage(sink) != ClipboardImageResult::Found)
+    const ClipboardImageResult read = Driver().clipboardReadImage(sink);
+    if (read == ClipboardImageResult::Refused)
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);  // as memory is refused
+    if (read != ClipboardImageResult::Found)
         return 0;
     s.kept = sink.Take();
     s.keptContent = content;
