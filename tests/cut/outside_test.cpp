@@ -5,6 +5,7 @@
 // on standard error and ends with status 1, never aborting.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -20,7 +21,10 @@ struct Outcome {
 
 // Runs `program` under `env` (arguments of env(1)), for 20 seconds at most.
 Outcome Start(const std::string& env, const std::string& program) {
-    const std::string err = testing::TempDir() + "outside-stderr.txt";
+    // A name of this process's own: ctest runs the tests of this file as
+    // processes side by side, and each removes its file when done.
+    const std::string err =
+        testing::TempDir() + "outside-stderr-" + std::to_string(getpid()) + ".txt";
     std::string command = "env " + env + " timeout 20 '" + program + "' somefile 2>'" + err + "'";
     Outcome o;
     FILE* p = popen(command.c_str(), "r");
