@@ -30,16 +30,30 @@ bench_start() {
     cd "$work"
 }
 
-# The run's figures go to BUILD/bench-results/NAME.json, or to the file
-# BENCH_JSON names; bench/compare.py sets two such files side by side.
+# The path, without extension, of a new result of the benchmark NAME:
+# RESULTS_DIR (default bench/results) / NAME-UTC time-commit. A script
+# writes its summary there as .txt and its figures as .json.
+bench_results() {
+    local dir=${RESULTS_DIR:-$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/results}
+    local commit
+    commit=$(git -C "$(dirname "${BASH_SOURCE[0]}")" describe --always --dirty 2>/dev/null ||
+        echo unknown)
+    mkdir -p "$dir"
+    echo "$dir/$1-$(date -u +%Y%m%dT%H%M%SZ)-$commit"
+}
+
+# The run's figures go to a new result of bench_results as .json (or to the
+# file BENCH_JSON names), and what the script prints from here on to the
+# same path as .txt; bench/compare.py sets two such files side by side.
 bench_figures() {
     local name=$1 source
     source=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt" 2>/dev/null || true)
     [ -n "$source" ] || source=$bench_dir/..
-    figures=${BENCH_JSON:-$build/bench-results/$name.json}
+    figures=${BENCH_JSON:-$(bench_results "$name").json}
     case $figures in /*) ;; *) figures=$bench_origin/$figures ;; esac
     python3 "$bench_dir/figures.py" start "$figures" "$name" "$source"
-    echo "figures of this run (JSON): $figures"
+    exec > >(tee "${figures%.json}.txt") 2>&1
+    echo "figures of this run (JSON): $figures; cores: $(nproc)"
 }
 
 figure() {

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Two runs of a benchmark side by side: every figure of either JSON file
-(written by a bench/*/run.sh, see bench/figures.py) with its value in each
-and the second's over the first's.
+(written by a bench/*/run.sh, see bench/figures.py; a file of another shape
+is read as the numbers it holds, each named by its path) with its value in
+each and the second's over the first's.
 
     bench/compare.py BEFORE.json AFTER.json [SUBSTRING ...]
 
@@ -15,6 +16,27 @@ import sys
 def load(path):
     with open(path) as f:
         return json.load(f)
+
+
+def flatten(data, prefix=""):
+    """The numbers of a result kept in another shape (a script's own JSON),
+    as figures named by their path."""
+    out = {}
+    if isinstance(data, dict):
+        for key, value in data.items():
+            out.update(flatten(value, prefix + str(key) + "/"))
+    elif isinstance(data, list):
+        for i, value in enumerate(data):
+            out.update(flatten(value, prefix + str(i) + "/"))
+    elif isinstance(data, (int, float)) and not isinstance(data, bool):
+        out[prefix.rstrip("/")] = {"value": data, "unit": ""}
+    return out
+
+
+def figures_of(run):
+    if "figures" in run:
+        return run["figures"]
+    return flatten({k: v for k, v in run.items() if k not in ("bench", "commit", "date")})
 
 
 def show(value):
@@ -31,11 +53,11 @@ def main(argv):
     for label, run in (("before", a), ("after", b)):
         m = run.get("machine", {})
         print("%-6s %s, commit %s, %s, %s cores, %s" % (
-            label, run.get("bench"), run.get("commit"), run.get("date"), m.get("cores"),
-            m.get("processor")))
+            label, run.get("bench"), run.get("commit"), run.get("date"),
+            m.get("cores", run.get("cores")), m.get("processor", run.get("cpu"))))
     if a.get("bench") != b.get("bench"):
         print("note: the files are of different benchmarks")
-    fa, fb = a.get("figures", {}), b.get("figures", {})
+    fa, fb = figures_of(a), figures_of(b)
     names = sorted(set(fa) | set(fb))
     if wanted:
         names = [n for n in names if any(w in n for w in wanted)]

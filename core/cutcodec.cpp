@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "cutpacket.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -136,26 +138,48 @@ static inline void Store8(LPSTR p, uint64_t value) {
 // Packets up to this length are copied or filled by CopyShort and FillShort.
 #define SHORT_PACKET 32
 
+// The pixels of the packets, written from out on.
+typedef struct tagPixelPut {
+    LPSTR out;
+
+    inline void Run(BYTE value, int32_t m) {
+        if (m <= SHORT_PACKET)
+            FillShort(out, value, m);
+        else
+            FillLong(out, value, m);
+        out += m;
+    }
+
+    inline void Literal(const char* at, int32_t m, int32_t) {
+        if (m <= SHORT_PACKET)
+            CopyShort(out, at, m);
+        else
+            CopyLong(out, at, m);
+        out += m;
+    }
+} PixelPut;
+
 // Expands the record at cutLine.record (cutLine.recordSize bytes) into the
 // row from cutLine.pixelRow to cutLine.lastPixel. A run is one block fill,
 // a literal one block copy; a short one is done by moves of fixed size that
 // stay within the packet's own pixels and record bytes. Stops at an end
 // byte, at the record's end or at the row's end, whichever comes first; a
-// packet that crosses either bound delivers what lies within it. Leaves
-// pixelRow at the last pixel written and record just past the last byte
-// read.
+// packet that crosses either bound delivers what lies within it
+// (ReadCutPacket). Leaves pixelRow at the last pixel written and record
+// just past the last byte read.
 static void DecodeCore(void) {
-    LPSTR out = cutLine.pixelRow;
-    LPSTR in = cutLine.record;
-    int32_t room = Distance(out, cutLine.lastPixel) + 1;  // pixels that may still be written
-    int32_t left = cutLine.recordSize;                    // record bytes not yet read
-    LPSTR start = out;
+    CutPacketReader r;
+    PixelPut put = {cutLine.pixelRow};
+    LPSTR start = put.out;
+    const char* in = cutLine.record;
+    int32_t room = Distance(put.out, cutLine.lastPixel) + 1;  // pixels that may still be written
+    int32_t left = cutLine.recordSize;                        // record bytes not yet read
     int32_t n;
-    int32_t m;
     int32_t consumed;
     uint64_t window;  // the last eight pixels written, the latest in the high byte
     uint64_t bytes;
     BYTE header;
+    BOOL more;
 
     cutLineEnd = -1;
     // While a whole packet of the largest size and the next header fit in
@@ -165,21 +189,24 @@ static void DecodeCore(void) {
     // earlier pixels they follow, which are written again with the values
     // they hold. No byte after the packet's last pixel is touched.
 fast:
-    if (Distance(start, out) >= 8 && left > CUT_PACKET_MAX + 1 && room >= CUT_PACKET_MAX) {
+    if (Distance(start, put.out) >= 8 && left > CUT_PACKET_MAX + 1 && room >= CUT_PACKET_MAX) {
+        LPSTR out = put.out;
+
         window = Load8(out - 8);
         do {
             header = (BYTE)*in++;
-            n = header & CUT_PACKET_MAX;
+            n = CutPacketPixels(header);
             if (n == 0) {
                 cutLineEnd = header;
+                put.out = out;
                 goto done;
             }
             if (n <= 8) {
-                bytes = header & 0x80 ? Splat((BYTE)*in) : Load8(in);
+                bytes = CutPacketIsRun(header) ? Splat((BYTE)*in) : Load8(in);
                 window = ((window >> (4 * n)) >> (4 * n)) | (bytes << (64 - 8 * n));
                 Store8(out + n - 8, window);
-                consumed = header & 0x80 ? 1 : n;
-            } else if (header & 0x80) {
+                consumed = CutPacketBytes(header);
+            } else if (CutPacketIsRun(header)) {
                 if (n <= SHORT_PACKET)
                     FillShort(out, (BYTE)*in, n);
                 else
@@ -199,46 +226,24 @@ fast:
             out += n;
             room -= n;
         } while (left > CUT_PACKET_MAX + 1 && room >= CUT_PACKET_MAX);
+        put.out = out;
     }
     while (left > 0) {
-        header = (BYTE)*in++;
-        left--;
-        n = header & CUT_PACKET_MAX;
-        if (n == 0) {
-            cutLineEnd = header;
+        r = CutPacketReader{in, left, room, -1};
+        more = ReadCutPacket(&r, put);
+        in = r.in;
+        left = r.left;
+        room = r.room;
+        if (!more) {
+            cutLineEnd = r.end;
             break;
         }
-        if (room == 0 || left == 0)
-            break;  // the row is full, or the packet's bytes are missing
-        if (header & 0x80) {
-            m = n < room ? n : room;
-            if (m <= SHORT_PACKET)
-                FillShort(out, (BYTE)*in, m);
-            else
-                FillLong(out, (BYTE)*in, m);
-            in++;
-            left--;
-        } else {
-            m = n < left ? n : left;
-            if (m > room)
-                m = room;
-            if (m <= SHORT_PACKET)
-                CopyShort(out, in, m);
-            else
-                CopyLong(out, in, m);
-            in += m;
-            left -= m;
-        }
-        out += m;
-        room -= m;
-        if (m < n)
-            break;
-        if (Distance(start, out) >= 8 && left > CUT_PACKET_MAX + 1 && room >= CUT_PACKET_MAX)
+        if (Distance(start, put.out) >= 8 && left > CUT_PACKET_MAX + 1 && room >= CUT_PACKET_MAX)
             goto fast;
     }
 done:
-    cutLine.pixelRow = Offset(out, -1);
-    cutLine.record = in;
+    cutLine.pixelRow = Offset(put.out, -1);
+    cutLine.record = (LPSTR)in;
 }
 
 // Sets the shared descriptor for one call: the pixel row of pixelCount

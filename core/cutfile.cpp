@@ -47,6 +47,16 @@ int16_t CheckCutHeader(const CutHeader* header) {
     return 0;
 }
 
+int16_t ReadCheckedCutHeader(HFILE hFile, CutHeader* header, BOOL* readWhole) {
+    int16_t errorCode = ReadCutHeader(hFile, header);
+
+    if (readWhole != NULL)
+        *readWhole = errorCode == 0;
+    if (errorCode == 0)
+        errorCode = CheckCutHeader(header);
+    return errorCode;
+}
+
 int16_t ReadCutRecord(HFILE hFile, LPSTR recordBuffer, WORD* byteCount) {
     *byteCount = 0;
     if (!ReadWord(hFile, byteCount))

@@ -37,6 +37,14 @@ int16_t ReadCutHeader(HFILE hFile, CutHeader* header);
 // one row; otherwise 3000 (not a valid CUT file).
 int16_t CheckCutHeader(const CutHeader* header);
 
+// Reads the header and checks it, as every reader of CUT files does before
+// its first row: 0 when it was read whole and describes a picture the
+// programs can hold, otherwise 3000. The fields read keep their values
+// either way. When readWhole is not NULL, *readWhole says whether all
+// three words were read (so that a header that describes no picture can
+// still be shown).
+int16_t ReadCheckedCutHeader(HFILE hFile, CutHeader* header, BOOL* readWhole);
+
 // Reads one row record: the 2-byte byte count into *byteCount, then that
 // many bytes into recordBuffer (CUT_RECORD_MAX bytes). Returns 0, or 3050
 // (error reading file) when either read fails or comes up short, or when

@@ -1,4 +1,5 @@
-// The error box and the window title, shared by both programs.
+// The error box (messages.cpp) and the window title (title.cpp), shared by
+// both programs.
 #ifndef ZENDRY_CORE_MESSAGES_H
 #define ZENDRY_CORE_MESSAGES_H
 

@@ -41,11 +41,9 @@ int16_t ReadCutFile(LPSTR fileName) {
     }
     hPreviousCursor = SetCursor(hWaitCursor);
 
-    errorCode = ReadCutHeader(hFile, &header);
+    errorCode = ReadCheckedCutHeader(hFile, &header, NULL);
     picWidth = header.width;
     picHeight = header.height;
-    if (errorCode == 0)
-        errorCode = CheckCutHeader(&header);
     if (errorCode != 0)
         goto failed;
 

@@ -67,8 +67,6 @@ const AcceleratorEntry kMainAcc[] = {
     {FVIRTKEY, VK_INSERT, IDM_PASTE},
 };
 
-#define Count(a) Count(a)
-
 const AcceleratorResource kAccelerators[] = {
     {"MainAcc", 0, kMainAcc, Count(kMainAcc)},
 };

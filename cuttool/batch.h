@@ -3,10 +3,13 @@
 // takes, the worker processes, the progress line on a terminal and the
 // report of one JSON line per input.
 //
-// The conversions run in worker processes, forked before any Qt object
-// exists, because the converter works on program-wide state; the parent
-// alone prints messages, draws the progress line and writes the report, one
-// line as each input finishes.
+// The conversions run in worker processes, because the converter works on
+// program-wide state (one conversion at a time in a process); cuttool runs
+// on the console driver, with no Qt and no window, so a worker is a plain
+// fork of the parent. The parent alone prints messages, draws the progress
+// line and writes the report, one line as each input finishes. The parts
+// of a run are in batch.cpp, batch_inputs.cpp, batch_workers.cpp,
+// batch_progress.cpp and batch_report.cpp (batch_run.h).
 #ifndef ZENDRY_CUTTOOL_BATCH_H
 #define ZENDRY_CUTTOOL_BATCH_H
 
@@ -116,6 +119,11 @@ std::string LastComponent(const std::string& name);
 // or the report could not be written.
 int RunBatch(const Invocation& call, const std::vector<BatchItem>& items,
              const BatchSettings& settings, const BatchConvert& convert);
+
+// The worker processes RunBatch runs for so many items under settings: one
+// for each item of this run's share, at most settings.jobs. A conversion
+// that could use several threads shares the CPUs among them.
+size_t BatchWorkers(const BatchSettings& settings, size_t items);
 
 // The report's line for one input, ended by a newline: a JSON object of the
 // item's source and target, the outcome's status, the message, the

@@ -5,7 +5,7 @@
 //   1. cuttool/NAME_command.cpp defines, in namespace cuttool,
 //        int NAMECommand(const Invocation& call);  // the exit status
 //        extern const char NAMEHelp[];             // text after the usage line
-//      (the build picks up every cuttool/*.cpp);
+//      and is listed in cuttoollib's sources (cuttool/CMakeLists.txt);
 //   2. one X(NAME, "OPERANDS", "summary") row in CUTTOOL_COMMANDS below.
 // The dispatcher (main.cpp) lists the commands in `cuttool --help`, answers
 // `cuttool NAME --help` from the row and NAMEHelp, and calls NAMECommand

@@ -21,7 +21,9 @@ int16_t CutReader::Open(const std::string& name) {
     file_ = OpenFile(InputName(name).c_str(), &openBuffer, OF_READ);
     if (file_ == HFILE_ERROR)
         return IDS_FILE_NOT_FOUND;
-    return ReadCutHeader(file_, &header_);
+    BOOL readWhole = 0;
+    headerCheck_ = ReadCheckedCutHeader(file_, &header_, &readWhole);
+    return readWhole ? 0 : headerCheck_;
 }
 
 std::string CutReader::Problem(int16_t code) const {
@@ -30,7 +32,7 @@ std::string CutReader::Problem(int16_t code) const {
 
 std::string CutReader::HeaderProblem() const {
     std::string what;
-    if (CheckCutHeader(&header_) == 0)
+    if (headerCheck_ == 0)
         return "";
     if (header_.width < 1 || header_.width > CUT_ROW_MAX)
         what = "the width " + std::to_string(header_.width) + " is not from 1 to " +

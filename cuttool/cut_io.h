@@ -19,11 +19,14 @@ class CutReader {
     CutReader& operator=(const CutReader&) = delete;
     ~CutReader();
 
-    // Opens the file (a name as cuttool takes names) and reads its header:
-    // 0, 3010 (it cannot be opened) or 3000 (the header cannot be read
-    // whole).
+    // Opens the file (a name as cuttool takes names) and reads and checks
+    // its header: 0, 3010 (it cannot be opened) or 3000 (the header cannot
+    // be read whole).
     int16_t Open(const std::string& name);
     const CutHeader& Header() const { return header_; }
+    // After an Open that returned 0: 0 when the header describes a picture
+    // the programs can hold, 3000 otherwise.
+    int16_t HeaderCheck() const { return headerCheck_; }
     // What a code from Open or NextRow means for this file, in the
     // programs' words (with the reason a file cannot be opened).
     std::string Problem(int16_t code) const;
@@ -53,6 +56,7 @@ class CutReader {
     std::string name_;
     HFILE file_ = HFILE_ERROR;
     CutHeader header_{};
+    int16_t headerCheck_ = 0;
     int16_t recordResult_ = 0;
     WORD byteCount_ = 0;
     int16_t lastIndex_ = -1;

@@ -6,6 +6,7 @@
 
 #include "batch.h"
 #include "commands.h"
+#include "cpu_count.h"
 #include "cut_io.h"
 #include "image_file.h"
 #include "output_file.h"
@@ -23,6 +24,11 @@ const char decodeHelp[] =
     "Options:\n"
     "  --format png|pgm   the image format, whatever OUT's name (with\n"
     "                     --output-dir: png unless pgm is given)\n"
+    "  --level N          how hard a PNG is compressed, 0 to 9 (default 4): 0\n"
+    "                     stores it uncompressed (the fastest, the largest), 1\n"
+    "                     compresses runs of pixels only, each level above tries\n"
+    "                     harder, 9 makes the smallest file and is the slowest;\n"
+    "                     every level gives the same pixels\n"
     "  --output-dir DIR   decode every IN.CUT into DIR under its own name with\n"
     "                     its extension replaced (PIC.CUT becomes PIC.png), many\n"
     "                     files in parallel, with a progress line when standard\n"
@@ -31,7 +37,8 @@ const char decodeHelp[] =
 namespace {
 
 // Decodes the CUT file in into the image file out.
-BatchOutcome DecodeOne(const std::string& in, const std::string& out, ImageFormat format) {
+BatchOutcome DecodeOne(const std::string& in, const std::string& out, ImageFormat format,
+                       const PngSettings& png) {
     BatchOutcome outcome;
     std::string same = SameFileProblem(in, out);
     if (!same.empty()) {
@@ -69,7 +76,7 @@ BatchOutcome DecodeOne(const std::string& in, const std::string& out, ImageForma
         std::memset(row + n, 0, static_cast<size_t>(width - n));
         return true;
     };
-    switch (WriteGreyImage(out, format, width, height, nextRow, &outcome.message)) {
+    switch (WriteGreyImage(out, format, width, height, nextRow, &outcome.message, png)) {
         case ImageWrite::Written:
             break;
         case ImageWrite::SourceFailed:
@@ -98,7 +105,7 @@ std::string ImageName(const std::string& source, ImageFormat format) {
 
 int decodeCommand(const Invocation& call) {
     Arguments args;
-    if (!ParseBatchArguments(call, {"--format"}, &args))
+    if (!ParseBatchArguments(call, {"--format", "--level"}, &args))
         return kExitUsage;
     const std::string* formatOption = args.Option("--format");
     ImageFormat format = ImageFormat::Png;
@@ -107,6 +114,16 @@ int decodeCommand(const Invocation& call) {
             format = *formatOption == "png" ? ImageFormat::Png : ImageFormat::Pgm;
         else
             return UsageError(call, "--format must be png or pgm");
+    }
+    PngSettings png;
+    const std::string* levelOption = args.Option("--level");
+    if (levelOption != nullptr) {
+        long level = 0;
+        if (!ParseNumber(*levelOption, 0, kPngLevelMax, &level))
+            return UsageError(call, "--level takes a number from 0 to " +
+                                        std::to_string(kPngLevelMax) + ", not '" + *levelOption +
+                                        "'");
+        png.level = static_cast<int>(level);
     }
     BatchInputs in;
     int status = ReadBatchInputs(call, args, &in);
@@ -128,8 +145,14 @@ int decodeCommand(const Invocation& call) {
             return UsageError(call, "OUT must end in .png or .pgm (or give --format)");
         items.push_back({in.names[0], out});
     }
-    return RunBatch(call, items, in.settings, [format](const BatchItem& item) {
-        return DecodeOne(item.source, item.target, format);
+    if (levelOption != nullptr && format != ImageFormat::Png)
+        return UsageError(call, "--level is for PNG images only");
+    // The CPUs are shared among the files converted at once: a large
+    // picture alone has them all, a batch that fills them one each.
+    const size_t workers = std::max<size_t>(1, BatchWorkers(in.settings, items.size()));
+    png.threads = static_cast<int>(std::max<long>(1, UsableCpus() / static_cast<long>(workers)));
+    return RunBatch(call, items, in.settings, [format, png](const BatchItem& item) {
+        return DecodeOne(item.source, item.target, format, png);
     });
 }
 

@@ -1,4 +1,4 @@
-// PNG through libpng and the portable maps, row by row.
+// PNG and the portable maps, row by row: PNG read through libpng.
 #include "image_file.h"
 
 #include <png.h>
@@ -63,29 +63,6 @@ std::string PngProblem(const char* doing, const PngErrors& errors) {
 
 // ---- writing ------------------------------------------------------------
 
-struct GreyImageWriter::Png {
-    png_structp png = nullptr;
-    png_infop info = nullptr;
-    PngErrors errors;
-    GreyImageWriter* owner = nullptr;
-    ~Png() {
-        if (png != nullptr)
-            png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
-    }
-};
-
-namespace {
-
-void PngWrite(png_structp png, png_bytep data, size_t size) {
-    auto* owner = static_cast<GreyImageWriter*>(png_get_io_ptr(png));
-    std::string ignored;
-    owner->WriteBytes(data, size, &ignored);
-}
-
-void PngFlush(png_structp) {}
-
-}  // namespace
-
 GreyImageWriter::GreyImageWriter() = default;
 GreyImageWriter::~GreyImageWriter() = default;
 
@@ -96,10 +73,10 @@ bool GreyImageWriter::Failed(std::string* error) {
     return true;
 }
 
-bool GreyImageWriter::Flush(std::string* error) {
+bool GreyImageWriter::WriteOut(const uint8_t* data, size_t size) {
     size_t done = 0;
-    while (writeError_ == 0 && done < buffer_.size()) {
-        ssize_t put = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+    while (writeError_ == 0 && done < size) {
+        ssize_t put = ::write(fd_, data + done, size - done);
         if (put < 0 && errno == EINTR)
             continue;
         if (put < 0)
@@ -109,6 +86,11 @@ bool GreyImageWriter::Flush(std::string* error) {
         else
             done += static_cast<size_t>(put);
     }
+    return writeError_ == 0;
+}
+
+bool GreyImageWriter::Flush(std::string* error) {
+    WriteOut(buffer_.data(), buffer_.size());
     buffer_.clear();
     return !Failed(error);
 }
@@ -117,99 +99,85 @@ bool GreyImageWriter::WriteBytes(const void* data, size_t size, std::string* err
     if (writeError_ != 0)
         return !Failed(error);
     const auto* bytes = static_cast<const uint8_t*>(data);
+    if (buffer_.size() + size > kWriteChunk) {
+        // A large piece goes out as it is, after what was gathered.
+        if (!Flush(error))
+            return false;
+        if (size >= kWriteChunk) {
+            WriteOut(bytes, size);
+            return !Failed(error);
+        }
+    }
     buffer_.insert(buffer_.end(), bytes, bytes + size);
-    if (buffer_.size() >= kWriteChunk)
-        return Flush(error);
     return true;
 }
 
-bool GreyImageWriter::Begin(int fd, ImageFormat format, int width, int height, std::string* error) {
+bool GreyImageWriter::Begin(int fd, ImageFormat format, int width, int height,
+                            const PngSettings& png, std::string* error) {
     fd_ = fd;
     format_ = format;
     width_ = width;
     writeError_ = 0;
     buffer_.clear();
-    buffer_.reserve(kWriteChunk + static_cast<size_t>(width) + 64);
+    buffer_.reserve(kWriteChunk);
     if (format == ImageFormat::Pgm) {
+        row_.assign(static_cast<size_t>(width), 0);
         const std::string header =
             "P5\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
         return WriteBytes(header.data(), header.size(), error);
     }
-    png_ = std::make_unique<Png>();
-    png_->owner = this;
-    png_->png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &png_->errors, PngError, PngWarning);
-    if (png_->png != nullptr)
-        png_->info = png_create_info_struct(png_->png);
-    if (png_->png == nullptr || png_->info == nullptr) {
-        *error = "cannot write the image (out of memory)";
-        return false;
-    }
-    png_structp png = png_->png;
-    png_infop info = png_->info;
-    if (setjmp(png_jmpbuf(png))) {
-        *error = PngProblem("write", png_->errors);
-        return false;
-    }
-    png_set_write_fn(png, this, PngWrite, PngFlush);
-    // Pictures of runs: zlib's fastest level with run-length matching
-    // compresses them well; unfiltered rows keep the runs as they are (a
-    // filter by the left neighbour made a 2560 x 32767 picture slower to
-    // write and no smaller).
-    png_set_compression_level(png, 1);
-    png_set_compression_strategy(png, 3 /* Z_RLE */);
-    png_set_filter(png, 0, PNG_FILTER_NONE);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    return !Failed(error);
+    png_ = std::make_unique<PngWriter>([this](const uint8_t* data, size_t size, std::string* e) {
+        return WriteBytes(data, size, e);
+    });
+    return png_->Begin(width, height, png, error);
 }
 
-bool GreyImageWriter::WriteRow(const uint8_t* row, std::string* error) {
+uint8_t* GreyImageWriter::RowBuffer(std::string* error) {
+    if (Failed(error))
+        return nullptr;
+    if (format_ == ImageFormat::Pgm)
+        return row_.data();
+    return png_->RowBuffer(error);
+}
+
+bool GreyImageWriter::PutRow(std::string* error) {
     if (Failed(error))
         return false;
     if (format_ == ImageFormat::Pgm)
-        return WriteBytes(row, static_cast<size_t>(width_), error);
-    png_structp png = png_->png;
-    if (setjmp(png_jmpbuf(png))) {
-        *error = PngProblem("write", png_->errors);
-        return false;
-    }
-    png_write_row(png, row);
-    return !Failed(error);
+        return WriteBytes(row_.data(), row_.size(), error);
+    return png_->PutRow(error);
 }
 
 bool GreyImageWriter::Finish(std::string* error) {
     if (Failed(error))
         return false;
-    if (format_ == ImageFormat::Png) {
-        png_structp png = png_->png;
-        if (setjmp(png_jmpbuf(png))) {
-            *error = PngProblem("write", png_->errors);
-            return false;
-        }
-        png_write_end(png, nullptr);
-    }
+    if (format_ == ImageFormat::Png && !png_->Finish(error))
+        return false;
     return Flush(error);
 }
 
 ImageWrite WriteGreyImage(const std::string& out, ImageFormat format, int width, int height,
-                          const GreyRowSource& nextRow, std::string* error) {
+                          const GreyRowSource& nextRow, std::string* error,
+                          const PngSettings& png) {
     OutputFile output;
     if (!output.Begin(out, error))
         return ImageWrite::OutputFailed;
     GreyImageWriter writer;
-    if (!writer.Begin(output.Descriptor(), format, width, height, error)) {
+    if (!writer.Begin(output.Descriptor(), format, width, height, png, error)) {
         output.Abort();
         return ImageWrite::OutputFailed;
     }
-    std::vector<uint8_t> row(static_cast<size_t>(width), 0);
     for (int y = 0; y < height; y++) {
-        if (!nextRow(y, row.data(), error)) {
+        uint8_t* row = writer.RowBuffer(error);
+        if (row == nullptr) {
+            output.Abort();
+            return ImageWrite::OutputFailed;
+        }
+        if (!nextRow(y, row, error)) {
             output.Abort();
             return ImageWrite::SourceFailed;
         }
-        if (!writer.WriteRow(row.data(), error)) {
+        if (!writer.PutRow(error)) {
             output.Abort();
             return ImageWrite::OutputFailed;
         }

@@ -1,6 +1,7 @@
 // cuttool's image files, read and written row by row so that memory stays
-// flat in the picture's height: PNG through libpng, and the portable grey
-// map (PGM; the other portable maps are read too).
+// flat in the picture's height: PNG (read through libpng, written by our
+// own writer over zlib), and the portable grey map (PGM; the other portable
+// maps are read too).
 #ifndef ZENDRY_CUTTOOL_IMAGE_FILE_H
 #define ZENDRY_CUTTOOL_IMAGE_FILE_H
 
@@ -10,6 +11,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "png_writer.h"
 
 namespace cuttool {
 
@@ -24,17 +27,21 @@ class GreyImageWriter {
     GreyImageWriter(const GreyImageWriter&) = delete;
     GreyImageWriter& operator=(const GreyImageWriter&) = delete;
 
-    bool Begin(int fd, ImageFormat format, int width, int height, std::string* error);
-    // The next row: width values.
-    bool WriteRow(const uint8_t* row, std::string* error);
-    // Ends the image (every row must have been written).
+    // `png` says how a PNG is compressed.
+    bool Begin(int fd, ImageFormat format, int width, int height, const PngSettings& png,
+               std::string* error);
+    // The buffer the next row's width values go into, valid until PutRow;
+    // nullptr (with *error) once the image has failed.
+    uint8_t* RowBuffer(std::string* error);
+    // The row in RowBuffer is complete.
+    bool PutRow(std::string* error);
+    // Ends the image (every row must have been put).
     bool Finish(std::string* error);
 
-    struct Png;
+  private:
     // Gathers bytes of the file, writing them out in large pieces.
     bool WriteBytes(const void* data, size_t size, std::string* error);
-
-  private:
+    bool WriteOut(const uint8_t* data, size_t size);
     bool Flush(std::string* error);
     bool Failed(std::string* error);
 
@@ -42,8 +49,9 @@ class GreyImageWriter {
     int fd_ = -1;
     int width_ = 0;
     int writeError_ = 0;
-    std::unique_ptr<Png> png_;
-    std::vector<uint8_t> buffer_;  // PGM rows, gathered before they are written
+    std::unique_ptr<PngWriter> png_;
+    std::vector<uint8_t> row_;     // a PGM row
+    std::vector<uint8_t> buffer_;  // bytes gathered before they are written
 };
 
 // Writes a grey-level image of width x height to out (a name as cuttool
@@ -51,11 +59,12 @@ class GreyImageWriter {
 // shows half-written under its name. nextRow(y, row, problem) gives row y's
 // width values, the rows in order. Failed when nextRow fails (*error then
 // says why, about the input) or the output cannot be written (*error says
-// why, about out); out is then as it was.
+// why, about out); out is then as it was. A PNG is compressed as png says.
 enum class ImageWrite { Written, SourceFailed, OutputFailed };
 using GreyRowSource = std::function<bool(int y, uint8_t* row, std::string* error)>;
 ImageWrite WriteGreyImage(const std::string& out, ImageFormat format, int width, int height,
-                          const GreyRowSource& nextRow, std::string* error);
+                          const GreyRowSource& nextRow, std::string* error,
+                          const PngSettings& png = PngSettings());
 
 // Reads an image, one row after the other, as the 8-bit values a CUT file
 // stores: the palette indices of an indexed image (a one-bit image gives 0

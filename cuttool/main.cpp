@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "commands.h"
-#include "kernel/replacefile.h"
+#include "hostfiles.h"
 #include "output_file.h"
 #include "platform.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "commands.h"
-#include "kernel/dosnames.h"
+#include "hostfiles.h"
 #include "msgnums.h"
 #include "windows.h"
 

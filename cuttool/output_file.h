@@ -14,7 +14,7 @@
 
 #include <string>
 
-#include "kernel/replacefile.h"
+#include "hostfiles.h"
 
 namespace cuttool {
 

@@ -90,7 +90,7 @@ int thumbnailCommand(const Invocation& call) {
     }
     int width = reader.Header().width;
     int height = reader.Header().height;
-    code = CheckCutHeader(&reader.Header());
+    code = reader.HeaderCheck();
     if (code != 0) {
         Complain(in, SystemText(code) + " (a picture of " + std::to_string(width) + " x " +
                          std::to_string(height) + " pixels)");

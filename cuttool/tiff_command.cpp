@@ -155,7 +155,7 @@ int tiffCommand(const Invocation& call) {
 
     // The converter's state, as its start-up leaves it.
     ToolInstance();
-    LoadFixedTexts(hInstance);
+    LoadConversionTexts(hInstance);
     convMode = mode;
     lpfnErrorReport = ReportError;
 

@@ -15,6 +15,8 @@ PACKAGES+=(lintian tumbler dbus-daemon dbus-bin)
 # The cluster recipes: a one-node Slurm with munge, the reports merged with
 # jq, the Kubernetes manifest read as YAML, the checks in Python.
 PACKAGES+=(slurmctld slurmd slurm-client munge jq yq python3)
+# The formatting check of every tracked C++ file.
+PACKAGES+=(clang-format git)
 
 install_packages() {
     local missing=()

@@ -63,8 +63,6 @@ const DialogItemResource kAboutItems[] = {
 const DialogItemResource kFileOpenItems[] = {FILEOPEN_ITEMS("File Name:", 2)};
 const DialogItemResource kFileWriteItems[] = {NAMEENTRY_ITEMS("Write file as:", "Convert")};
 
-#define Count(a) Count(a)
-
 const DialogResource kDialogs[] = {
     {nullptr, IDD_ABOUT, WS_POPUP | WS_DLGFRAME, 22, 17, 144, 118, nullptr, kAboutItems,
      Count(kAboutItems)},

@@ -16,8 +16,7 @@
 #define RECORD_SIZE CUT_RECORD_MAX  // a row's run-length record; then the packed row
 #define ROW_SIZE CUT_ROW_MAX        // a decoded row, one byte per pixel
 
-// ---- shell ----------------------------------------------------------------
-extern HANDLE hWaitCursor;
+// ---- shell (tiffstate.cpp, winmain.cpp, commands.cpp, status.cpp) ---------
 extern FARPROC lpfnAbout;
 extern FARPROC lpfnFileOpen;
 extern FARPROC lpfnFileWrite;
@@ -25,9 +24,11 @@ extern TEXTMETRIC textMetrics;
 extern char filePattern[PATTERN_SIZE];
 extern char defaultExt[EXT_SIZE];
 extern char targetPattern[PATTERN_SIZE];
-extern char targetExt[EXT_SIZE];
-extern char sourceFileName[FILENAME_SIZE];
 extern char targetFileName[FILENAME_SIZE];
+
+// Loads the fixed texts of the first instance from the string table: the
+// shell's, then the conversion's (LoadConversionTexts).
+void LoadFixedTexts(HANDLE hInst);
 
 int16_t PASCAL WinMain(HANDLE hInst, HANDLE hPrevInstance, LPSTR lpCmdLine, int16_t nCmdShow);
 BOOL InitFirstInstance(HANDLE hInst);
@@ -36,7 +37,10 @@ LONG FAR PASCAL TIFFWNDPROC(HWND hwnd, WORD message, WORD wParam, LONG lParam);
 void DoCommand(WORD commandId);
 void PaintStatus(HWND hwnd, LPPAINTSTRUCT lpPaint);
 
-// ---- conversion -------------------------------------------------------------
+// ---- conversion (convstate.cpp, convert.cpp, pack.cpp) ---------------------
+extern HANDLE hWaitCursor;
+extern char sourceFileName[FILENAME_SIZE];
+extern char targetExt[EXT_SIZE];
 extern int16_t convMode;       // IDM_MODEA, IDM_MODEB or IDM_MODEC
 extern int16_t modeBModulus;   // 2
 extern int16_t bitsPerPixel;   // 1
@@ -44,9 +48,9 @@ extern int16_t pixelsPerByte;  // 8
 extern int16_t picWidth;       // size of the last converted CUT file; 0 after a failure
 extern int16_t picHeight;
 
-// Loads the fixed texts of the first instance from the string table, in
-// their start-up order.
-void LoadFixedTexts(HANDLE hInst);
+// Loads the texts the conversion reads from the string table: the default
+// source name, the target extension and the text of the memory message.
+void LoadConversionTexts(HANDLE hInst);
 
 // The target name that Convert proposes for a source: the source without
 // the part from its last '.', then targetExt when no '.' is left.

@@ -13,8 +13,8 @@
 # Needs hyperfine, netpbm, ImageMagick and python3 (Debian packages
 # hyperfine, netpbm, imagemagick, python3). CORES sets "all cores" (nproc);
 # RUNS the runs of each command (3), WARMUP the runs before them (1). The
-# figures go to BUILD/bench-results/batch.json too (BENCH_JSON names another
-# file).
+# figures go to bench/results/batch-TIME-COMMIT.json too, beside the summary
+# as .txt (RESULTS_DIR names another folder, BENCH_JSON another file).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The line codec's throughput on 2560-pixel rows of four kinds, next to
-# memcpy of the same size in the same run: codec_bench with REPS
-# repetitions (10), the median of each, and each operation's throughput as
-# a share of memcpy's (the encoder's goal on the photo-like row: 0.05 or
-# more). The figures go to BUILD/bench-results/codec.json too (BENCH_JSON
-# names another file).
+# memcpy of the same size in the same run: codec_bench with REPS repetitions
+# (10), the median of each, and each operation's throughput as a share of
+# memcpy's (the encoder's goal on the photo-like row: 0.05 or more). The
+# figures go to bench/results/codec-TIME-COMMIT.json too, beside the summary
+# as .txt (RESULTS_DIR names another folder, BENCH_JSON another file).
 #
 #   bench/codec/run.sh [BUILD_DIR] [benchmark flags]    (default: build)
 #

@@ -9,9 +9,10 @@
 #
 #   bench/cut/run.sh [BUILD_DIR] [benchmark flags]    (default: build)
 #
-# Measure on a Release build (-DCMAKE_BUILD_TYPE=Release). Needs python3
-# and GNU time (Debian packages python3, time). The figures go to
-# BUILD/bench-results/cut.json too (BENCH_JSON names another file).
+# Measure on a Release build (-DCMAKE_BUILD_TYPE=Release). Needs python3 and
+# GNU time (Debian packages python3, time). The figures go to
+# bench/results/cut-TIME-COMMIT.json too, beside the summary as .txt
+# (RESULTS_DIR names another folder, BENCH_JSON another file).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)

@@ -11,8 +11,9 @@
 #
 # Needs hyperfine, netpbm, GNU time and python3 (Debian packages hyperfine,
 # netpbm, time, python3). MAXRUN sets the longest run in the picture (8).
-# The figures go to BUILD/bench-results/cuttool.json too (BENCH_JSON names
-# another file).
+# The figures go to bench/results/cuttool-TIME-COMMIT.json too, beside the
+# summary as .txt (RESULTS_DIR names another folder, BENCH_JSON another
+# file).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)

@@ -10,12 +10,14 @@
 #
 #   bench/folder/run.sh [BUILD_DIR]      (default: build)
 #
-# Needs GNU time and python3 (Debian packages time, python3). COUNTS sets the counts ("1000 10000
-# 100000"; the first is the one compared against), CORES the jobs of "all
-# cores" (nproc), RUNS the runs of each case, of which the fastest counts (1).
-# The 100 000 case writes 100 000 files of about 300 bytes and takes a
-# minute or so: it is a manual run, not part of the tests. The figures go to
-# BUILD/bench-results/folder.json too (BENCH_JSON names another file).
+# Needs GNU time and python3 (Debian packages time, python3). COUNTS sets
+# the counts ("1000 10000 100000"; the first is the one compared against),
+# CORES the jobs of "all cores" (nproc), RUNS the runs of each case, of
+# which the fastest counts (1). The 100 000 case writes 100 000 files of
+# about 300 bytes and takes a minute or so: it is a manual run, not part of
+# the tests. The figures go to bench/results/folder-TIME-COMMIT.json too,
+# beside the summary as .txt (RESULTS_DIR names another folder, BENCH_JSON
+# another file).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)

@@ -3,15 +3,17 @@
 # one process of the converter, 2 000 load/paint/copy/paste/save cycles in
 # one run of cut. Each prints its memory and handles at the start, after a
 # warm-up and at the end, and exits 1 when they did not stay flat. The
-# figures go to build-soak/bench-results/soak.json too (BENCH_JSON names
-# another file).
+# figures go to bench/results/soak-TIME-COMMIT.json too, beside the summary
+# as .txt (RESULTS_DIR names another folder, BENCH_JSON another file).
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 BUILD="$ROOT/build-soak"
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZENDRY_TESTS=OFF >/dev/null
 cmake --build "$BUILD" -j "$(nproc)" --target soak_tiff soak_cut
-figures=${BENCH_JSON:-$BUILD/bench-results/soak.json}
+source "$ROOT/bench/common.sh"  # bench_results
+figures=${BENCH_JSON:-$(bench_results soak).json}
 python3 "$ROOT/bench/figures.py" start "$figures" soak "$ROOT"
+exec > >(tee "${figures%.json}.txt") 2>&1
 echo "figures of this run (JSON): $figures"
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT

@@ -10,7 +10,7 @@
 #include <stdexcept>
 
 #include "cutfile.h"
-#include "kernel/testing.h"
+#include "kernel/testhooks.h"
 
 namespace soak {
 

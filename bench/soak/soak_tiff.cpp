@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
     }
     soak::ScratchDir dir;
     hInstance = zplatform::RegisterModule(&programResources);
-    LoadFixedTexts(hInstance);
+    LoadConversionTexts(hInstance);
     hWaitCursor = LoadCursor(0, IDC_WAIT);
     modeBModulus = 2;
     bitsPerPixel = 1;

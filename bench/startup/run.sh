@@ -8,8 +8,9 @@
 # picture (taken once before, when the window had been still for a while).
 # ROUNDS rounds (20), the commands interleaved in each, without a window
 # manager and with openbox; then medians, quartiles and extremes, and the
-# ratios. The figures go to BUILD/bench-results/startup.json too
-# (BENCH_JSON names another file).
+# ratios. The figures go to bench/results/startup-TIME-COMMIT.json too,
+# beside the summary as .txt (RESULTS_DIR names another folder, BENCH_JSON
+# another file).
 #
 #   bench/startup/run.sh [BUILD_DIR]      (default: build)
 #

@@ -13,7 +13,8 @@
 # packages of those names). RUNS sets hyperfine's runs (20), KINDS the
 # pictures ("runs photo blank"). Every output is deleted before each run, so
 # no tool appends to or replaces what an earlier run left. The figures go to
-# BUILD/bench-results/tiff.json too (BENCH_JSON names another file).
+# bench/results/tiff-TIME-COMMIT.json too, beside the summary as .txt
+# (RESULTS_DIR names another folder, BENCH_JSON another file).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)

@@ -55,6 +55,42 @@ TEST_F(CutFileTest, HeaderWordsAreSignedLittleEndianAndReservedIsAnything) {
     _lclose(h);
 }
 
+// Every reader's first step: a header read whole that describes a picture
+// the programs can hold passes; one that describes none is refused but
+// shown as read; one that cannot be read whole is refused as unread.
+TEST_F(CutFileTest, CheckedHeaderTellsARefusedPictureFromAnUnreadHeader) {
+    const struct {
+        std::string bytes;
+        int16_t code;
+        BOOL readWhole;
+        int16_t width, height;
+    } cases[] = {
+        {Word(1) + Word(1) + Word(7), 0, TRUE, 1, 1},
+        {Word(2560) + Word(32767) + Word(0), 0, TRUE, 2560, 32767},
+        {Word(0) + Word(10) + Word(0), 3000, TRUE, 0, 10},
+        {Word(2561) + Word(10) + Word(0), 3000, TRUE, 2561, 10},
+        {Word(0xFFFF) + Word(10) + Word(0), 3000, TRUE, -1, 10},
+        {Word(10) + Word(0) + Word(0), 3000, TRUE, 10, 0},
+        {Word(10) + Word(0x8000) + Word(0), 3000, TRUE, 10, -32768},
+        {Word(10) + Word(10) + "\x01", 3000, FALSE, 10, 10},
+        {"", 3000, FALSE, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        SCOPED_TRACE(c.bytes.size());
+        WriteFile("h.cut", c.bytes);
+        HFILE h = OpenForReading("h.cut");
+        ASSERT_GE(h, 0);
+        CutHeader hd;
+        BOOL readWhole = !c.readWhole;
+        EXPECT_EQ(ReadCheckedCutHeader(h, &hd, &readWhole), c.code);
+        EXPECT_EQ(readWhole, c.readWhole);
+        EXPECT_EQ(hd.width, c.width);
+        EXPECT_EQ(hd.height, c.height);
+        _lclose(h);
+    }
+}
+
 TEST_F(CutFileTest, RecordsThatCannotBeReadWholeAreErrors) {
     struct {
         const char* name;

@@ -10,7 +10,7 @@
 #include <iterator>
 
 #include "cuttest.h"
-#include "kernel/testing.h"
+#include "kernel/testhooks.h"
 
 using namespace cuttest;
 

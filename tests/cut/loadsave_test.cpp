@@ -14,7 +14,7 @@
 #include <set>
 
 #include "cuttest.h"
-#include "kernel/testing.h"
+#include "kernel/testhooks.h"
 
 using namespace cuttest;
 namespace fs = std::filesystem;

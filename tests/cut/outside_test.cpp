@@ -20,9 +20,9 @@ struct Outcome {
 };
 
 // Runs `program` under `env` (arguments of env(1)), for 20 seconds at most.
+// Its standard error goes to a file of this process's own, since the tests
+// of this program (and of other builds) run at the same time.
 Outcome Start(const std::string& env, const std::string& program) {
-    // A name of this process's own: ctest runs the tests of this file as
-    // processes side by side, and each removes its file when done.
     const std::string err =
         testing::TempDir() + "outside-stderr-" + std::to_string(getpid()) + ".txt";
     std::string command = "env " + env + " timeout 20 '" + program + "' somefile 2>'" + err + "'";

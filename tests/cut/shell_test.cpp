@@ -10,7 +10,7 @@
 
 #include "cuttest.h"
 #include "fifo.h"
-#include "kernel/testing.h"
+#include "kernel/testhooks.h"
 
 using namespace cuttest;
 namespace fs = std::filesystem;

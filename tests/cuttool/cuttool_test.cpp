@@ -187,6 +187,16 @@ TEST_F(CuttoolTest, CommandLineUsage) {
         {{"decode", "a.cut", "b.bmp"}, 2, "", "OUT must end in .png or .pgm"},
         {{"decode", "--format", "gif", "a.cut", "b"}, 2, "", "--format must be png or pgm"},
         {{"decode", "--format"}, 2, "", "option '--format' needs a value"},
+        {{"decode", "--level", "10", "a.cut", "b.png"},
+         2,
+         "",
+         "--level takes a number from 0 to 9, not '10'"},
+        {{"decode", "--level=fast", "a.cut", "b.png"}, 2, "", "--level takes a number from 0"},
+        {{"decode", "--level", "9", "a.cut", "b.pgm"}, 2, "", "--level is for PNG images only"},
+        {{"decode", "--level", "1", "--format", "pgm", "--output-dir", "d", "a.cut"},
+         2,
+         "",
+         "--level is for PNG images only"},
         {{"encode", "a.bmp", "b.cut"}, 2, "", "IN must be a .png or .pgm image"},
         {{"sample", "--width", "0", "s.cut"}, 2, "", "--width must be a number from 1 to 2560"},
         {{"sample", "--height=40000", "s.cut"}, 2, "", "--height must be"},
@@ -309,6 +319,35 @@ TEST_F(CuttoolTest, DecodeWritesTheValuesAsTheyAre) {
         std::vector<std::string> expected = {Bytes({200, 200, 0, 0}), Bytes({1, 2, 3, 77}),
                                              Bytes({9, 9, 9, 9})};
         EXPECT_EQ(GreyRows(image), expected);
+    }
+}
+
+// A picture of many bands decoded to PNG at each level, on one CPU and on
+// all of them, alone and in a batch of two: the same file every time, and
+// the pixels those of the grey map.
+TEST_F(CuttoolTest, DecodeToPngGivesOneFileAtEachLevelOnAnyNumberOfCpus) {
+    ASSERT_EQ(Run({"sample", "--width", "2560", "--height", "700", "big.cut"}).status, 0);
+    ASSERT_EQ(Run({"decode", "big.cut", "big.pgm"}).status, 0);
+    const std::vector<std::string> rows = GreyRows(QImage(QString::fromStdString(Path("big.pgm"))));
+    ASSERT_EQ(rows.size(), 700u);
+    fs::copy_file(Path("big.cut"), Path("other.cut"));
+    for (const char* level : {"0", "1", "4", "9"}) {
+        SCOPED_TRACE(std::string("level ") + level);
+        Result r = Run({"decode", "--level", level, "big.cut", "all.png"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(GreyRows(QImage(QString::fromStdString(Path("all.png")))), rows);
+        r = Shell("taskset -c 0 " + Quote(CUTTOOL_PATH) + " decode --level " + level +
+                  " big.cut one.png");
+        ASSERT_EQ(r.status, 0) << r.err;
+        fs::create_directory(Path("batch"));
+        r = Run({"decode", "--level", level, "--jobs", "2", "--output-dir", "batch", "big.cut",
+                 "other.cut"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string all = ReadFile(Path("all.png"));
+        EXPECT_TRUE(ReadFile(Path("one.png")) == all);
+        EXPECT_TRUE(ReadFile(Path("batch/big.png")) == all);
+        EXPECT_TRUE(ReadFile(Path("batch/other.png")) == all);
+        fs::remove_all(Path("batch"));
     }
 }
 
@@ -495,54 +534,65 @@ TEST_F(CuttoolTest, UnwritableOutputsAreReported) {
 
 // A write stopped by a termination signal, or killed outright, leaves
 // nothing behind: neither the output nor a temporary file (killed outright,
-// where the file system has unnamed files).
+// where the file system has unnamed files). A large picture decoded to PNG
+// is written from several threads.
 TEST_F(CuttoolTest, AStoppedOrKilledWriteLeavesNothing) {
-    const std::string out = Path("big.cut");
     int probe = open(dir_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     const bool unnamed = probe >= 0;
     if (probe >= 0)
         close(probe);
-    for (int sig : {SIGTERM, SIGKILL}) {
-        SCOPED_TRACE(strsignal(sig));
-        if (sig == SIGKILL && !unnamed) {
-            std::cout << "not killed outright: the file system of " << dir_
-                      << " has no unnamed files (O_TMPFILE)\n";
-            continue;
-        }
-        std::error_code ec;
-        fs::remove(out, ec);
-        std::vector<std::string> args = {CUTTOOL_PATH, "sample", "--width", "2560",
-                                         "--height",   "32767",  out};
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        pid_t pid;
-        ASSERT_EQ(posix_spawn(&pid, CUTTOOL_PATH, nullptr, nullptr, argv.data(), environ), 0);
-        // Wait until the program holds a file open in the directory, named
-        // or not, then stop it.
-        const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
-        bool writing = false;
-        for (int i = 0; i < 20000 && !writing; i++) {
-            std::error_code gone;
-            for (const auto& e : fs::directory_iterator(fds, gone)) {
-                std::error_code unreadable;
-                std::string to = fs::read_symlink(e.path(), unreadable).string();
-                writing = writing || to.rfind(dir_.string() + "/", 0) == 0;
+    ASSERT_EQ(Run({"sample", "--width", "2560", "--height", "32767", "in.cut"}).status, 0);
+    const std::string in = Path("in.cut");
+    const struct {
+        std::vector<std::string> args;
+        const char* out;
+    } commands[] = {
+        {{"sample", "--width", "2560", "--height", "32767", Path("big.cut")}, "big.cut"},
+        {{"decode", in, Path("big.png")}, "big.png"},
+    };
+    for (const auto& command : commands) {
+        for (int sig : {SIGTERM, SIGKILL}) {
+            SCOPED_TRACE(command.args[0] + ", " + strsignal(sig));
+            if (sig == SIGKILL && !unnamed) {
+                std::cout << "not killed outright: the file system of " << dir_
+                          << " has no unnamed files (O_TMPFILE)\n";
+                continue;
             }
-            if (!writing)
-                usleep(100);
-        }
-        kill(pid, sig);
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        if (WIFSIGNALED(status)) {
-            EXPECT_TRUE(writing);
-            EXPECT_EQ(WTERMSIG(status), sig);
-            EXPECT_EQ(Entries(), std::set<std::string>{});
-        } else {  // it finished first
-            EXPECT_EQ(WEXITSTATUS(status), 0);
-            EXPECT_EQ(Entries(), std::set<std::string>{"big.cut"});
+            std::error_code ec;
+            fs::remove(Path(command.out), ec);
+            std::vector<std::string> args = command.args;
+            args.insert(args.begin(), CUTTOOL_PATH);
+            std::vector<char*> argv;
+            for (std::string& a : args)
+                argv.push_back(a.data());
+            argv.push_back(nullptr);
+            pid_t pid;
+            ASSERT_EQ(posix_spawn(&pid, CUTTOOL_PATH, nullptr, nullptr, argv.data(), environ), 0);
+            // Wait until the program holds a file open in the directory,
+            // named or not, other than its input, then stop it.
+            const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+            bool writing = false;
+            for (int i = 0; i < 20000 && !writing; i++) {
+                std::error_code gone;
+                for (const auto& e : fs::directory_iterator(fds, gone)) {
+                    std::error_code unreadable;
+                    std::string to = fs::read_symlink(e.path(), unreadable).string();
+                    writing = writing || (to.rfind(dir_.string() + "/", 0) == 0 && to != in);
+                }
+                if (!writing)
+                    usleep(100);
+            }
+            kill(pid, sig);
+            int status = 0;
+            ASSERT_EQ(waitpid(pid, &status, 0), pid);
+            if (WIFSIGNALED(status)) {
+                EXPECT_TRUE(writing);
+                EXPECT_EQ(WTERMSIG(status), sig);
+                EXPECT_EQ(Entries(), std::set<std::string>{"in.cut"});
+            } else {  // it finished first
+                EXPECT_EQ(WEXITSTATUS(status), 0);
+                EXPECT_EQ(Entries(), (std::set<std::string>{"in.cut", command.out}));
+            }
         }
     }
 }

@@ -31,7 +31,7 @@ class ConvertFaults : public ::testing::Test {
     void SetUp() override {
         zplatform::Reset();
         hInstance = zplatform::RegisterModule(&programResources);
-        LoadFixedTexts(hInstance);
+        LoadConversionTexts(hInstance);
         hWaitCursor = LoadCursor(0, IDC_WAIT);
         arrow = LoadCursor(0, IDC_ARROW);
         convMode = IDM_MODEB;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "cutfiles.h"
-#include "kernel/testing.h"
+#include "kernel/testhooks.h"
 
 namespace faultwalk {
 

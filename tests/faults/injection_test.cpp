@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "kernel/kernel.h"
-#include "kernel/testing.h"
+#include "kernel/testhooks.h"
 #include "scratchdir.h"
 #include "windows.h"
 

@@ -15,7 +15,7 @@
 #include "cutcodec.h"
 #include "cutfile.h"
 #include "fuzz.h"
-#include "kernel/testing.h"
+#include "kernel/testhooks.h"
 #include "messages.h"
 #include "platform.h"
 #include "tiff.h"
@@ -34,7 +34,7 @@ void Setup() {
     static const bool done = [] {
         zfuzz::StartPlatform();
         hInstance = zplatform::RegisterModule(&programResources);
-        LoadFixedTexts(hInstance);
+        LoadConversionTexts(hInstance);
         modeBModulus = 2;
         bitsPerPixel = 1;
         pixelsPerByte = 8;

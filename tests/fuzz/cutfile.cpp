@@ -12,7 +12,7 @@
 #include "cutcodec.h"
 #include "cutfile.h"
 #include "fuzz.h"
-#include "kernel/testing.h"
+#include "kernel/testhooks.h"
 #include "windows.h"
 
 using zfuzz::Check;

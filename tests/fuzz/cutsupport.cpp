@@ -5,7 +5,7 @@
 #include "cut.h"
 #include "fuzz.h"
 #include "gdi/gdiobjects.h"
-#include "kernel/testing.h"
+#include "kernel/testhooks.h"
 #include "messages.h"
 #include "platform.h"
 #include "responder.h"

@@ -20,7 +20,7 @@
 #include "fuzz.h"
 #include "kernel/aliases.h"
 #include "kernel/dosnames.h"
-#include "kernel/testing.h"
+#include "kernel/testhooks.h"
 #include "windows.h"
 
 using zfuzz::Check;

@@ -11,7 +11,7 @@
 #include "commands.h"
 #include "cutfile.h"
 #include "fuzz.h"
-#include "kernel/testing.h"
+#include "kernel/testhooks.h"
 #include "windows.h"
 
 using zfuzz::Check;

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "kernel/kernel.h"
-#include "kernel/testing.h"
+#include "kernel/testhooks.h"
 #include "platform.h"
 #include "windows.h"
 #include <gtest/gtest.h>

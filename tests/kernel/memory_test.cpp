@@ -6,7 +6,7 @@
 #include "kernel/kernel.h"
 #include "kernel/localmem.h"
 #include "kernel/memory.h"
-#include "kernel/testing.h"
+#include "kernel/testhooks.h"
 #include "platform.h"
 #include "windows.h"
 #include <gtest/gtest.h>

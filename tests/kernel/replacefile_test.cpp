@@ -19,7 +19,7 @@
 #include "disklimit.h"
 #include "kernel/dosnames.h"
 #include "kernel/files.h"
-#include "kernel/replacefile.h"
+#include "hostfiles.h"
 #include "tempdir.h"
 #include "windows.h"
 

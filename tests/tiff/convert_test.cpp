@@ -43,7 +43,7 @@ class ConvertTest : public ::testing::Test {
     void SetUp() override {
         if (hInstance == 0)
             hInstance = zplatform::RegisterModule(&programResources);
-        LoadFixedTexts(hInstance);
+        LoadConversionTexts(hInstance);
         convMode = IDM_MODEA;
         modeBModulus = 2;
         bitsPerPixel = 1;

@@ -17,7 +17,7 @@
 #include "kernel/dosnames.h"
 #include "kernel/folders.h"
 #include "fifo.h"
-#include "kernel/testing.h"
+#include "kernel/testhooks.h"
 #include "names.h"
 #include "platform.h"
 #include "testing.h"

@@ -8,8 +8,8 @@
 #include <new>
 #include <vector>
 
-#include "../kernel/faults.h"
-#include "../kernel/memory.h"
+#include "faults.h"
+#include "memory.h"
 #include "gdiobjects.h"
 #include "surface.h"
 

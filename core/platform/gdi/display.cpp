@@ -10,7 +10,7 @@
 #include <string>
 #include <strings.h>
 
-#include "../driver.h"
+#include "driver.h"
 #include "gdiobjects.h"
 #include "surface.h"
 

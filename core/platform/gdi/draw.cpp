@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../driver.h"
+#include "driver.h"
 #include "gdiobjects.h"
 #include "surface.h"
 

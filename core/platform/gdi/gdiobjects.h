@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "../handles.h"
-#include "../plain.h"
-#include "../windows.h"
+#include "handles.h"
+#include "plain.h"
+#include "windows.h"
 
 namespace zplatform {
 

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "../driver.h"
-#include "../plain.h"
-#include "../windows.h"
+#include "driver.h"
+#include "plain.h"
+#include "windows.h"
 
 namespace zplatform {
 

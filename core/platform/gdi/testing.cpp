@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "../responder.h"
+#include "responder.h"
 #include "gdiobjects.h"
 #include "surface.h"
 

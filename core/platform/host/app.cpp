@@ -23,9 +23,9 @@
 #include <thread>
 #include <vector>
 
-#include "../platform.h"
-#include "../startup.h"
-#include "../user/hostcalls.h"
+#include "platform.h"
+#include "startup.h"
+#include "hostcalls.h"
 #include "dialogwidgets.h"
 #include "host.h"
 

@@ -9,7 +9,7 @@
 #include <QString>
 #include <functional>
 
-#include "../driver.h"
+#include "driver.h"
 
 namespace zplatform {
 

@@ -18,8 +18,8 @@
 #include <QValidator>
 #include <QWindow>
 
-#include "../kernel/charset.h"
-#include "../user/hostcalls.h"
+#include "charset.h"
+#include "hostcalls.h"
 #include "host.h"
 #include "keys.h"
 

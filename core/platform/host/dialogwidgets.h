@@ -1,7 +1,7 @@
 // The Qt widgets that show dialogs and their controls. The dialog and
 // control code (user/dialog*, user/control*) keeps the state and hands it
 // to these to show; the widgets report what a person does back through the
-// routines of user/hostcalls.h. Every call accepts a window without a
+// routines of hostcalls.h. Every call accepts a window without a
 // widget and then does nothing, so dialogs also work with no widgets at all.
 #ifndef ZENDRY_PLATFORM_HOST_DIALOGWIDGETS_H
 #define ZENDRY_PLATFORM_HOST_DIALOGWIDGETS_H
@@ -9,7 +9,7 @@
 #include <QFont>
 #include <QRect>
 
-#include "../driver.h"
+#include "driver.h"
 #include "qt.h"
 
 class QWidget;

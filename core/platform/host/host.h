@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "../driver.h"
+#include "driver.h"
 #include "qt.h"
 
 namespace zplatform::host {

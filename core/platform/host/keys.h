@@ -2,7 +2,7 @@
 #ifndef ZENDRY_PLATFORM_HOST_KEYS_H
 #define ZENDRY_PLATFORM_HOST_KEYS_H
 
-#include "../windows.h"
+#include "windows.h"
 
 namespace zplatform::host {
 

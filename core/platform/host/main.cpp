@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../platform.h"
+#include "platform.h"
 #include "host.h"
 
 int main(int argc, char** argv) {

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "../resources.h"
+#include "resources.h"
 
 #ifndef ZENDRY_VERSION
 #define ZENDRY_VERSION "unknown"

@@ -12,7 +12,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "../driver.h"
+#include "driver.h"
 
 namespace zplatform {
 
@@ -82,6 +82,15 @@ HBITMAP BitmapFromImage(const QImage& image);
 // formats are converted a band of rows at a time, so memory stays bounded.
 // False when the sink could not take it.
 bool ImageToSink(const QImage& image, ImageRowSink& sink);
+
+namespace testing {
+
+// The backing image of a window's client area, as the Qt driver shows it,
+// as a QImage of the same pixels, valid until the next call for the window;
+// nullptr for an unknown window (or one the driver shows nothing of).
+const QImage* WindowImage(HWND hwnd);
+
+}  // namespace testing
 
 }  // namespace zplatform
 

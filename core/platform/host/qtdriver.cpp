@@ -8,7 +8,7 @@
 #include <QScreen>
 #include <unordered_map>
 
-#include "../kernel/charset.h"
+#include "charset.h"
 #include "clipboard.h"
 #include "dialogwidgets.h"
 #include "host.h"

@@ -4,8 +4,7 @@
 #include <QImage>
 #include <map>
 
-#include "../responder.h"
-#include "../testing.h"
+#include "responder.h"
 #include "host.h"
 #include "qt.h"
 

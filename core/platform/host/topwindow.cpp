@@ -21,7 +21,7 @@
 #include <QToolButton>
 #include <vector>
 
-#include "../user/hostcalls.h"
+#include "hostcalls.h"
 #include "host.h"
 #include "keys.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "../windows.h"
+#include "windows.h"
 
 namespace zplatform {
 namespace {

@@ -20,16 +20,15 @@
 #include <string>
 #include <string_view>
 
+#include "hostfiles.h"
+
 namespace zplatform {
 
 // The most characters a name of the programs holds (a 128-byte buffer).
 inline constexpr size_t kLongestDosName = 127;
 
-// False when the name cannot be a path at all (empty, another drive letter,
-// a wildcard, a control character, a component too long for the file
-// system), but see above for names as the host's bytes. On success
-// *hostPath (when not null) is the absolute host path.
-bool ResolveDosName(const char* name, std::string* hostPath);
+// ResolveDosName, the resolution of a name to a host path, is declared with
+// the files on host paths (hostfiles.h), for the command-line tool.
 
 // True when the name parses as a file name (what OF_PARSE accepts). Looks
 // at the text only, not at the file system.

@@ -5,7 +5,7 @@
 #ifndef ZENDRY_PLATFORM_KERNEL_FAULTS_H
 #define ZENDRY_PLATFORM_KERNEL_FAULTS_H
 
-#include "testing.h"
+#include "testhooks.h"
 
 namespace zplatform {
 

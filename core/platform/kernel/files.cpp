@@ -21,11 +21,11 @@
 #include <string>
 #include <vector>
 
-#include "../windows.h"
+#include "windows.h"
 #include "dosnames.h"
 #include "faults.h"
 #include "folders.h"
-#include "replacefile.h"
+#include "hostfiles.h"
 
 namespace zplatform {
 namespace {

@@ -17,11 +17,11 @@
 #include <memory>
 #include <mutex>
 
-#include "../handles.h"
-#include "../windows.h"
+#include "handles.h"
+#include "windows.h"
 #include "faults.h"
 #include "memory.h"
-#include "testing.h"
+#include "testhooks.h"
 
 namespace zplatform {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "../handles.h"
-#include "../platform.h"
+#include "handles.h"
+#include "platform.h"
 #include "localmem.h"
-#include "testing.h"
+#include "testhooks.h"
 
 namespace zplatform {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "../resources.h"
+#include "resources.h"
 
 namespace zplatform {
 

@@ -1,6 +1,6 @@
 #include "kernel.h"
 
-#include "../windows.h"
+#include "windows.h"
 
 #include "dosnames.h"
 #include "faults.h"

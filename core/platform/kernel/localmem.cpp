@@ -7,8 +7,8 @@
 #include <mutex>
 #include <vector>
 
-#include "../handles.h"
-#include "../windows.h"
+#include "handles.h"
+#include "windows.h"
 #include "faults.h"
 
 namespace zplatform {

@@ -1,5 +1,5 @@
 // Files written beside their name and renamed into place.
-#include "replacefile.h"
+#include "hostfiles.h"
 
 #include <fcntl.h>
 #include <pthread.h>

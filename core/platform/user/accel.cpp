@@ -3,7 +3,7 @@
 // system menu).
 #include <map>
 
-#include "../handles.h"
+#include "handles.h"
 #include "menu.h"
 #include "queue.h"
 #include "resfind.h"

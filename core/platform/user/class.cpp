@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "../kernel/charset.h"
+#include "charset.h"
 #include "menu.h"
 #include "resfind.h"
 

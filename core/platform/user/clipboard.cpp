@@ -12,11 +12,11 @@
 // display nothing can open it.
 #include "clipboard.h"
 
-#include "../driver.h"
-#include "../gdi/gdiobjects.h"
-#include "../gdi/surface.h"
-#include "../kernel/faults.h"
-#include "../windows.h"
+#include "driver.h"
+#include "gdiobjects.h"
+#include "surface.h"
+#include "faults.h"
+#include "windows.h"
 
 namespace zplatform {
 namespace {

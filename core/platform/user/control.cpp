@@ -7,9 +7,9 @@
 #include <cstring>
 #include <list>
 
-#include "../gdi/surface.h"
-#include "../driver.h"
-#include "../kernel/charset.h"
+#include "surface.h"
+#include "driver.h"
+#include "charset.h"
 #include "dialog.h"
 
 namespace zplatform {

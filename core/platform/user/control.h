@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "../resources.h"
+#include "resources.h"
 #include "hostcalls.h"
 #include "window.h"
 

@@ -2,8 +2,8 @@
 // icons made from the programs' two-colour icon resources.
 #include <map>
 
-#include "../driver.h"
-#include "../handles.h"
+#include "driver.h"
+#include "handles.h"
 #include "resfind.h"
 #include "wm.h"
 

@@ -1,7 +1,7 @@
 // The default window procedure: what a window does with the messages its
 // own procedure leaves.
-#include "../driver.h"
-#include "../handles.h"
+#include "driver.h"
+#include "handles.h"
 #include "control.h"
 #include "menu.h"
 #include "queue.h"

@@ -4,9 +4,9 @@
 
 #include <functional>
 
-#include "../gdi/surface.h"
-#include "../driver.h"
-#include "../responder.h"
+#include "surface.h"
+#include "driver.h"
+#include "responder.h"
 #include "control.h"
 #include "queue.h"
 #include "resfind.h"

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "../driver.h"
-#include "../kernel/charset.h"
-#include "../kernel/dosnames.h"
-#include "../kernel/folders.h"
+#include "driver.h"
+#include "charset.h"
+#include "dosnames.h"
+#include "folders.h"
 #include "control.h"
 #include "dialog.h"
 

@@ -1,7 +1,7 @@
 // Edit fields: their messages, and the text a person types into them.
 #include "control.h"
 
-#include "../driver.h"
+#include "driver.h"
 
 namespace zplatform {
 

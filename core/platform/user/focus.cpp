@@ -1,5 +1,5 @@
 // The keyboard focus: the window that has it, SetFocus and GetFocus.
-#include "../driver.h"
+#include "driver.h"
 #include "window.h"
 #include "wm.h"
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "../driver.h"
-#include "../kernel/charset.h"
+#include "driver.h"
+#include "charset.h"
 
 namespace zplatform {
 

@@ -4,8 +4,8 @@
 
 #include <functional>
 
-#include "../handles.h"
-#include "../driver.h"
+#include "handles.h"
+#include "driver.h"
 #include "resfind.h"
 #include "window.h"
 #include "wm.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../resources.h"
+#include "resources.h"
 #include "hostcalls.h"
 
 namespace zplatform {

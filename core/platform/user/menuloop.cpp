@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <map>
 
-#include "../driver.h"
+#include "driver.h"
 #include "menu.h"
 #include "queue.h"
 #include "window.h"

@@ -4,9 +4,9 @@
 #include <functional>
 #include <vector>
 
-#include "../driver.h"
-#include "../platform.h"
-#include "../responder.h"
+#include "driver.h"
+#include "platform.h"
+#include "responder.h"
 #include "queue.h"
 #include "window.h"
 #include "wm.h"

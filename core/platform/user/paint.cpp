@@ -5,8 +5,8 @@
 #include <map>
 #include <vector>
 
-#include "../gdi/surface.h"
-#include "../driver.h"
+#include "surface.h"
+#include "driver.h"
 #include "window.h"
 #include "wm.h"
 

@@ -4,7 +4,7 @@
 
 #include <deque>
 
-#include "../driver.h"
+#include "driver.h"
 #include "menu.h"
 #include "window.h"
 #include "wm.h"

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "../windows.h"
+#include "windows.h"
 #include "hostcalls.h"
 
 namespace zplatform {

@@ -1,8 +1,8 @@
 // Reset: every window, menu, queued message and object goes, so the next
 // test starts clean. The host itself stays up.
-#include "../gdi/surface.h"
-#include "../kernel/kernel.h"
-#include "../platform.h"
+#include "surface.h"
+#include "kernel.h"
+#include "platform.h"
 #include "clipboard.h"
 #include "menu.h"
 #include "queue.h"

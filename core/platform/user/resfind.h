@@ -3,7 +3,7 @@
 #ifndef ZENDRY_PLATFORM_USER_RESFIND_H
 #define ZENDRY_PLATFORM_USER_RESFIND_H
 
-#include "../resources.h"
+#include "resources.h"
 
 namespace zplatform {
 

@@ -1,10 +1,10 @@
 // The test responder's window, menu, key and cursor part: it acts as the
 // desktop and a person would, deterministically, and delivers what follows
 // before it returns.
-#include "../responder.h"
+#include "responder.h"
 
-#include "../gdi/surface.h"
-#include "../driver.h"
+#include "surface.h"
+#include "driver.h"
 #include "menu.h"
 #include "queue.h"
 #include "window.h"

@@ -7,10 +7,10 @@
 #include <map>
 #include <strings.h>
 
-#include "../handles.h"
-#include "../driver.h"
-#include "../gdi/gdiobjects.h"
-#include "../kernel/charset.h"
+#include "handles.h"
+#include "driver.h"
+#include "gdiobjects.h"
+#include "charset.h"
 #include "class.h"
 #include "control.h"
 #include "menu.h"

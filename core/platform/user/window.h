@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "../driver.h"
-#include "../plain.h"
-#include "../windows.h"
+#include "driver.h"
+#include "plain.h"
+#include "windows.h"
 
 namespace zplatform {
 

@@ -5,13 +5,13 @@
 // driver table (driver.h), so it never reads the window manager's or the
 // drawing services' structures. Every call accepts a handle that names no
 // window (or a window of another kind) and then does nothing.
-#ifndef ZENDRY_PLATFORM_USER_HOSTCALLS_H
-#define ZENDRY_PLATFORM_USER_HOSTCALLS_H
+#ifndef ZENDRY_PLATFORM_HOSTCALLS_H
+#define ZENDRY_PLATFORM_HOSTCALLS_H
 
 #include <string>
 
-#include "../plain.h"
-#include "../windows.h"
+#include "plain.h"
+#include "windows.h"
 
 namespace zplatform {
 
@@ -78,4 +78,4 @@ int ListBoxScrolled(HWND control, int top);
 
 }  // namespace zplatform
 
-#endif  // ZENDRY_PLATFORM_USER_HOSTCALLS_H
+#endif  // ZENDRY_PLATFORM_HOSTCALLS_H

@@ -1,9 +1,9 @@
 // The start-up of a process that runs on the console driver only (the
 // command-line tool): no display can be opened, so only the console mode
 // starts.
-#include "../driver.h"
-#include "../platform.h"
-#include "../startup.h"
+#include "driver.h"
+#include "platform.h"
+#include "startup.h"
 
 namespace zplatform {
 

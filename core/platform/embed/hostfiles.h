@@ -1,4 +1,8 @@
-// Files written whole or not at all, on host paths.
+// Files on host paths, for a tool that works beside the programs (cuttool):
+// names resolved as the programs resolve them, and files written whole or
+// not at all. The kernel's own file services are built on these.
+//
+// Files written whole or not at all.
 //
 // A regular file, or a name that does not exist yet, is written to a new
 // file in the same directory (for a symbolic link: beside the file the link
@@ -26,12 +30,20 @@
 // or to a group this user is not in), the file is not replaced: Begin fails
 // with EPERM and the name keeps what it held. A new file gets 0666 less the
 // umask (or what the directory's default ACL gives).
-#ifndef ZENDRY_PLATFORM_KERNEL_REPLACEFILE_H
-#define ZENDRY_PLATFORM_KERNEL_REPLACEFILE_H
+#ifndef ZENDRY_PLATFORM_HOSTFILES_H
+#define ZENDRY_PLATFORM_HOSTFILES_H
 
 #include <string>
 
 namespace zplatform {
+
+// The host path of a DOS-style name, resolved as the kernel resolves every
+// name the programs pass (dosnames.h). False when the name cannot be a path
+// at all (empty, another drive letter, a wildcard, a control character, a
+// component too long for the file system), but see dosnames.h for names as
+// the host's bytes. On success *hostPath (when not null) is the absolute
+// host path.
+bool ResolveDosName(const char* name, std::string* hostPath);
 
 class ReplacedFile {
   public:
@@ -99,4 +111,4 @@ void ReserveStandardDescriptors();
 
 }  // namespace zplatform
 
-#endif  // ZENDRY_PLATFORM_KERNEL_REPLACEFILE_H
+#endif  // ZENDRY_PLATFORM_HOSTFILES_H

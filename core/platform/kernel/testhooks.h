@@ -1,15 +1,15 @@
 // Hooks for the kernel services' tests, for program tests that start a
 // later instance, and (in test builds) for tests that make a chosen call of
 // a service fail.
-#ifndef ZENDRY_PLATFORM_KERNEL_TESTING_H
-#define ZENDRY_PLATFORM_KERNEL_TESTING_H
+#ifndef ZENDRY_PLATFORM_KERNEL_TESTHOOKS_H
+#define ZENDRY_PLATFORM_KERNEL_TESTHOOKS_H
 
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <utility>
 
-#include "../resources.h"
+#include "resources.h"
 
 namespace zplatform::testing {
 
@@ -76,4 +76,4 @@ void ClearFaults();
 
 }  // namespace zplatform::testing
 
-#endif  // ZENDRY_PLATFORM_KERNEL_TESTING_H
+#endif  // ZENDRY_PLATFORM_KERNEL_TESTHOOKS_H

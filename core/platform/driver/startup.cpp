@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "gdi/surface.h"
-#include "kernel/charset.h"
-#include "kernel/dosnames.h"
-#include "kernel/files.h"
+#include "surface.h"
+#include "charset.h"
+#include "dosnames.h"
+#include "files.h"
 
 namespace zplatform {
 namespace {

@@ -6,7 +6,7 @@
 // Each entry is handed the plain data it shows (plain.h); a driver keeps
 // its own record of what it made for a window and never reads the window
 // manager's or the drawing services' structures. What a person does comes
-// back through the few calls of user/hostcalls.h. Every entry accepts
+// back through the few calls of hostcalls.h. Every entry accepts
 // windows without a host widget and then does nothing.
 #ifndef ZENDRY_PLATFORM_DRIVER_H
 #define ZENDRY_PLATFORM_DRIVER_H

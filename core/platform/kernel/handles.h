@@ -40,11 +40,12 @@ bool HandleKindOf(uint16_t handle, HandleKind* kind);
 // A table of objects of one kind, keyed by handle.
 template <class T, HandleKind Kind>
 class HandleTable {
-public:
+  public:
     // Takes ownership; returns the new handle, 0 when none is left.
     uint16_t Add(std::unique_ptr<T> object) {
         uint16_t h = AllocateHandle(Kind);
-        if (h == 0) return 0;
+        if (h == 0)
+            return 0;
         objects_[h] = std::move(object);
         return h;
     }
@@ -56,7 +57,8 @@ public:
     // Removes and returns the object; nullptr when not found.
     std::unique_ptr<T> Remove(uint16_t h) {
         auto it = objects_.find(h);
-        if (it == objects_.end()) return nullptr;
+        if (it == objects_.end())
+            return nullptr;
         std::unique_ptr<T> object = std::move(it->second);
         objects_.erase(it);
         ReleaseHandle(h);
@@ -64,15 +66,17 @@ public:
     }
     template <class F>
     void ForEach(F&& f) const {
-        for (auto& [h, obj] : objects_) f(h, *obj);
+        for (auto& [h, obj] : objects_)
+            f(h, *obj);
     }
     size_t size() const { return objects_.size(); }
     void Clear() {
-        for (auto& entry : objects_) ReleaseHandle(entry.first);
+        for (auto& entry : objects_)
+            ReleaseHandle(entry.first);
         objects_.clear();
     }
 
-private:
+  private:
     std::unordered_map<uint16_t, std::unique_ptr<T>> objects_;
 };
 

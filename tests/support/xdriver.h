@@ -7,8 +7,8 @@
 // The tests that use these share one X server (its clipboard, its keyboard
 // focus and its pointer): register them with the CTest property
 // RESOURCE_LOCK zendry_x11_display so that they never run at the same time.
-#ifndef ZENDRY_SCRIPTS_E2E_XDRIVER_H
-#define ZENDRY_SCRIPTS_E2E_XDRIVER_H
+#ifndef ZENDRY_TESTS_SUPPORT_XDRIVER_H
+#define ZENDRY_TESTS_SUPPORT_XDRIVER_H
 
 #include <sys/types.h>
 
@@ -183,4 +183,4 @@ bool WriteFile(const std::string& path, const std::string& data);
 
 }  // namespace xdriver
 
-#endif  // ZENDRY_SCRIPTS_E2E_XDRIVER_H
+#endif  // ZENDRY_TESTS_SUPPORT_XDRIVER_H

@@ -1,4 +1,5 @@
-// A host file that reaches past the seam: the check names lines 5 and 7.
+// A host file that reaches past its folders: the check names lines 5, 6
+// and 8.
 #include <QWidget>
 
 #include "../driver.h"

@@ -31,14 +31,18 @@ uint16_t AllocateHandle(HandleKind kind) {
 }
 
 void ReleaseHandle(uint16_t handle) {
-    if (handle != 0) Space().kind[handle] = 0;
+    if (handle != 0)
+        Space().kind[handle] = 0;
 }
 
 bool HandleKindOf(uint16_t handle, HandleKind* kind) {
-    if (handle == 0) return false;
+    if (handle == 0)
+        return false;
     uint8_t k = Space().kind[handle];
-    if (k == 0) return false;
-    if (kind) *kind = static_cast<HandleKind>(k - 1);
+    if (k == 0)
+        return false;
+    if (kind)
+        *kind = static_cast<HandleKind>(k - 1);
     return true;
 }
 
