@@ -522,7 +522,7 @@ static void EncodeMasked(void) {
     LPSTR out = start;
     // Until this much of the record is written no packet can reach the
     // capacity check: a literal adds at most its header and 127 pixels.
-    LPSTR safe = Offset(start, (int32_t)cutLine.recordSize - 2 - (CUT_PACKET_MAX + 1));
+    int32_t safe = (int32_t)cutLine.recordSize - 2 - (CUT_PACKET_MAX + 1);
     uint64_t first[MASK_WORDS];
     // The word of marks the walk is in, kept in registers: a packet rarely
     // leaves its word, and a load on the way from one packet to the next
@@ -544,7 +544,7 @@ static void EncodeMasked(void) {
     thirds = ThirdPixels(first, 0);
     bits = word & ~UINT64_C(1);
     while (s < count) {
-        if (out >= safe)
+        if (Distance(start, out) >= safe)
             break;
         if (bits == 0) {
             do
@@ -572,7 +572,7 @@ static void EncodeMasked(void) {
                     break;
                 next = base + __builtin_ctzll(bits);
                 n = next - s;
-            } while (n >= 2 && out < safe);
+            } while (n >= 2 && Distance(start, out) < safe);
             continue;
         }
         if (n > CUT_PACKET_MAX) {
