@@ -340,10 +340,13 @@ class PlatformChooser {
 
 // Fontconfig reads its configuration (some seventy files here) and its
 // caches when the first font is asked for, which is when the first window
-// is laid out. Begun on a thread of its own just before Qt starts, that is
-// done while Qt connects to the display, and Qt's own call then finds it
-// loaded. Fontconfig is in the process already, as Qt's; a build without it
-// skips this. A process that ends early waits for the thread first.
+// is laid out. Begun on a thread of its own just before Qt starts on an X
+// display, that is done while Qt connects to it, and the font database of
+// Qt's X platform then finds it loaded. Only there: another platform (the
+// tests' offscreen one) may use no fontconfig, or release what it loaded,
+// and is left to do as it does. Fontconfig is in the process already, as
+// Qt's; a build without it skips this. A process that ends early waits for
+// the thread first.
 void PreloadFontConfiguration() {
     using Init = int (*)();
     const auto init = reinterpret_cast<Init>(dlsym(RTLD_DEFAULT, "FcInit"));
@@ -398,7 +401,9 @@ bool Start(int argc, char** argv, HostMode mode) {
         // the native one off); said before Qt starts, the first menu bar
         // is made without asking the session bus for a global menu.
         QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
-        PreloadFontConfiguration();
+        if (QString::fromStdString(platform.entry)
+                .startsWith(QLatin1String("xcb"), Qt::CaseInsensitive))
+            PreloadFontConfiguration();
         // Kept for the life of the process.
         auto* app = new QApplication(h.qtArgc, h.qtArgs.Vector());
         app->setQuitOnLastWindowClosed(false);
