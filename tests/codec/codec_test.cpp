@@ -712,8 +712,11 @@ TEST(LineCodec, EncoderMatchesThePlainRoutineOnEveryKindAndCapacity) {
             WORD m =
                 EncodeCutLinePlain(Chars(plain), static_cast<WORD>(capacity), Chars(row), count);
             ASSERT_EQ(n, m);
-            ASSERT_EQ(Hex(Bytes(fast.begin(), fast.begin() + n)),
-                      Hex(Bytes(plain.begin(), plain.begin() + m)));
+            Bytes record(fast.begin(), fast.begin() + n);
+            // Hex only on a failure: it would cost more than the encoding.
+            ASSERT_TRUE(std::equal(record.begin(), record.end(), plain.begin()))
+                << "fast  " << Hex(record) << "\nplain "
+                << Hex(Bytes(plain.begin(), plain.begin() + m));
             ASSERT_EQ(left.pixelRow - Chars(row), cutLine.pixelRow - Chars(row));
             ASSERT_EQ(left.record - Chars(fast), cutLine.record - Chars(plain));
             ASSERT_EQ(left.lastPixel, cutLine.lastPixel);
@@ -721,8 +724,8 @@ TEST(LineCodec, EncoderMatchesThePlainRoutineOnEveryKindAndCapacity) {
             for (size_t i = static_cast<size_t>(capacity); i < fast.size(); i++)
                 ASSERT_EQ(fast[i], 0xA5) << "byte " << i << " written past the capacity";
             if (capacity % 5 == 0) {
-                ASSERT_EQ(Hex(Bytes(fast.begin(), fast.begin() + n)),
-                          Hex(ModelEncode(row, static_cast<size_t>(capacity))));
+                Bytes model = ModelEncode(row, static_cast<size_t>(capacity));
+                ASSERT_TRUE(record == model) << "fast  " << Hex(record) << "\nmodel " << Hex(model);
             }
         }
     }
