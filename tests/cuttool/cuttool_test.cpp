@@ -671,6 +671,88 @@ TEST_F(CuttoolTest, RoundTripsAndRowsCutAtCapacity) {
     EXPECT_EQ(rows[1].substr(2538), std::string(22, '\0'));
 }
 
+// The sizes of the 4-connected regions of equal value in a picture of
+// width x height values.
+std::vector<size_t> RegionSizes(const std::vector<int>& values, int width, int height) {
+    std::vector<bool> seen(values.size());
+    std::vector<size_t> sizes;
+    std::vector<size_t> stack;
+    for (size_t start = 0; start < values.size(); start++) {
+        if (seen[start])
+            continue;
+        seen[start] = true;
+        stack.push_back(start);
+        size_t size = 0;
+        while (!stack.empty()) {
+            size_t i = stack.back();
+            stack.pop_back();
+            size++;
+            int x = static_cast<int>(i % width), y = static_cast<int>(i / width);
+            const int dx[] = {1, -1, 0, 0}, dy[] = {0, 0, 1, -1};
+            for (int k = 0; k < 4; k++) {
+                int nx = x + dx[k], ny = y + dy[k];
+                if (nx < 0 || ny < 0 || nx >= width || ny >= height)
+                    continue;
+                size_t n = static_cast<size_t>(ny) * width + nx;
+                if (!seen[n] && values[n] == values[i]) {
+                    seen[n] = true;
+                    stack.push_back(n);
+                }
+            }
+        }
+        sizes.push_back(size);
+    }
+    return sizes;
+}
+
+// The sample picture reads well under every conversion mode of both
+// programs: each mode's picture is made of large flat shapes, not noise (at
+// most a hundredth of it in specks, regions of under a 4000th of the
+// picture: 16 pixels at 320 x 200), and a two-colour picture has a fair
+// share of each colour.
+TEST_F(CuttoolTest, TheSamplePictureShowsLargeShapesUnderEveryMode) {
+    const struct {
+        const char* mode;
+        int (*map)(int v);
+        bool twoColours;
+    } modes[] = {
+        {"A (both programs)", [](int v) { return v != 0 ? 1 : 0; }, true},
+        {"C of cut", [](int v) { return v >= 128 ? 1 : 0; }, true},
+        {"B of tiff, and of cut on two colours", [](int v) { return v % 2; }, true},
+        {"C of tiff", [](int v) { return 1 - v % 2; }, true},
+        {"B of cut on sixteen colours", [](int v) { return v % 16; }, false},
+        {"B of cut on 256 colours", [](int v) { return v; }, false},
+    };
+    for (auto [width, height] : {std::pair<int, int>{320, 200}, {640, 480}, {200, 320}}) {
+        ASSERT_EQ(Run({"sample", "--width", std::to_string(width), "--height",
+                       std::to_string(height), "s.cut"})
+                      .status,
+                  0);
+        ASSERT_EQ(Run({"decode", "s.cut", "s.pgm"}).status, 0);
+        std::vector<std::string> rows = GreyRows(QImage(QString::fromStdString(Path("s.pgm"))));
+        ASSERT_EQ(rows.size(), static_cast<size_t>(height));
+        const size_t area = static_cast<size_t>(width) * height;
+        for (const auto& m : modes) {
+            SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height) + ", mode " +
+                         m.mode);
+            std::vector<int> picture;
+            for (const std::string& row : rows)
+                for (char v : row)
+                    picture.push_back(m.map(static_cast<uchar>(v)));
+            size_t inSmall = 0;
+            for (size_t size : RegionSizes(picture, width, height))
+                if (size * 4000 < area)
+                    inSmall += size;
+            EXPECT_LE(inSmall * 100, area) << inSmall << " pixels in small regions";
+            if (m.twoColours) {
+                size_t white = static_cast<size_t>(std::count(picture.begin(), picture.end(), 1));
+                EXPECT_GE(white * 10, area) << white << " white";
+                EXPECT_GE((area - white) * 10, area) << area - white << " black";
+            }
+        }
+    }
+}
+
 // A picture of the largest size a CUT file holds goes through decode and
 // encode unchanged, whatever Qt's own image allocation limit; one row higher
 // is refused before it is read.
@@ -871,7 +953,9 @@ TEST_F(CuttoolTest, AFileSizeLimitIsAFullDisk) {
 // need root: they run as user 1 (setpriv) or in a mount namespace of their
 // own (unshare).
 TEST_F(CuttoolTest, MessagesNameTheFileAndTheRealReason) {
-    ASSERT_EQ(Run({"sample", "--width", "2560", "--height", "400", "big.cut"}).status, 0);
+    // A picture each of whose outputs (CUT, PNG, TIFF) is larger than the
+    // small disk below.
+    ASSERT_EQ(Run({"sample", "--width", "2560", "--height", "1200", "big.cut"}).status, 0);
     ASSERT_EQ(Run({"decode", "big.cut", "big.png"}).status, 0);
     const bool root = geteuid() == 0;
     const std::string tool = Quote(CUTTOOL_PATH);
