@@ -74,6 +74,13 @@ class Accounts {
 int RunBatch(const Invocation& call, const std::vector<BatchItem>& items,
              const BatchSettings& settings, const BatchConvert& convert) {
     std::vector<size_t> chosen = ShareOf(items.size(), settings);
+    if (settings.verify) {
+        for (const BatchItem& item : items)
+            if (item.target == "-")
+                return UsageError(call,
+                                  "--verify reads each output back: give a file, not "
+                                  "standard output");
+    }
 
     const std::string run = RunId(std::time(nullptr), static_cast<long>(getpid()));
     int reportFd = -1;

@@ -107,7 +107,7 @@ std::string LastComponent(const std::string& name) {
 
 bool ParseBatchArguments(const Invocation& call, std::vector<std::string> valued, Arguments* args) {
     valued.insert(valued.end(), {"--output-dir", "--files-from", "--jobs", "--shard", "--report"});
-    return ParseArguments(call, valued, {"--skip-existing", "-0", "--parents"}, args);
+    return ParseArguments(call, valued, {"--skip-existing", "-0", "--parents", "--verify"}, args);
 }
 
 int ReadBatchInputs(const Invocation& call, const Arguments& args, BatchInputs* in) {
@@ -131,6 +131,7 @@ int ReadBatchInputs(const Invocation& call, const Arguments& args, BatchInputs* 
         settings->shardCount = n;
     }
     settings->skipExisting = args.Option("--skip-existing") != nullptr;
+    settings->verify = args.Option("--verify") != nullptr;
     if (const std::string* r = args.Option("--report"))
         settings->report = *r;
 

@@ -27,7 +27,9 @@
     X(sample, "[--width W] [--height H] OUT.CUT", "write a sample picture as a CUT file")      \
     X(tiff, "[--mode A|B|C] IN.CUT [OUT.TIF] | [--mode A|B|C] --output-dir DIR IN.CUT...",     \
       "convert CUT files to TIFF files as the converter does")                                 \
-    X(thumbnail, "[-s SIZE] IN.CUT OUT.PNG", "write a small PNG picture of a CUT file")
+    X(thumbnail, "[-s SIZE] IN.CUT OUT.PNG", "write a small PNG picture of a CUT file")        \
+    X(verify, "[--mode A|B|C] IN.CUT OUT",                                                     \
+      "check every pixel of a TIFF or PNG file against its source")
 
 namespace cuttool {
 
@@ -101,6 +103,11 @@ HANDLE ToolInstance();
 
 // Parses a whole decimal number in [low, high]; false otherwise.
 bool ParseNumber(const std::string& text, long low, long high, long* value);
+
+// The conversion mode args' --mode names (A, B or C, in either case;
+// IDM_MODEA when it is not given) into *mode: kExitOk, or kExitUsage once
+// the usage error is reported.
+int ModeOption(const Invocation& call, const Arguments& args, int16_t* mode);
 
 // Whether a file name ends with the extension ext (".png"), without regard
 // to case.

@@ -143,6 +143,8 @@ int decodeCommand(const Invocation& call) {
     }
     if (levelOption != nullptr && format != ImageFormat::Png)
         return UsageError(call, "--level is for PNG images only");
+    if (in.settings.verify && format != ImageFormat::Png)
+        return UsageError(call, "--verify reads PNG images back, not grey maps");
     if (in.outputDir != nullptr) {
         auto name = [format](const std::string& source) { return ImageName(source, format); };
         status = OutputDirItems(call, in, name, &items);

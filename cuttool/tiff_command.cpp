@@ -139,18 +139,11 @@ int tiffCommand(const Invocation& call) {
         return kExitUsage;
 
     int16_t mode = IDM_MODEA;
-    if (const std::string* m = args.Option("--mode")) {
-        if (*m == "A" || *m == "a")
-            mode = IDM_MODEA;
-        else if (*m == "B" || *m == "b")
-            mode = IDM_MODEB;
-        else if (*m == "C" || *m == "c")
-            mode = IDM_MODEC;
-        else
-            return UsageError(call, "--mode takes A, B or C, not '" + *m + "'");
-    }
+    int status = ModeOption(call, args, &mode);
+    if (status != kExitOk)
+        return status;
     BatchInputs in;
-    int status = ReadBatchInputs(call, args, &in);
+    status = ReadBatchInputs(call, args, &in);
     if (status != kExitOk)
         return status;
 
@@ -159,6 +152,7 @@ int tiffCommand(const Invocation& call) {
     LoadConversionTexts(hInstance);
     convMode = mode;
     lpfnErrorReport = ReportError;
+    in.settings.verifyMode = mode;
 
     std::vector<BatchItem> items;
     if (in.outputDir != nullptr) {

@@ -1722,11 +1722,13 @@ TEST_F(CuttoolTest, AReportIsAppendedToAndEachLineNamesItsRun) {
     }
     EXPECT_NE(runs[0], runs[1]);
     EXPECT_NE(runs[1], runs[2]);
-    // "run" comes last: the fields before it are as they have always been.
+    // "run" comes last: the fields before the digests are as they have
+    // always been, and the digests and the verification follow them.
     const std::regex line(
         R"(\{"source":"[^"]*","target":"[^"]*","status":"[a-z]+","message":"[^"]*",)"
         R"("width":(\d+|null),"height":(\d+|null),"bytes":\d+,"milliseconds":[0-9.]+,)"
-        R"("run":"[^"]+"\})");
+        R"("source_sha256":("[0-9a-f]{64}"|null),"target_sha256":("[0-9a-f]{64}"|null),)"
+        R"("verified":(true|false|null),"run":"[^"]+"\})");
     size_t start = 0, end;
     while ((end = all.find('\n', start)) != std::string::npos) {
         EXPECT_TRUE(std::regex_match(all.substr(start, end - start), line))

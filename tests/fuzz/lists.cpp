@@ -103,8 +103,9 @@ void CheckReportLine(const std::string& line, const cuttool::BatchItem& item,
         QByteArray(line.data(), static_cast<qsizetype>(line.size())), &error);
     Check(error.error == QJsonParseError::NoError && doc.isObject());
     const QJsonObject object = doc.object();
-    const char* const keys[] = {"source", "target", "status",       "message", "width",
-                                "height", "bytes",  "milliseconds", "run"};
+    const char* const keys[] = {"source", "target",        "status",        "message",
+                                "width",  "height",        "bytes",         "milliseconds",
+                                "run",    "source_sha256", "target_sha256", "verified"};
     Check(object.size() == static_cast<qsizetype>(std::size(keys)));
     for (const char* key : keys)
         Check(object.contains(QLatin1String(key)));
@@ -115,6 +116,7 @@ void CheckReportLine(const std::string& line, const cuttool::BatchItem& item,
     Check(object.value("run").toString().toStdString() == run);
     Check(object.value("status").toString() == QLatin1String("failed"));
     Check(object.value("width").isNull() && object.value("bytes").isNull());
+    Check(object.value("target_sha256").isNull() && object.value("verified").isNull());
 }
 
 }  // namespace
