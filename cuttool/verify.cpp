@@ -224,8 +224,10 @@ Verification VerifyOutput(const std::string& source, const std::string& output, 
                             " gives " + (want != 0 ? "white" : "black") + " under Mode " +
                             static_cast<char>('A' + (mode - IDM_MODEA) / 10);
                 else
-                    first = where + " holds " + std::to_string(got[static_cast<size_t>(x)]) +
-                            " where " + given + " gives " + std::to_string(want);
+                    first =
+                        where + " holds " + std::to_string(got[static_cast<size_t>(x)]) +
+                        " where " +
+                        (x < n ? "the source holds " + std::to_string(value) : given + " gives 0");
             }
         }
     }

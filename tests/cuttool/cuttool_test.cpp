@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <QColor>
+#include <QCryptographicHash>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -1393,6 +1394,104 @@ TEST_F(CuttoolTest, EncodeOfAnImageThatEndsEarlyLeavesNoFile) {
 
 // decode writes the portable grey map's own header and the rows as they
 // are; a PNG reads back with the same values.
+// verify reads each output back with libtiff or libpng: the converter's
+// TIFF under each mode, the same pictures compressed by libtiff's own
+// tools, a PNG and the same picture at one bit per pixel from netpbm all
+// match; a pixel that differs, a row's end, another size, another file and
+// files that cannot be read are each said, with exit 1.
+TEST_F(CuttoolTest, VerifyComparesEveryPixelReadBackByAnotherReader) {
+    // 6 x 3: a row of every kind of value, a row of 3 pixels (the rest are
+    // 0), a run.
+    const std::string row1 = Bytes({0x06, 0, 1, 2, 128, 255, 7, 0x00});
+    const std::string row3 = Bytes({0x86, 200, 0x00});
+    WriteFile("p.cut", Cut(6, 3, {row1, Bytes({0x03, 5, 6, 8, 0x00}), row3}));
+    WriteFile("other.cut", Cut(6, 3, {row1, Bytes({0x03, 5, 9, 8, 0x00}), row3}));
+    WriteFile("long.cut", Cut(6, 3, {row1, Bytes({0x06, 5, 6, 8, 0, 0, 4, 0x00}), row3}));
+    WriteFile("tall.cut", Cut(6, 4, {row1, row1, row1, row3}));
+    WriteFile(
+        "bilevel.cut",
+        Cut(9, 2, {Bytes({0x84, 255, 0x85, 0, 0x00}), Bytes({0x02, 0, 255, 0x87, 255, 0x00})}));
+    WriteFile("bad.cut", Bytes({1, 0}));
+    for (const char* mode : {"A", "B", "C"})
+        ASSERT_EQ(Run({"tiff", "--mode", mode, "p.cut", std::string(mode) + ".tif"}).status, 0);
+    ASSERT_EQ(Run({"tiff", "--mode", "B", "other.cut", "other.tif"}).status, 0);
+    for (const char* cut : {"p", "other", "long", "tall", "bilevel"})
+        ASSERT_EQ(Run({"decode", std::string(cut) + ".cut", std::string(cut) + ".png"}).status, 0);
+    Result r = Shell(
+        "tiffcp -c lzw A.tif lzw.tif && tiffcp -c g4 B.tif g4.tif && "
+        "pngtopnm bilevel.png | pgmtopbm -threshold | pnmtopng > one.png && "
+        "head -c 20 A.tif > short.tif && head -c 60 p.png > short.png");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(ReadFile(Path("one.png")).substr(24, 2), std::string("\x01\x00", 2))
+        << "one.png is not one bit of grey a pixel";
+
+    const std::string matches = ": every pixel matches p.cut (6 x 3)\n";
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+        std::string err;  // the start of standard error
+    } cases[] = {
+        {{"verify", "p.cut", "A.tif"}, 0, "A.tif" + matches, ""},
+        {{"verify", "--mode", "B", "p.cut", "B.tif"}, 0, "B.tif" + matches, ""},
+        {{"verify", "--mode=c", "p.cut", "C.tif"}, 0, "C.tif" + matches, ""},
+        {{"verify", "p.cut", "lzw.tif"}, 0, "lzw.tif" + matches, ""},
+        {{"verify", "--mode", "B", "p.cut", "g4.tif"}, 0, "g4.tif" + matches, ""},
+        {{"verify", "p.cut", "p.png"}, 0, "p.png" + matches, ""},
+        {{"verify", "bilevel.cut", "one.png"},
+         0,
+         "one.png: every pixel matches bilevel.cut (9 x 2)\n",
+         ""},
+        {{"verify", "p.cut", "B.tif"},
+         1,
+         "",
+         "cuttool: B.tif: row 1, column 3 is black where the source's value 2 gives white under "
+         "Mode A (10 pixels differ)\n"},
+        {{"verify", "--mode", "B", "p.cut", "other.tif"},
+         1,
+         "",
+         "cuttool: other.tif: row 2, column 2 is white where the source's value 6 gives black "
+         "under Mode B (1 pixel differs)\n"},
+        {{"verify", "p.cut", "other.png"},
+         1,
+         "",
+         "cuttool: other.png: row 2, column 2 holds 9 where the source holds 6 (1 pixel "
+         "differs)\n"},
+        {{"verify", "p.cut", "long.png"},
+         1,
+         "",
+         "cuttool: long.png: row 2, column 6 holds 4 where the source's row, 3 pixels long, gives "
+         "0 (1 pixel differs)\n"},
+        {{"verify", "p.cut", "tall.png"},
+         1,
+         "",
+         "cuttool: tall.png: it is 6 x 4 pixels where the source is 6 x 3\n"},
+        {{"verify", "p.cut", "p.cut"},
+         1,
+         "",
+         "cuttool: p.cut: it is neither a TIFF nor a PNG file\n"},
+        {{"verify", "p.cut", "none.tif"}, 1, "", "cuttool: none.tif: File Not Found\n"},
+        {{"verify", "p.cut", "short.tif"}, 1, "", "cuttool: short.tif: libtiff cannot read"},
+        {{"verify", "p.cut", "short.png"}, 1, "", "cuttool: short.png: libpng: "},
+        {{"verify", "bad.cut", "A.tif"}, 1, "", "cuttool: bad.cut: Not A Valid Cut File\n"},
+        {{"verify", "p.cut"}, 2, "", "cuttool: verify: needs IN.CUT and OUT\n"},
+        {{"verify", "--mode", "D", "p.cut", "A.tif"},
+         2,
+         "",
+         "cuttool: verify: --mode takes A, B or C, not 'D'\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[c.args.size() - 1]);
+        r = Run(c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err.substr(0, c.err.size()), c.err) << r.err;
+        if (c.err.empty()) {
+            EXPECT_EQ(r.err, "");
+        }
+    }
+}
+
 TEST_F(CuttoolTest, DecodeWritesTheGreyMapHeaderAndRows) {
     WriteFile("in.cut", Cut(3, 2, {Bytes({0x03, 9, 8, 7, 0x00}), Bytes({0x83, 5, 0x00})}));
     ASSERT_EQ(Run({"decode", "in.cut", "out.pgm"}).status, 0);
@@ -1967,4 +2066,69 @@ TEST_F(CuttoolTest, TheProgressLineOnATerminal) {
     r = Run({"decode", "--jobs", "1", "--skip-existing", "--output-dir", "out", "a.cut", "b.cut"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
+}
+
+// With --verify every output of a batch is read back and marked verified
+// in the report, with the SHA-256 of each source and output (null for a
+// skipped input and for an output not written); without it, verified is
+// null. An output that cannot be read back (standard output, a grey map)
+// is refused before anything is converted.
+TEST_F(CuttoolTest, ABatchVerifiesAndReportsTheDigests) {
+    fs::create_directory(Path("out"));
+    WriteFile("a.cut", FlatCut(8, 2, 1));
+    WriteFile("b.cut", FlatCut(8, 2, 2));
+    WriteFile("bad.cut", Bytes({1, 0}));
+    WriteFile("out/b.TIF", "done");
+    auto sha = [this](const std::string& name) {
+        return QCryptographicHash::hash(QByteArray::fromStdString(ReadFile(Path(name))),
+                                        QCryptographicHash::Sha256)
+            .toHex()
+            .toStdString();
+    };
+    Result r = Run({"tiff", "--verify", "--mode", "B", "--jobs", "2", "--skip-existing", "--report",
+                    "r.json", "--output-dir", "out", "a.cut", "b.cut", "bad.cut"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "cuttool: bad.cut: Not A Valid Cut File\n");
+    std::map<std::string, QJsonObject> lines;
+    for (const QJsonObject& line : ReportLines(ReadFile(Path("r.json"))))
+        lines[Text(line, "source")] = line;
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(Text(lines["a.cut"], "status"), "converted");
+    EXPECT_TRUE(lines["a.cut"]["verified"].toBool(false));
+    EXPECT_EQ(Text(lines["a.cut"], "source_sha256"), sha("a.cut"));
+    EXPECT_EQ(Text(lines["a.cut"], "target_sha256"), sha("out/a.TIF"));
+    EXPECT_EQ(Text(lines["b.cut"], "status"), "skipped");
+    EXPECT_TRUE(lines["b.cut"]["verified"].isNull());
+    EXPECT_TRUE(lines["b.cut"]["source_sha256"].isNull());
+    EXPECT_TRUE(lines["b.cut"]["target_sha256"].isNull());
+    EXPECT_EQ(Text(lines["bad.cut"], "status"), "failed");
+    EXPECT_EQ(Text(lines["bad.cut"], "source_sha256"), sha("bad.cut"));
+    EXPECT_TRUE(lines["bad.cut"]["target_sha256"].isNull());
+    EXPECT_TRUE(lines["bad.cut"]["verified"].isNull());
+
+    r = Run({"decode", "--report", "-", "a.cut", "a.png"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<QJsonObject> one = ReportLines(r.out);
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_TRUE(one[0]["verified"].isNull());
+    EXPECT_EQ(Text(one[0], "target_sha256"), sha("a.png"));
+    r = Run({"decode", "--verify", "--report", "-", "a.cut", "a.png"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    one = ReportLines(r.out);
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_TRUE(one[0]["verified"].toBool(false));
+
+    const auto before = Contents();
+    for (const auto& [args, err] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{"tiff", "--verify", "a.cut", "-"},
+              "cuttool: tiff: --verify reads each output back: give a file, not standard output\n"},
+             {{"decode", "--verify", "a.cut", "a.pgm"},
+              "cuttool: decode: --verify reads PNG images back, not grey maps\n"},
+         }) {
+        r = Run(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err.substr(0, err.size()), err);
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_EQ(Contents(), before);
 }
