@@ -2037,14 +2037,23 @@ TEST_F(CuttoolTest, ShardsCoverTheListExactlyOnce) {
     }
 }
 
+// A batch of three inputs into out/: two pictures, the output of the
+// second there already, and a file that is no picture.
+class CuttoolBatchTest : public CuttoolTest {
+  protected:
+    void WriteThreeInputs(const std::string& secondsOutput) const {
+        fs::create_directory(Path("out"));
+        WriteFile("a.cut", FlatCut(8, 2, 1));
+        WriteFile("b.cut", FlatCut(8, 2, 2));
+        WriteFile("bad.cut", Bytes({1, 0}));
+        WriteFile(secondsOutput, "done");
+    }
+};
+
 // On a terminal a batch draws its progress on one line, which each message
 // clears first so that it stands on a line of its own.
-TEST_F(CuttoolTest, TheProgressLineOnATerminal) {
-    fs::create_directory(Path("out"));
-    WriteFile("a.cut", FlatCut(8, 2, 1));
-    WriteFile("b.cut", FlatCut(8, 2, 2));
-    WriteFile("bad.cut", Bytes({1, 0}));
-    WriteFile("out/b.png", "done");
+TEST_F(CuttoolBatchTest, TheProgressLineOnATerminal) {
+    WriteThreeInputs("out/b.png");
     Result r = Shell("script -qec \"" + Quote(CUTTOOL_PATH) +
                      " decode --jobs 1 --skip-existing --output-dir out a.cut b.cut bad.cut\" "
                      "/dev/null > tty.txt");
@@ -2073,12 +2082,8 @@ TEST_F(CuttoolTest, TheProgressLineOnATerminal) {
 // skipped input and for an output not written); without it, verified is
 // null. An output that cannot be read back (standard output, a grey map)
 // is refused before anything is converted.
-TEST_F(CuttoolTest, ABatchVerifiesAndReportsTheDigests) {
-    fs::create_directory(Path("out"));
-    WriteFile("a.cut", FlatCut(8, 2, 1));
-    WriteFile("b.cut", FlatCut(8, 2, 2));
-    WriteFile("bad.cut", Bytes({1, 0}));
-    WriteFile("out/b.TIF", "done");
+TEST_F(CuttoolBatchTest, ABatchVerifiesAndReportsTheDigests) {
+    WriteThreeInputs("out/b.TIF");
     auto sha = [this](const std::string& name) {
         return QCryptographicHash::hash(QByteArray::fromStdString(ReadFile(Path(name))),
                                         QCryptographicHash::Sha256)
