@@ -1592,7 +1592,7 @@ TEST_F(CuttoolTest, DecodeConvertsManyFilesIntoADirectory) {
 TEST_F(CuttoolTest, AMissingOutputDirectoryIsSaidOnce) {
     std::vector<std::string> inputs;
     for (int i = 0; i < 5; i++) {
-        inputs.push_back("p" + std::to_string(i) + ".cut");
+        inputs.push_back(std::string(1, 'p') + std::to_string(i) + ".cut");
         WriteFile(inputs.back(), FlatCut(9, 2, 40 + i));
     }
     WriteFile("file", "not a directory");
