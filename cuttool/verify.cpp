@@ -5,6 +5,7 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -102,13 +103,22 @@ bool OpenTiff(const std::string& path, long width, long height,
     }
     auto line = std::make_shared<std::vector<uint8_t>>(static_cast<size_t>(size));
     const uint8_t whiteBit = photometric == PHOTOMETRIC_MINISBLACK ? 1 : 0;
-    *rows = [t, line, width, whiteBit](long y, uint8_t* values, std::string* problem) {
+    auto spread = std::make_shared<std::array<std::array<uint8_t, 8>, 256>>();
+    for (int byte = 0; byte < 256; byte++)
+        for (int bit = 0; bit < 8; bit++)
+            (*spread)[static_cast<size_t>(byte)][static_cast<size_t>(bit)] =
+                ((byte >> (7 - bit)) & 1) == whiteBit ? 1 : 0;
+    *rows = [t, line, width, whiteBit, spread](long y, uint8_t* values, std::string* problem) {
         if (TIFFReadScanline(t, line->data(), static_cast<uint32_t>(y), 0) < 0) {
             *problem = TiffProblem("libtiff cannot read row " + std::to_string(y + 1));
             return false;
         }
+        // Eight values a byte, from a table of the eight values of each.
         const uint8_t* bytes = line->data();
-        for (long x = 0; x < width; x++)
+        long x = 0;
+        for (; x + 8 <= width; x += 8)
+            std::memcpy(values + x, &(*spread)[bytes[x / 8]], 8);
+        for (; x < width; x++)
             values[x] = ((bytes[x / 8] >> (7 - x % 8)) & 1) == whiteBit ? 1 : 0;
         return true;
     };
@@ -195,6 +205,7 @@ Verification VerifyOutput(const std::string& source, const std::string& output, 
     }
 
     std::vector<uint8_t> got(static_cast<size_t>(width));
+    std::vector<uint8_t> wanted(static_cast<size_t>(width));
     unsigned long long differ = 0;
     std::string first;
     for (long y = 0; y < height; y++) {
@@ -208,6 +219,11 @@ Verification VerifyOutput(const std::string& source, const std::string& output, 
             return v;
         const long n = std::min<long>(reader.Count(), width);
         const auto* pixels = reinterpret_cast<const uint8_t*>(reader.Pixels());
+        for (long x = 0; x < n; x++)
+            wanted[static_cast<size_t>(x)] = expected[pixels[x]];
+        std::fill(wanted.begin() + n, wanted.end(), 0);
+        if (std::memcmp(got.data(), wanted.data(), wanted.size()) == 0)
+            continue;
         for (long x = 0; x < width; x++) {
             const uint8_t value = x < n ? pixels[x] : 0;
             const uint8_t want = x < n ? expected[value] : 0;

@@ -2,11 +2,14 @@
 // that differs from its source fails the input and is removed, one that
 // matches is marked verified, and the digests of both files are taken; the
 // records that carry them from the worker processes to the parent keep
-// them.
+// them. And the verification of TIFF files that other writers make: white
+// as 0 bits, the bits of each byte in the other order.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <QCryptographicHash>
+#include <tiffio.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +20,8 @@
 #include "cut_io.h"
 #include "image_file.h"
 #include "platform.h"
+#include "tiff.h"
+#include "verify.h"
 
 namespace {
 
@@ -147,6 +152,56 @@ TEST_F(BatchProcessTest, WorkersHandOnTheDigestsAndTheVerification) {
         EXPECT_EQ(finished[i].outcome.sourceSha256, Sha256Of(Path("in.cut")));
         EXPECT_EQ(fs::exists(items[i].target), !wrong);
         EXPECT_EQ(finished[i].outcome.targetSha256, wrong ? "" : Sha256Of(items[i].target));
+    }
+}
+
+// A TIFF of the source's Mode A bits (white where the value is not 0) as
+// libtiff writes it with the given interpretation and bit order; white is
+// the bit 1 or the bit 0 as asWhite says.
+void WriteModeATiff(const std::string& path, uint16_t photometric, uint16_t fillOrder,
+                    int asWhite) {
+    TIFF* t = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(t, nullptr);
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 5);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, 3);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, photometric);
+    TIFFSetField(t, TIFFTAG_FILLORDER, fillOrder);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 2);
+    for (uint32_t y = 0; y < 3; y++) {
+        uint8_t row = 0;
+        for (int x = 0; x < 5; x++) {
+            const int white = 10 * y + x != 0 ? 1 : 0;
+            if ((white != 0) == (asWhite != 0))
+                row |= static_cast<uint8_t>(0x80 >> x);
+        }
+        ASSERT_EQ(TIFFWriteScanline(t, &row, y, 0), 1);
+    }
+    TIFFClose(t);
+}
+
+TEST_F(BatchProcessTest, VerifyReadsATiffAsItsTagsSay) {
+    const struct {
+        uint16_t photometric, fillOrder;
+        int asWhite;
+        const char* problem;
+    } cases[] = {
+        {PHOTOMETRIC_MINISBLACK, FILLORDER_MSB2LSB, 1, ""},
+        {PHOTOMETRIC_MINISWHITE, FILLORDER_MSB2LSB, 0, ""},
+        {PHOTOMETRIC_MINISWHITE, FILLORDER_LSB2MSB, 0, ""},
+        {PHOTOMETRIC_MINISBLACK, FILLORDER_MSB2LSB, 0,
+         "row 1, column 1 is white where the source's value 0 gives black under Mode A (15 "
+         "pixels differ)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.photometric) + " " + std::to_string(c.fillOrder));
+        ASSERT_NO_FATAL_FAILURE(
+            WriteModeATiff(Path("out.tif"), c.photometric, c.fillOrder, c.asWhite));
+        cuttool::Verification v = cuttool::VerifyOutput(Path("in.cut"), Path("out.tif"), IDM_MODEA);
+        EXPECT_EQ(v.matches, c.problem[0] == '\0');
+        EXPECT_EQ(v.problem, c.problem);
     }
 }
 
