@@ -2081,7 +2081,8 @@ TEST_F(CuttoolBatchTest, TheProgressLineOnATerminal) {
 // in the report, with the SHA-256 of each source and output (null for a
 // skipped input and for an output not written); without it, verified is
 // null. An output that cannot be read back (standard output, a grey map)
-// is refused before anything is converted.
+// and a source that cannot be read again (standard input) are refused
+// before anything is converted.
 TEST_F(CuttoolBatchTest, ABatchVerifiesAndReportsTheDigests) {
     WriteThreeInputs("out/b.TIF");
     auto sha = [this](const std::string& name) {
@@ -2129,6 +2130,9 @@ TEST_F(CuttoolBatchTest, ABatchVerifiesAndReportsTheDigests) {
               "cuttool: tiff: --verify reads each output back: give a file, not standard output\n"},
              {{"decode", "--verify", "a.cut", "a.pgm"},
               "cuttool: decode: --verify reads PNG images back, not grey maps\n"},
+             {{"decode", "--verify", "-", "a.png"},
+              "cuttool: decode: --verify reads each source again: give a file, not standard "
+              "input\n"},
          }) {
         r = Run(args);
         EXPECT_EQ(r.status, 2);
