@@ -31,8 +31,8 @@ const char decodeHelp[] =
     "                     every level gives the same pixels\n"
     "  --output-dir DIR   decode every IN.CUT into DIR under its own name with\n"
     "                     its extension replaced (PIC.CUT becomes PIC.png), many\n"
-    "                     files in parallel, with a progress line when standard\n"
-    "                     error is a terminal\n" CUTTOOL_BATCH_HELP;
+    "                     files in parallel, with a progress line and at the\n"
+    "                     end a summary when standard error is a terminal\n" CUTTOOL_BATCH_HELP;
 
 namespace {
 
@@ -131,11 +131,7 @@ int decodeCommand(const Invocation& call) {
         return status;
 
     std::vector<BatchItem> items;
-    if (in.outputDir != nullptr) {
-        auto name = [format](const std::string& source) { return ImageName(source, format); };
-        if (!OutputDirItems(call, in, name, &items))
-            return kExitUsage;
-    } else {
+    if (in.outputDir == nullptr) {
         if (in.names.size() != 2)
             return UsageError(call, "needs IN.CUT and OUT");
         const std::string& out = in.names[1];
@@ -147,6 +143,14 @@ int decodeCommand(const Invocation& call) {
     }
     if (levelOption != nullptr && format != ImageFormat::Png)
         return UsageError(call, "--level is for PNG images only");
+    if (in.settings.verify && format != ImageFormat::Png)
+        return UsageError(call, "--verify reads PNG images back, not grey maps");
+    if (in.outputDir != nullptr) {
+        auto name = [format](const std::string& source) { return ImageName(source, format); };
+        status = OutputDirItems(call, in, name, &items);
+        if (status != kExitOk)
+            return status;
+    }
     // The CPUs are shared among the files converted at once: a large
     // picture alone has them all, a batch that fills them one each.
     const size_t workers = std::max<size_t>(1, BatchWorkers(in.settings, items.size()));

@@ -30,10 +30,11 @@ const char tiffHelp[] =
     "\n"
     "Without OUT.TIF the output is the proposed name beside the source: the\n"
     "source's own extension replaced by .TIF (a dot in a directory stays). Many\n"
-    "files are converted in parallel, with a progress line when standard error is\n"
-    "a terminal. A file is written beside its name and renamed into place only\n"
-    "when the whole conversion succeeded. A header of no rows, or a width outside\n"
-    "1 to 2560, is not a picture and is refused.\n" CUTTOOL_BATCH_HELP;
+    "files are converted in parallel, with a progress line and at the end a\n"
+    "summary when standard error is a terminal. A file is written beside its\n"
+    "name and renamed into place only when the whole conversion succeeded. A\n"
+    "header of no rows, or a width outside 1 to 2560, is not a picture and is\n"
+    "refused.\n" CUTTOOL_BATCH_HELP;
 
 namespace {
 
@@ -138,18 +139,11 @@ int tiffCommand(const Invocation& call) {
         return kExitUsage;
 
     int16_t mode = IDM_MODEA;
-    if (const std::string* m = args.Option("--mode")) {
-        if (*m == "A" || *m == "a")
-            mode = IDM_MODEA;
-        else if (*m == "B" || *m == "b")
-            mode = IDM_MODEB;
-        else if (*m == "C" || *m == "c")
-            mode = IDM_MODEC;
-        else
-            return UsageError(call, "--mode takes A, B or C, not '" + *m + "'");
-    }
+    int status = ModeOption(call, args, &mode);
+    if (status != kExitOk)
+        return status;
     BatchInputs in;
-    int status = ReadBatchInputs(call, args, &in);
+    status = ReadBatchInputs(call, args, &in);
     if (status != kExitOk)
         return status;
 
@@ -158,12 +152,14 @@ int tiffCommand(const Invocation& call) {
     LoadConversionTexts(hInstance);
     convMode = mode;
     lpfnErrorReport = ReportError;
+    in.settings.verifyMode = mode;
 
     std::vector<BatchItem> items;
     if (in.outputDir != nullptr) {
         auto name = [](const std::string& source) { return LastComponent(ProposedTarget(source)); };
-        if (!OutputDirItems(call, in, name, &items))
-            return kExitUsage;
+        status = OutputDirItems(call, in, name, &items);
+        if (status != kExitOk)
+            return status;
     } else {
         if (in.names.empty() || in.names.size() > 2)
             return UsageError(call, "give IN.CUT and at most one OUT.TIF (or --output-dir)");
