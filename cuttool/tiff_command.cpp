@@ -5,6 +5,7 @@
 // worker processes (the batch runner), because the conversion works on program-wide state.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -13,6 +14,7 @@
 #include "batch.h"
 #include "commands.h"
 #include "compressed_tiff.h"
+#include "cpu_count.h"
 #include "hostfiles.h"
 #include "messages.h"
 #include "output_file.h"
@@ -214,7 +216,10 @@ int tiffCommand(const Invocation& call) {
                                         target + "' (or --compression none)");
         items.push_back({source, target});
     }
-    UseTiffCompression(compression);
+    // The CPUs are shared among the files converted at once, as decode does.
+    const size_t workers = std::max<size_t>(1, BatchWorkers(in.settings, items.size()));
+    UseTiffCompression(compression, static_cast<int>(std::max<long>(
+                                        1, UsableCpus() / static_cast<long>(workers))));
     return RunBatch(call, items, in.settings,
                     [compressed](const BatchItem& item) { return Convert(item, compressed); });
 }

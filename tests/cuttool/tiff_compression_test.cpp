@@ -180,7 +180,8 @@ TEST_F(TiffCompressionTest, NoneIsTheConvertersOwnFile) {
 // its start (standard output, a pipe) is refused before anything is read.
 TEST_F(TiffCompressionTest, AFailedFileLeavesNothingUnderItsName) {
     std::filesystem::create_directory("out");
-    WriteBytes("big.cut", MakeCut(2560, 600, MakePicture(2560, 600, 11)));
+    // Large enough for its strips to be encoded on several threads.
+    WriteBytes("big.cut", MakeCut(2560, 2000, MakePicture(2560, 2000, 11)));
     std::vector<uint8_t> shortFile = MakeCut(64, 30, MakePicture(64, 30, 12));
     shortFile.resize(shortFile.size() - 5);
     WriteBytes("short.cut", shortFile);
@@ -232,7 +233,31 @@ TEST_F(TiffCompressionTest, AFailedFileLeavesNothingUnderItsName) {
         ASSERT_EQ(Shell("cuttool tiff " + option + "big.cut out/keep.tif").status, 0);
         EXPECT_EQ(ReadBytes("out/keep.tif"), ReadBytes("whole.tif"));
     }
-    EXPECT_EQ(ReadBytes("big.cut"), MakeCut(2560, 600, MakePicture(2560, 600, 11)));
+    EXPECT_EQ(ReadBytes("big.cut"), MakeCut(2560, 2000, MakePicture(2560, 2000, 11)));
+}
+
+// A large picture's strips are encoded on several threads: the file is the
+// one a single CPU writes, and its pixels are the converter's.
+TEST_F(TiffCompressionTest, OneFileOnAnyNumberOfCpus) {
+    WriteBytes("big.cut", MakeCut(2560, 3000, MakePicture(2560, 3000, 21)));
+    ASSERT_EQ(Shell("cuttool tiff big.cut plain.tif").status, 0);
+    const TiffImage plain = ReadTiff("plain.tif");
+    ASSERT_TRUE(plain.ok) << plain.errors;
+    for (const Compression& c : kCompressions) {
+        SCOPED_TRACE(c.name);
+        std::string option = std::string("--compression ") + c.name + " ";
+        Result r = Shell("cuttool tiff " + option + "big.cut all.tif");
+        ASSERT_EQ(r.status, 0) << r.err;
+        r = Shell("taskset -c 0 '" + std::string(CUTTOOL_EXE) + "' tiff " + option +
+                  "big.cut one.tif");
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(ReadBytes("all.tif") == ReadBytes("one.tif"));
+        TiffImage t = ReadTiff("all.tif");
+        ASSERT_TRUE(t.ok) << t.errors;
+        EXPECT_EQ(t.compression, c.tag);
+        EXPECT_GT(t.stripOffsets.size(), 100u);
+        EXPECT_TRUE(t.rows == plain.rows);
+    }
 }
 
 // In a batch every worker writes the compression asked for, each file what
