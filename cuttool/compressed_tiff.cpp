@@ -2,10 +2,13 @@
 // each row as it does for its own file and hands the packed row to the
 // routines here in place of its writer's: the first opens a libtiff file on
 // the converter's target handle (libtiff reads, writes and seeks through the
-// platform's _l* calls), each row goes to TIFFWriteScanline, and the last
-// step, before the converter commits the file, has libtiff write what it
-// still holds and the directory. A write that falls short (a full disk)
-// stops every later write, and the converter removes the file.
+// platform's _l* calls); the rows are gathered into strips, a band of strips
+// at a time, which the target's own codec encodes or, for a large picture,
+// worker threads encode each with a libtiff file of the same layout that
+// writes nowhere, and which go to the target in order; the last step, before
+// the converter commits the file, has libtiff write its directory. A write
+// that falls short (a full disk) stops every later write, and the converter
+// removes the file.
 #include "compressed_tiff.h"
 
 #include <pthread.h>
@@ -440,6 +443,7 @@ BOOL WriteCompressedHeader(HFILE hFile, int16_t) {
     }
     // The file is written from its start: it has to be a new file.
     if (_llseek(hFile, 0, 1) != 0) {
+        std::lock_guard<std::mutex> lock(errorMutex);
         libtiffError = "the output cannot be written from its start (a pipe or a terminal?)";
         return FALSE;
     }
@@ -496,21 +500,28 @@ const TiffWriterProcs compressedWriter = {WriteCompressedHeader, WriteCompressed
 
 }  // namespace
 
+namespace {
+
+// Each compression's name and libtiff's tag for it.
+const struct {
+    const char* name;
+    TiffCompression compression;
+    uint16_t tag;
+} kCompressions[] = {{"none", TiffCompression::kNone, COMPRESSION_NONE},
+                     {"g4", TiffCompression::kG4, COMPRESSION_CCITTFAX4},
+                     {"lzw", TiffCompression::kLzw, COMPRESSION_LZW},
+                     {"deflate", TiffCompression::kDeflate, COMPRESSION_ADOBE_DEFLATE},
+                     {"packbits", TiffCompression::kPackBits, COMPRESSION_PACKBITS}};
+
+}  // namespace
+
 bool ParseTiffCompression(const std::string& name, TiffCompression* compression) {
     std::string lower = name;
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    static const struct {
-        const char* name;
-        TiffCompression compression;
-    } kNames[] = {{"none", TiffCompression::kNone},
-                  {"g4", TiffCompression::kG4},
-                  {"lzw", TiffCompression::kLzw},
-                  {"deflate", TiffCompression::kDeflate},
-                  {"packbits", TiffCompression::kPackBits}};
-    for (const auto& n : kNames) {
-        if (lower == n.name) {
-            *compression = n.compression;
+    for (const auto& c : kCompressions) {
+        if (lower == c.name) {
+            *compression = c.compression;
             return true;
         }
     }
@@ -519,22 +530,13 @@ bool ParseTiffCompression(const std::string& name, TiffCompression* compression)
 
 void UseTiffCompression(TiffCompression compression, int threads) {
     encodeThreads = threads;
-    switch (compression) {
-        case TiffCompression::kNone:
-            lpTiffWriter = &tiffWriter;
-            return;
-        case TiffCompression::kG4:
-            compressionTag = COMPRESSION_CCITTFAX4;
-            break;
-        case TiffCompression::kLzw:
-            compressionTag = COMPRESSION_LZW;
-            break;
-        case TiffCompression::kDeflate:
-            compressionTag = COMPRESSION_ADOBE_DEFLATE;
-            break;
-        case TiffCompression::kPackBits:
-            compressionTag = COMPRESSION_PACKBITS;
-            break;
+    if (compression == TiffCompression::kNone) {
+        lpTiffWriter = &tiffWriter;
+        return;
+    }
+    for (const auto& c : kCompressions) {
+        if (c.compression == compression)
+            compressionTag = c.tag;
     }
     // libtiff's messages are kept for the failure they belong to, never
     // printed; its warnings say nothing about a file it writes.

@@ -72,8 +72,9 @@ deb=$(ls "$work"/cpack/*.deb 2>/dev/null | head -n1)
 [ -n "$deb" ] || { cat "$work/cpack.log"; echo "FAIL: cpack made no .deb"; exit 1; }
 
 depends=$(dpkg-deb -f "$deb" Depends)
-# Computed from the programs by dpkg-shlibdeps: the C++ run-time and Qt.
-for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6; do
+# Computed from the programs by dpkg-shlibdeps: the C++ run-time, Qt, and
+# libtiff (cuttool's compressed TIFF files).
+for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libtiff6; do
     grep -qF "$lib (>= " <<<"$depends" || fail "Depends lacks $lib (with its version): $depends"
 done
 [ -n "$(dpkg-deb -f "$deb" Description | sed -n 2p)" ] || fail "no long description"
