@@ -18,6 +18,9 @@
 // compression.
 #include "png_writer.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <pthread.h>
 #include <signal.h>
 #include <zlib.h>
@@ -31,6 +34,8 @@
 #include <new>
 #include <thread>
 #include <vector>
+
+#include "cutlinebits.h"
 
 namespace cuttool {
 namespace {
@@ -524,7 +529,27 @@ bool PngWriter::Impl::PackValues() {
         filling->raw.get() + static_cast<size_t>(filling->rows) * static_cast<size_t>(width);
     const int perByte = 8 / bitDepth;
     uint8_t missing = 0;
-    for (int x = 0, i = 0; x < pixels; i++) {
+    int x = 0;
+    int i = 0;
+#if defined(__SSE2__)
+    // One bit: sixteen values at once, each 0 or 255, into two bytes.
+    if (bitDepth == 1) {
+        const BYTE* reversedBits = ReversedBits();
+        const __m128i white = _mm_set1_epi8(-1);
+        const __m128i black = _mm_setzero_si128();
+        int other = 0;
+        for (; pixels - x >= 16; x += 16, i += 2) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values.data() + x));
+            const int ones = _mm_movemask_epi8(_mm_cmpeq_epi8(v, white));
+            other |= (ones | _mm_movemask_epi8(_mm_cmpeq_epi8(v, black))) ^ 0xFFFF;
+            out[i] = reversedBits[ones & 0xFF];
+            out[i + 1] = reversedBits[ones >> 8];
+        }
+        if (other != 0)
+            return false;
+    }
+#endif
+    for (; x < pixels; i++) {
         unsigned byte = 0;
         int k = 0;
         for (; k < perByte && x < pixels; k++, x++) {

@@ -267,13 +267,17 @@ TEST(PngWriterTest, EachGreyDepthHoldsItsOwnValues) {
                 EXPECT_TRUE(Write(p, settings, &error) == bytes) << error;
             }
         }
-        // One value off the depth's steps, anywhere in a row, fails the image.
-        const Picture off{"off", 9, 3, [step](int x, int y) {
-                              return static_cast<uint8_t>(x == 8 && y == 1 ? step - 1 : 0);
-                          }};
-        std::string error;
-        EXPECT_EQ(Write(off, {4, 1, depth}, &error), "");
-        EXPECT_NE(error.find("cannot hold"), std::string::npos) << error;
+        // One value off the depth's steps, anywhere in a row (among whole
+        // groups of pixels or in the last few), fails the image.
+        for (const auto& [width, at] : {std::pair{9, 8}, {40, 5}, {40, 37}}) {
+            const int x0 = at;
+            const Picture off{"off", width, 3, [step, x0](int x, int y) {
+                                  return static_cast<uint8_t>(x == x0 && y == 1 ? step - 1 : 0);
+                              }};
+            std::string error;
+            EXPECT_EQ(Write(off, {4, 1, depth}, &error), "") << width << " " << at;
+            EXPECT_NE(error.find("cannot hold"), std::string::npos) << error;
+        }
     }
     for (int depth : {0, 3, 16}) {
         std::string error;
