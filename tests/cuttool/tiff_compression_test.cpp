@@ -77,6 +77,35 @@ class TiffCompressionTest : public ::testing::Test {
     ScratchDir dir;
 };
 
+// The compressed file read back by libtiff and by tifftopnm: both see the
+// pixels of the converter's own file of the same picture (plain), row by
+// row; libtiff's reading of the file is returned for its directory.
+TiffImage ExpectThePixelsOf(const TiffImage& plain, const std::string& name) {
+    TiffImage t = ReadTiff(name);
+    EXPECT_TRUE(t.ok) << name << ": " << t.errors;
+    const int width = static_cast<int>(plain.width);
+    EXPECT_EQ(t.width, plain.width) << name;
+    EXPECT_EQ(t.height, plain.height) << name;
+    EXPECT_EQ(t.rows.size(), plain.rows.size()) << name;
+    for (size_t y = 0; y < t.rows.size() && y < plain.rows.size(); ++y) {
+        if (Masked(t.rows[y], width) != Masked(plain.rows[y], width)) {
+            ADD_FAILURE() << name << ": libtiff reads row " << y << " other than the converter's";
+            break;
+        }
+    }
+    EXPECT_EQ(Shell("tifftopnm '" + name + "' > seen.pbm").status, 0) << name;
+    std::vector<std::vector<uint8_t>> seen =
+        PbmAsTiffRows(ReadBytes("seen.pbm"), width, static_cast<int>(plain.height));
+    EXPECT_EQ(seen.size(), plain.rows.size()) << name << ": tifftopnm gave no P4 file of its size";
+    for (size_t y = 0; y < seen.size() && y < plain.rows.size(); ++y) {
+        if (seen[y] != Masked(plain.rows[y], width)) {
+            ADD_FAILURE() << name << ": tifftopnm reads row " << y << " other than the converter's";
+            break;
+        }
+    }
+    return t;
+}
+
 // Pictures of several widths (a last byte partly filled, the widest row),
 // rows that decode shorter and longer than the header's width, under each
 // mode: libtiff and tifftopnm read back the converter's pixels, and the
@@ -110,8 +139,7 @@ TEST_F(TiffCompressionTest, EveryCompressionGivesBackEveryPixel) {
                                  source + " out.tif");
                 ASSERT_EQ(r.status, 0) << r.err;
                 EXPECT_EQ(r.err, "");
-                TiffImage t = ReadTiff("out.tif");
-                ASSERT_TRUE(t.ok) << t.errors;
+                TiffImage t = ExpectThePixelsOf(plain, "out.tif");
                 EXPECT_EQ(t.compression, c.tag);
                 EXPECT_EQ(t.width, static_cast<uint32_t>(p.width));
                 EXPECT_EQ(t.height, static_cast<uint32_t>(p.height));
@@ -121,17 +149,6 @@ TEST_F(TiffCompressionTest, EveryCompressionGivesBackEveryPixel) {
                 EXPECT_EQ(t.xResolution, 300.0f);
                 EXPECT_EQ(t.yResolution, 300.0f);
                 EXPECT_EQ(t.documentName, source);
-                ASSERT_EQ(t.rows.size(), plain.rows.size());
-                for (size_t y = 0; y < t.rows.size(); ++y)
-                    ASSERT_EQ(Masked(t.rows[y], p.width), Masked(plain.rows[y], p.width))
-                        << "row " << y;
-
-                ASSERT_EQ(Shell("tifftopnm out.tif > out.pbm").status, 0);
-                std::vector<std::vector<uint8_t>> seen =
-                    PbmAsTiffRows(ReadBytes("out.pbm"), p.width, p.height);
-                ASSERT_EQ(seen.size(), plain.rows.size()) << "not the P4 file expected";
-                for (size_t y = 0; y < seen.size(); ++y)
-                    ASSERT_EQ(seen[y], Masked(plain.rows[y], p.width)) << "row " << y;
             }
         }
     }
@@ -186,6 +203,8 @@ TEST_F(TiffCompressionTest, AFailedFileLeavesNothingUnderItsName) {
     shortFile.resize(shortFile.size() - 5);
     WriteBytes("short.cut", shortFile);
     const std::vector<uint8_t> kept = {7, 7, 7};
+    ASSERT_EQ(Shell("cuttool tiff big.cut plain.tif").status, 0);
+    const TiffImage plain = ReadTiff("plain.tif");
 
     for (const Compression& c : kCompressions) {
         SCOPED_TRACE(c.name);
@@ -197,6 +216,7 @@ TEST_F(TiffCompressionTest, AFailedFileLeavesNothingUnderItsName) {
         EXPECT_EQ(ReadBytes("out/keep.tif"), kept);
 
         ASSERT_EQ(Shell("cuttool tiff " + option + "big.cut whole.tif").status, 0);
+        ExpectThePixelsOf(plain, "whole.tif");
         const long size = static_cast<long>(ReadBytes("whole.tif").size());
         ASSERT_GT(size, 4096);
         // Limits in blocks of 512 bytes: inside the first strips, halfway,
@@ -252,11 +272,9 @@ TEST_F(TiffCompressionTest, OneFileOnAnyNumberOfCpus) {
                   "big.cut one.tif");
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_TRUE(ReadBytes("all.tif") == ReadBytes("one.tif"));
-        TiffImage t = ReadTiff("all.tif");
-        ASSERT_TRUE(t.ok) << t.errors;
+        TiffImage t = ExpectThePixelsOf(plain, "all.tif");
         EXPECT_EQ(t.compression, c.tag);
         EXPECT_GT(t.stripOffsets.size(), 100u);
-        EXPECT_TRUE(t.rows == plain.rows);
     }
 }
 
@@ -281,14 +299,12 @@ TEST_F(TiffCompressionTest, EveryFileOfABatchIsCompressed) {
     for (int i = 0; i < 12; ++i) {
         std::string name = "f" + std::to_string(i);
         SCOPED_TRACE(name);
-        TiffImage t = ReadTiff("out/" + name + ".TIF");
-        ASSERT_TRUE(t.ok) << t.errors;
+        ASSERT_EQ(Shell("cuttool tiff --mode C " + name + ".cut plain.tif").status, 0);
+        TiffImage t = ExpectThePixelsOf(ReadTiff("plain.tif"), "out/" + name + ".TIF");
         EXPECT_EQ(t.compression, 5);
         ASSERT_EQ(
             Shell("cuttool tiff --compression lzw --mode C " + name + ".cut alone.tif").status, 0);
         EXPECT_EQ(ReadBytes("out/" + name + ".TIF"), ReadBytes("alone.tif"));
-        ASSERT_EQ(Shell("cuttool tiff --mode C " + name + ".cut plain.tif").status, 0);
-        EXPECT_EQ(t.rows, ReadTiff("plain.tif").rows);
     }
 }
 
