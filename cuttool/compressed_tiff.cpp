@@ -11,8 +11,6 @@
 // removes the file.
 #include "compressed_tiff.h"
 
-#include <pthread.h>
-#include <signal.h>
 #include <tiffio.h>
 
 #include <algorithm>
@@ -22,7 +20,6 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
-#include <exception>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -30,6 +27,7 @@
 #include <vector>
 
 #include "tiff.h"
+#include "worker_threads.h"
 
 namespace cuttool {
 namespace {
@@ -264,19 +262,9 @@ class StripPipeline {
         idle_.clear();
         inFlight_.clear();
         filling_ = nullptr;
-        // The workers take no signals: they reach the calling thread as before.
-        sigset_t all, old;
-        sigfillset(&all);
-        pthread_sigmask(SIG_SETMASK, &all, &old);
         stopping_ = false;
-        for (int i = 0; i < workers; i++) {
-            try {
-                workers_.emplace_back([this] { Work(); });
-            } catch (const std::exception&) {
-                break;  // fewer workers write the same file
-            }
-        }
-        pthread_sigmask(SIG_SETMASK, &old, nullptr);
+        StartWorkerThreads(
+            workers, [this] { Work(); }, &workers_);
     }
 
     // Adds the next packed row (at least rowBytes bytes).

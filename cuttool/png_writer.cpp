@@ -21,21 +21,19 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#include <pthread.h>
-#include <signal.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
-#include <exception>
 #include <mutex>
 #include <new>
 #include <thread>
 #include <vector>
 
 #include "cutlinebits.h"
+#include "worker_threads.h"
 
 namespace cuttool {
 namespace {
@@ -563,18 +561,8 @@ bool PngWriter::Impl::PackValues() {
 }
 
 void PngWriter::Impl::StartWorkers(int count) {
-    // The workers take no signals: they reach the calling thread as before.
-    sigset_t all, old;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &old);
-    for (int i = 0; i < count; i++) {
-        try {
-            workers.emplace_back([this] { Work(); });
-        } catch (const std::exception&) {
-            break;  // fewer workers make the same file
-        }
-    }
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    StartWorkerThreads(
+        count, [this] { Work(); }, &workers);
 }
 
 void PngWriter::Impl::StopWorkers() {
