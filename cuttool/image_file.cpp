@@ -63,6 +63,10 @@ std::string PngProblem(const char* doing, const PngErrors& errors) {
 
 // ---- writing ------------------------------------------------------------
 
+int GreyDepthNeeds::Depth() const {
+    return needs_ & 4 ? 8 : needs_ & 2 ? 4 : needs_ & 1 ? 2 : 1;
+}
+
 GreyImageWriter::GreyImageWriter() = default;
 GreyImageWriter::~GreyImageWriter() = default;
 

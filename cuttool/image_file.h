@@ -5,6 +5,7 @@
 #ifndef ZENDRY_CUTTOOL_IMAGE_FILE_H
 #define ZENDRY_CUTTOOL_IMAGE_FILE_H
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -18,8 +19,9 @@ namespace cuttool {
 
 enum class ImageFormat { Png, Pgm };
 
-// Writes an 8-bit grey-level image, one row after the other, to a
-// descriptor. Every call returns false with *error once a write failed.
+// Writes a grey-level image (a PGM of 8 bits a sample, a PNG of the depth
+// its settings give), one row after the other, to a descriptor. Every call
+// returns false with *error once a write failed.
 class GreyImageWriter {
   public:
     GreyImageWriter();
@@ -52,6 +54,35 @@ class GreyImageWriter {
     std::unique_ptr<PngWriter> png_;
     std::vector<uint8_t> row_;     // a PGM row
     std::vector<uint8_t> buffer_;  // bytes gathered before they are written
+};
+
+// What the values of a grey image need of a PNG's grey depth: the smallest
+// depth that holds every value added exactly under PNG's scaling of samples
+// to 0 to 255 (values all 0 or 255: 1 bit; all multiples of 85: 2 bits; all
+// multiples of 17: 4 bits; any others: 8).
+class GreyDepthNeeds {
+    // Each value's needs: bit 0 when 1 bit cannot hold it, bit 1 when 2
+    // bits cannot, bit 2 when 4 bits cannot.
+    static constexpr std::array<uint8_t, 256> kNeeds = [] {
+        std::array<uint8_t, 256> needs{};
+        for (int v = 0; v < 256; v++)
+            needs[static_cast<size_t>(v)] = static_cast<uint8_t>(
+                (v % 255 != 0 ? 1 : 0) | (v % 85 != 0 ? 2 : 0) | (v % 17 != 0 ? 4 : 0));
+        return needs;
+    }();
+
+  public:
+    void Add(uint8_t value) { needs_ |= kNeeds[value]; }
+    void Add(const uint8_t* values, size_t count) {
+        uint8_t needs = needs_;
+        for (size_t i = 0; i < count; i++)
+            needs |= kNeeds[values[i]];
+        needs_ = needs;
+    }
+    int Depth() const;
+
+  private:
+    uint8_t needs_ = 0;
 };
 
 // Writes a grey-level image of width x height to out (a name as cuttool

@@ -337,6 +337,79 @@ TEST_F(CuttoolTest, DecodeWritesTheValuesAsTheyAre) {
     }
 }
 
+// A PNG holds its picture at the fewest bits a sample that keep every value
+// exactly under PNG's scaling (0 and 255 at 1 bit, multiples of 85 at 2, of
+// 17 at 4), so that encoding it gives the CUT file's values back; only the
+// pixels within the width count (a row cut at the width may hold others
+// past it), and a row filled with 0 holds a value of every depth. Input that
+// cannot be read twice (standard input, a pipe) keeps 8 bits.
+TEST_F(CuttoolTest, DecodeToPngTakesTheFewestBitsThatHoldEveryValue) {
+    struct Case {
+        const char* name;
+        std::vector<int> values;
+        int depth;
+    };
+    std::vector<int> sixteen;
+    for (int v = 0; v <= 255; v += 17)
+        sixteen.push_back(v);
+    const Case cases[] = {
+        {"black and white", {0, 255}, 1},     {"white only", {255}, 1},
+        {"four greys", {0, 85, 170, 255}, 2}, {"one of the four", {170}, 2},
+        {"sixteen greys", sixteen, 4},        {"a 4-bit grey and white", {51, 255}, 4},
+        {"one value more", {0, 255, 128}, 8}, {"the next value", {0, 1}, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Rows of 13 pixels from the values; row 2 decodes short (filled
+        // with 0), row 3 long, with a value of 8 bits past the width.
+        const int width = 13;
+        std::vector<std::string> records, expected;
+        for (int y = 0; y < 5; y++) {
+            std::string row;
+            for (int x = 0; x < width; x++)
+                row += static_cast<char>(
+                    c.values[static_cast<size_t>(x * 7 + y * 3) % c.values.size()]);
+            if (y == 2) {
+                records.push_back(Bytes({0x84, static_cast<uint8_t>(row[0]), 0x00}));
+                expected.push_back(std::string(4, row[0]) + std::string(width - 4, '\0'));
+            } else {
+                records.push_back(Bytes({width}) + row +
+                                  (y == 3 ? Bytes({0x83, 1, 0x00}) : Bytes({0x00})));
+                expected.push_back(row);
+            }
+        }
+        WriteFile("in.cut", Cut(width, 5, records));
+        for (const char* level : {"0", "9", "4"}) {  // the default last
+            Result r = Run({"decode", "--level", level, "in.cut", "out.png"});
+            ASSERT_EQ(r.status, 0) << r.err;
+            const std::string png = ReadFile(Path("out.png"));
+            ASSERT_GT(png.size(), 25u);
+            EXPECT_EQ(png[24], c.depth) << "level " << level;
+            EXPECT_EQ(GreyRows(QImage(QString::fromStdString(Path("out.png")))), expected);
+        }
+        // Encoded again, the same values.
+        ASSERT_EQ(Run({"encode", "out.png", "back.cut"}).status, 0);
+        ASSERT_EQ(Run({"decode", "back.cut", "back.pgm"}).status, 0);
+        ASSERT_EQ(Run({"decode", "in.cut", "in.pgm"}).status, 0);
+        EXPECT_EQ(ReadFile(Path("back.pgm")), ReadFile(Path("in.pgm")));
+        // In a batch, each file at its own depth.
+        fs::create_directory(Path("batch"));
+        ASSERT_EQ(Run({"decode", "--output-dir", "batch", "in.cut"}).status, 0);
+        EXPECT_EQ(ReadFile(Path("batch/in.png")), ReadFile(Path("out.png")));
+        fs::remove_all(Path("batch"));
+        // Read once only: 8 bits, the same values.
+        for (const char* line : {"cuttool decode - piped.png < in.cut",
+                                 "cat in.cut | cuttool decode --format png - piped.png"}) {
+            SCOPED_TRACE(line);
+            ASSERT_EQ(Shell(line).status, 0);
+            const std::string piped = ReadFile(Path("piped.png"));
+            ASSERT_GT(piped.size(), 25u);
+            EXPECT_EQ(piped[24], 8);
+            EXPECT_EQ(GreyRows(QImage(QString::fromStdString(Path("piped.png")))), expected);
+        }
+    }
+}
+
 // A picture of many bands decoded to PNG at each level, on one CPU and on
 // all of them, alone and in a batch of two: the same file every time, and
 // the pixels those of the grey map.

@@ -68,6 +68,8 @@ completion)
         "cuttool th|thumbnail||tiff"
         "cuttool tiff --m|--mode||--output-dir"
         "cuttool tiff --mode |A|B|C|"
+        "cuttool tiff --c|--compression||--mode"
+        "cuttool tiff --compression |none|g4|lzw|deflate|packbits||A"
         "cuttool encode --|--raw|--cut-rows|--help||--mode"
         "cuttool decode --format p|png|pgm|"
         "cuttool thumbnail -|-s|--size|--help||--mode"
