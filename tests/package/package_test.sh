@@ -75,9 +75,11 @@ depends=$(dpkg-deb -f "$deb" Depends)
 # Computed from the programs by dpkg-shlibdeps: the C++ run-time and Qt,
 # and the libraries cuttool writes compressed TIFF files and reads its
 # outputs back with (libtiff) and takes the reports' digests with (nettle).
-for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libtiff6 libnettle8; do
+for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libtiff6; do
     grep -qF "$lib (>= " <<<"$depends" || fail "Depends lacks $lib (with its version): $depends"
 done
+# Debian's nettle symbols give no lower version, so the name alone.
+grep -qE '(^|, )libnettle8( |,|$)' <<<"$depends" || fail "Depends lacks libnettle8: $depends"
 [ -n "$(dpkg-deb -f "$deb" Description | sed -n 2p)" ] || fail "no long description"
 [ "$(dpkg-deb -f "$deb" Section)" = graphics ] || fail "section"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "version $(dpkg-deb -f "$deb" Version)"
