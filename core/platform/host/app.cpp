@@ -357,6 +357,20 @@ void PreloadFontConfiguration() {
     std::atexit([] { loader->join(); });
 }
 
+// Qt's accessibility bridge, made when the first window is shown, asks for
+// the session bus, and where no address is set the bus library runs
+// dbus-launch from a forked process to find one: milliseconds before the
+// first window, and, where there is no dbus-launch, for nothing. Where no
+// session bus (and no accessibility bus of its own) can be reached, the
+// bridge could serve no one: the bus library is then given an address it
+// refuses at once. Wherever a bus can be reached nothing changes. The
+// programs start no other process, so the variable reaches no one else.
+void SkipUnreachableSessionBus() {
+    if (host::SessionBusReachable() || !Environment("AT_SPI_BUS_ADDRESS").empty())
+        return;
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+}
+
 // The platform asked for: the last -platform NAME among the arguments Qt
 // reads, else QT_QPA_PLATFORM; empty when neither chooses one.
 std::string RequestedPlatform(int argc, char** argv) {
@@ -401,6 +415,8 @@ bool Start(int argc, char** argv, HostMode mode) {
         // the native one off); said before Qt starts, the first menu bar
         // is made without asking the session bus for a global menu.
         QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
+        // Before any thread is started, which might read the environment.
+        SkipUnreachableSessionBus();
         if (QString::fromStdString(platform.entry)
                 .startsWith(QLatin1String("xcb"), Qt::CaseInsensitive))
             PreloadFontConfiguration();
@@ -429,6 +445,28 @@ const std::string& StartFailure() {
 
 bool Running() {
     return Mode() == HostMode::Windowed && CanMakeWidgets();
+}
+
+bool SessionBusReachable() {
+    if (!Environment("DBUS_SESSION_BUS_ADDRESS").empty())
+        return true;
+    const std::string runtime = Environment("XDG_RUNTIME_DIR");
+    if (!runtime.empty() && access((runtime + "/bus").c_str(), F_OK) == 0)
+        return true;
+    // dbus-launch is looked for where the bus library runs it from: its
+    // own folder, then the PATH.
+    std::string folders = "/usr/bin:" + Environment("PATH");
+    size_t start = 0;
+    for (;;) {
+        const size_t end = folders.find(':', start);
+        std::string launcher = folders.substr(start, end - start);
+        launcher = (launcher.empty() ? std::string(".") : launcher) + "/dbus-launch";
+        if (access(launcher.c_str(), X_OK) == 0)
+            return true;
+        if (end == std::string::npos)
+            return false;
+        start = end + 1;
+    }
 }
 
 void ProcessEvents(bool wait) {
