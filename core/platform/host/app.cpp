@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -338,22 +339,41 @@ class PlatformChooser {
     std::set<std::string> keys_;
 };
 
+// The image format plugins in Qt's plugin folders. Qt loads every one of
+// them the first time it reads an image, which is when the first menu bar
+// is made (its overflow button's icon).
+std::vector<std::string> ImagePluginFiles() {
+    std::vector<std::string> files;
+    for (const QString& path : QCoreApplication::libraryPaths()) {
+        const QDir dir(path + QLatin1String("/imageformats"));
+        for (const QString& file : dir.entryList({QStringLiteral("*.so")}, QDir::Files))
+            files.push_back(QFile::encodeName(dir.absoluteFilePath(file)).toStdString());
+    }
+    return files;
+}
+
 // Fontconfig reads its configuration (some seventy files here) and its
 // caches when the first font is asked for, which is when the first window
-// is laid out. Begun on a thread of its own just before Qt starts on an X
-// display, that is done while Qt connects to it, and the font database of
-// Qt's X platform then finds it loaded. Only there: another platform (the
-// tests' offscreen one) may use no fontconfig, or release what it loaded,
-// and is left to do as it does. Fontconfig is in the process already, as
-// Qt's; a build without it skips this. A process that ends early waits for
-// the thread first.
-void PreloadFontConfiguration() {
+// is laid out; and the image format plugins are loaded with the first menu
+// bar. Begun on a thread of their own just before Qt starts on an X
+// display, both are done while Qt connects to it: the font database of
+// Qt's X platform then finds fontconfig loaded, and Qt finds the plugins'
+// libraries in the process and only takes them up (they stay, as Qt's own
+// plugins do). Only there: another platform (the tests' offscreen one) may
+// use no fontconfig, or release what it loaded, and is left to do as it
+// does. Fontconfig is in the process already, as Qt's; a build without it
+// loads the plugins alone. A process that ends early waits for the thread
+// first.
+void PreloadOnThread() {
     using Init = int (*)();
     const auto init = reinterpret_cast<Init>(dlsym(RTLD_DEFAULT, "FcInit"));
-    if (init == nullptr)
-        return;
     static std::thread* loader = nullptr;  // kept to the end of the process
-    loader = new std::thread(init);
+    loader = new std::thread([init, plugins = ImagePluginFiles()] {
+        if (init != nullptr)
+            init();
+        for (const std::string& file : plugins)
+            (void)dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    });
     std::atexit([] { loader->join(); });
 }
 
@@ -419,7 +439,7 @@ bool Start(int argc, char** argv, HostMode mode) {
         SkipUnreachableSessionBus();
         if (QString::fromStdString(platform.entry)
                 .startsWith(QLatin1String("xcb"), Qt::CaseInsensitive))
-            PreloadFontConfiguration();
+            PreloadOnThread();
         // Kept for the life of the process.
         auto* app = new QApplication(h.qtArgc, h.qtArgs.Vector());
         app->setQuitOnLastWindowClosed(false);
