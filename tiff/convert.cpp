@@ -91,7 +91,7 @@ BOOL ConvertFile(LPCSTR sourceName, LPCSTR targetName) {
         }
         if (row == 1) {
             stripBytes = rowBytes > widthBytes ? rowBytes : widthBytes;
-            if (!WriteTiffHeader(hTarget, stripBytes)) {
+            if (!lpTiffWriter->writeHeader(hTarget, stripBytes)) {
                 errorCode = IDS_DISK_FULL;
                 goto failed;
             }
@@ -100,7 +100,7 @@ BOOL ConvertFile(LPCSTR sourceName, LPCSTR targetName) {
         // bits, a long one cut.
         for (i = rowBytes; i < stripBytes; i++)
             packedRow[i] = 0;
-        if (WriteTiffRow(hTarget, packedRow, stripBytes) != stripBytes) {
+        if (lpTiffWriter->writeRow(hTarget, packedRow, stripBytes) != stripBytes) {
             errorCode = IDS_DISK_FULL;
             goto failed;
         }
@@ -108,6 +108,10 @@ BOOL ConvertFile(LPCSTR sourceName, LPCSTR targetName) {
 
     _lclose(hSource);
     hSource = HFILE_ERROR;
+    if (picHeight >= 1 && lpTiffWriter->finish != NULL && !lpTiffWriter->finish(hTarget)) {
+        errorCode = IDS_DISK_FULL;
+        goto failed;
+    }
     if (_lcommit(hTarget) != 0) {
         hTarget = HFILE_ERROR;  // closed, and the partial file removed
         errorCode = CommitErrorCode();
