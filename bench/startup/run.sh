@@ -19,7 +19,11 @@
 # sets the display number (a free one is chosen otherwise); WMS the cases
 # ("none openbox"); LARGE=0 leaves the 2560 x 32767 picture out. Every
 # program runs with the session bus the script is given (none under a bare
-# shell: run it under dbus-run-session for a desktop's).
+# shell: run it under dbus-run-session for a desktop's); the bare window is
+# timed a second time with the bus library told there is none, as the
+# programs tell it where no bus can be reached. BASE_BUILD names a second
+# build (an earlier commit's) whose `cut` and `tiff` are timed in the same
+# rounds, and whose settled pictures must be the same bytes as this build's.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -59,7 +63,11 @@ echo "making the pictures in $work"
 python3 "$here/../tiff/make_picture.py" 640 480 small.pgm
 "$cuttool" encode small.pgm SMALL.CUT >/dev/null
 "$cuttool" decode SMALL.CUT small.png >/dev/null
-names="cut feh tiff bare"
+names="cut feh tiff bare bare-nobus"
+if [ -n "${BASE_BUILD:-}" ]; then
+    base=$(cd "$BASE_BUILD" && pwd)
+    names="$names cut-base tiff-base"
+fi
 if [ "${LARGE:-1}" != 0 ]; then
     python3 "$here/../tiff/make_picture.py" 2560 32767 large.pgm
     "$cuttool" encode large.pgm LARGE.CUT >/dev/null
@@ -68,13 +76,22 @@ if [ "${LARGE:-1}" != 0 ]; then
 fi
 rm -f ./*.pgm
 
-# The command of each name; bare's size is the converter's window's.
+# The environment firstpaint (and so the program) runs with, and the command
+# of each name; bare's size is the converter's window's.
+environment_of() {
+    case $1 in
+        bare-nobus) echo "DBUS_SESSION_BUS_ADDRESS=disabled:" ;;
+    esac
+}
 command_of() {
     case $1 in
         cut) echo "$build/cut/cut SMALL" ;;
         feh) echo "feh small.png" ;;
         tiff) echo "$build/tiff/tiff" ;;
         bare) echo "$bareqt $(cat "tiff-size.$case")" ;;
+        bare-nobus) echo "$bareqt $(cat "tiff-size.$case")" ;;
+        cut-base) echo "$base/cut/cut SMALL" ;;
+        tiff-base) echo "$base/tiff/tiff" ;;
         cut-large) echo "$build/cut/cut LARGE" ;;
         feh-large) echo "feh large.png" ;;
     esac
@@ -93,19 +110,29 @@ for case in ${WMS:-none openbox}; do
     echo "== window manager: $case; the settled pictures"
     for name in $names; do
         # shellcheck disable=SC2046 # the command's words
-        size=$("$firstpaint" --capture "$name.$case.ppm" -- $(command_of "$name") 2>/dev/null)
+        size=$(env $(environment_of "$name") "$firstpaint" --capture "$name.$case.ppm" -- $(command_of "$name") 2>/dev/null)
         echo "  $name: a window of $size"
         [ "$name" = tiff ] && echo "$size" >"tiff-size.$case"
+    done
+    for name in cut tiff; do
+        if [ -e "$name-base.$case.ppm" ]; then
+            if cmp -s "$name.$case.ppm" "$name-base.$case.ppm"; then
+                echo "  $name: the same settled picture as the base build's"
+            else
+                echo "  $name: a settled picture other than the base build's" >&2
+                exit 1
+            fi
+        fi
     done
     echo "== $rounds rounds"
     for name in $names; do  # one round to warm the caches
         # shellcheck disable=SC2046
-        "$firstpaint" --expect "$name.$case.ppm" -- $(command_of "$name") >/dev/null 2>&1 || true
+        env $(environment_of "$name") "$firstpaint" --expect "$name.$case.ppm" -- $(command_of "$name") >/dev/null 2>&1 || true
     done
     for round in $(seq "$rounds"); do
         for name in $names; do
             # shellcheck disable=SC2046
-            if ms=$("$firstpaint" --expect "$name.$case.ppm" -- $(command_of "$name") 2>/dev/null); then
+            if ms=$(env $(environment_of "$name") "$firstpaint" --expect "$name.$case.ppm" -- $(command_of "$name") 2>/dev/null); then
                 echo "$case $name $ms" >>times.txt
             else
                 echo "$case $name failed" >>times.txt
@@ -126,8 +153,9 @@ sys.path.insert(0, sys.argv[3])
 import figures
 
 labels = {"cut": "cut, 640 x 480", "feh": "feh, 640 x 480", "tiff": "tiff",
-          "bare": "bare Qt window", "cut-large": "cut, 2560 x 32767",
-          "feh-large": "feh, 2560 x 32767"}
+          "bare": "bare Qt window", "bare-nobus": "bare Qt window, no bus",
+          "cut-base": "cut, 640 x 480, base", "tiff-base": "tiff, base",
+          "cut-large": "cut, 2560 x 32767", "feh-large": "feh, 2560 x 32767"}
 times, failed = collections.defaultdict(list), collections.Counter()
 for line in open(sys.argv[1]):
     case, name, value = line.split()
@@ -139,29 +167,36 @@ out = sys.argv[2]
 cases = sorted({c for c, _ in list(times) + list(failed)}, key=lambda c: c != "none")
 print()
 print("milliseconds from the start to the first painted window:")
-print("  %-8s %-20s %8s %8s %8s %8s %8s %5s" % ("wm", "program", "median", "q1", "q3", "min",
+print("  %-8s %-24s %8s %8s %8s %8s %8s %5s" % ("wm", "program", "median", "q1", "q3", "min",
                                                 "max", "runs"))
 for case in cases:
     for name in labels:
         t = sorted(times.get((case, name), []))
         if not t:
             if failed[case, name]:
-                print("  %-8s %-20s failed every time" % (case, labels[name]))
+                print("  %-8s %-24s failed every time" % (case, labels[name]))
             continue
         q = statistics.quantiles(t, n=4) if len(t) > 1 else [t[0], t[0], t[0]]
-        print("  %-8s %-20s %8.1f %8.1f %8.1f %8.1f %8.1f %5d%s" % (
+        print("  %-8s %-24s %8.1f %8.1f %8.1f %8.1f %8.1f %5d%s" % (
             case, labels[name], statistics.median(t), q[0], q[2], t[0], t[-1], len(t),
             " (%d failed)" % failed[case, name] if failed[case, name] else ""))
         figures.add(out, "%s/%s" % (case, labels[name]), statistics.median(t), "ms", q1=q[0],
                     q3=q[2], min=t[0], max=t[-1], runs=len(t), failed=failed[case, name])
 print()
 goals = (("cut", "feh", "cut / feh, 640 x 480", 1.1),
+         ("cut", "bare", "cut / bare Qt window", 1.1),
          ("tiff", "bare", "tiff / bare Qt window", 1.1),
+         ("bare", "feh", "bare Qt window / feh", None),
+         ("cut", "bare-nobus", "cut / bare window, no bus", None),
+         ("tiff", "bare-nobus", "tiff / bare window, no bus", None),
+         ("cut", "cut-base", "cut / base build's", None),
+         ("tiff", "tiff-base", "tiff / base build's", None),
          ("cut-large", "feh-large", "cut / feh, 2560 x 32767", 1.0))
 for case in cases:
     for a, b, label, goal in goals:
         if times.get((case, a)) and times.get((case, b)):
             r = statistics.median(times[case, a]) / statistics.median(times[case, b])
-            print("  %-8s %-26s = %.2f (goal at most %.1f)" % (case, label, r, goal))
+            print("  %-8s %-26s = %.2f%s" % (case, label, r, "" if goal is None else
+                                               " (goal at most %.1f)" % goal))
             figures.add(out, "%s/%s" % (case, label), r, "ratio")
 PY

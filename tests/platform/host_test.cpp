@@ -4,7 +4,16 @@
 #include <QCursor>
 #include <QKeyEvent>
 #include <QWidget>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
 #include "host/keys.h"
 #include "host/qt.h"
 #include "platformtest.h"
@@ -134,4 +143,54 @@ TEST_F(PlatformTest, SystemColoursAreAClassicLightScheme) {
     EXPECT_EQ(GetSysColor(COLOR_BTNFACE), RGB(192, 192, 192));
     EXPECT_EQ(GetSysColor(-1), 0u);
     EXPECT_EQ(GetSysColor(99), 0u);
+}
+
+// Where a session bus could be reached the start-up leaves the bus library
+// alone (the accessibility bridge depends on it); only where none could is
+// it given an address it refuses at once.
+TEST(HostSessionBus, ReachableWhereAnAddressASocketOrALauncherIsThere) {
+    const char* names[] = {"DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "PATH"};
+    std::vector<std::optional<std::string>> saved;
+    for (const char* name : names) {
+        const char* v = std::getenv(name);
+        saved.push_back(v != nullptr ? std::optional<std::string>(v) : std::nullopt);
+    }
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("sessionbus-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir / "runtime");
+    std::filesystem::create_directories(dir / "bin");
+    const std::filesystem::path launcher = dir / "bin" / "dbus-launch";
+    std::ofstream(launcher) << "#!/bin/sh\n";
+    std::filesystem::permissions(launcher, std::filesystem::perms::owner_all);
+
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    unsetenv("XDG_RUNTIME_DIR");
+    setenv("PATH", (dir / "none").c_str(), 1);
+    // Where dbus-launch is installed this machine can always start a bus.
+    const bool installed = access("/usr/bin/dbus-launch", X_OK) == 0;
+    EXPECT_EQ(zplatform::host::SessionBusReachable(), installed);
+
+    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nowhere", 1);
+    EXPECT_TRUE(zplatform::host::SessionBusReachable());
+    setenv("DBUS_SESSION_BUS_ADDRESS", "", 1);
+    EXPECT_EQ(zplatform::host::SessionBusReachable(), installed);
+
+    setenv("XDG_RUNTIME_DIR", (dir / "runtime").c_str(), 1);
+    EXPECT_EQ(zplatform::host::SessionBusReachable(), installed);  // no bus socket there
+    std::ofstream(dir / "runtime" / "bus") << "";
+    EXPECT_TRUE(zplatform::host::SessionBusReachable());
+    unsetenv("XDG_RUNTIME_DIR");
+
+    setenv("PATH", ("/nowhere::" + (dir / "bin").string()).c_str(), 1);
+    EXPECT_TRUE(zplatform::host::SessionBusReachable());  // the launcher on the PATH
+    std::filesystem::permissions(launcher, std::filesystem::perms::owner_read);
+    EXPECT_EQ(zplatform::host::SessionBusReachable(), installed);  // not runnable
+
+    for (size_t i = 0; i < saved.size(); ++i) {
+        if (saved[i])
+            setenv(names[i], saved[i]->c_str(), 1);
+        else
+            unsetenv(names[i]);
+    }
+    std::filesystem::remove_all(dir);
 }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -338,23 +339,56 @@ class PlatformChooser {
     std::set<std::string> keys_;
 };
 
+// The image format plugins in Qt's plugin folders. Qt loads every one of
+// them the first time it reads an image, which is when the first menu bar
+// is made (its overflow button's icon).
+std::vector<std::string> ImagePluginFiles() {
+    std::vector<std::string> files;
+    for (const QString& path : QCoreApplication::libraryPaths()) {
+        const QDir dir(path + QLatin1String("/imageformats"));
+        for (const QString& file : dir.entryList({QStringLiteral("*.so")}, QDir::Files))
+            files.push_back(QFile::encodeName(dir.absoluteFilePath(file)).toStdString());
+    }
+    return files;
+}
+
 // Fontconfig reads its configuration (some seventy files here) and its
 // caches when the first font is asked for, which is when the first window
-// is laid out. Begun on a thread of its own just before Qt starts on an X
-// display, that is done while Qt connects to it, and the font database of
-// Qt's X platform then finds it loaded. Only there: another platform (the
-// tests' offscreen one) may use no fontconfig, or release what it loaded,
-// and is left to do as it does. Fontconfig is in the process already, as
-// Qt's; a build without it skips this. A process that ends early waits for
-// the thread first.
-void PreloadFontConfiguration() {
+// is laid out; and the image format plugins are loaded with the first menu
+// bar. Begun on a thread of their own just before Qt starts on an X
+// display, both are done while Qt connects to it: the font database of
+// Qt's X platform then finds fontconfig loaded, and Qt finds the plugins'
+// libraries in the process and only takes them up (they stay, as Qt's own
+// plugins do). Only there: another platform (the tests' offscreen one) may
+// use no fontconfig, or release what it loaded, and is left to do as it
+// does. Fontconfig is in the process already, as Qt's; a build without it
+// loads the plugins alone. A process that ends early waits for the thread
+// first.
+void PreloadOnThread() {
     using Init = int (*)();
     const auto init = reinterpret_cast<Init>(dlsym(RTLD_DEFAULT, "FcInit"));
-    if (init == nullptr)
-        return;
     static std::thread* loader = nullptr;  // kept to the end of the process
-    loader = new std::thread(init);
+    loader = new std::thread([init, plugins = ImagePluginFiles()] {
+        if (init != nullptr)
+            init();
+        for (const std::string& file : plugins)
+            (void)dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    });
     std::atexit([] { loader->join(); });
+}
+
+// Qt's accessibility bridge, made when the first window is shown, asks for
+// the session bus, and where no address is set the bus library runs
+// dbus-launch from a forked process to find one: milliseconds before the
+// first window, and, where there is no dbus-launch, for nothing. Where no
+// session bus (and no accessibility bus of its own) can be reached, the
+// bridge could serve no one: the bus library is then given an address it
+// refuses at once. Wherever a bus can be reached nothing changes. The
+// programs start no other process, so the variable reaches no one else.
+void SkipUnreachableSessionBus() {
+    if (host::SessionBusReachable() || !Environment("AT_SPI_BUS_ADDRESS").empty())
+        return;
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
 }
 
 // The platform asked for: the last -platform NAME among the arguments Qt
@@ -401,9 +435,11 @@ bool Start(int argc, char** argv, HostMode mode) {
         // the native one off); said before Qt starts, the first menu bar
         // is made without asking the session bus for a global menu.
         QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
+        // Before any thread is started, which might read the environment.
+        SkipUnreachableSessionBus();
         if (QString::fromStdString(platform.entry)
                 .startsWith(QLatin1String("xcb"), Qt::CaseInsensitive))
-            PreloadFontConfiguration();
+            PreloadOnThread();
         // Kept for the life of the process.
         auto* app = new QApplication(h.qtArgc, h.qtArgs.Vector());
         app->setQuitOnLastWindowClosed(false);
@@ -429,6 +465,28 @@ const std::string& StartFailure() {
 
 bool Running() {
     return Mode() == HostMode::Windowed && CanMakeWidgets();
+}
+
+bool SessionBusReachable() {
+    if (!Environment("DBUS_SESSION_BUS_ADDRESS").empty())
+        return true;
+    const std::string runtime = Environment("XDG_RUNTIME_DIR");
+    if (!runtime.empty() && access((runtime + "/bus").c_str(), F_OK) == 0)
+        return true;
+    // dbus-launch is looked for where the bus library runs it from: its
+    // own folder, then the PATH.
+    std::string folders = "/usr/bin:" + Environment("PATH");
+    size_t start = 0;
+    for (;;) {
+        const size_t end = folders.find(':', start);
+        std::string launcher = folders.substr(start, end - start);
+        launcher = (launcher.empty() ? std::string(".") : launcher) + "/dbus-launch";
+        if (access(launcher.c_str(), X_OK) == 0)
+            return true;
+        if (end == std::string::npos)
+            return false;
+        start = end + 1;
+    }
 }
 
 void ProcessEvents(bool wait) {

@@ -23,6 +23,11 @@ bool Running();
 // or failed for another reason.
 const std::string& StartFailure();
 
+// Whether a session bus could be reached: its address is set, the user's
+// bus socket is there ($XDG_RUNTIME_DIR/bus), or dbus-launch is installed,
+// which may find one on the display or start one.
+bool SessionBusReachable();
+
 // The widget that shows a window from now on (nullptr: none); QtWidget
 // finds it while it lives.
 void SetWidget(HWND hwnd, QWidget* widget);
