@@ -98,8 +98,8 @@ void BM_ConvertRows(benchmark::State& state) {
     for (auto _ : state) {
         for (const std::vector<BYTE>& record : records) {
             if (fast) {
-                benchmark::DoNotOptimize(
-                    DecodeBilevelRow(packed, record.data(), static_cast<WORD>(record.size())));
+                benchmark::DoNotOptimize(DecodeBilevelRow(
+                    packed, record.data(), static_cast<WORD>(record.size()), pixels));
             } else {
                 int16_t last = DecodeCutLine((LPSTR)pixels, ROW_SIZE, (LPSTR)record.data(),
                                              static_cast<WORD>(record.size()));

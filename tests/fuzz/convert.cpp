@@ -66,13 +66,14 @@ void CompareRowPaths(const uint8_t* bytes, size_t length) {
     static BYTE pixels[ROW_SIZE];
     static BYTE plain[ROW_SIZE + 1];
     static BYTE fast[ROW_SIZE + 1];
+    static BYTE fastPixels[ROW_SIZE];
     const std::vector<BYTE> record(bytes, bytes + length);
     std::memset(fast, 0xA5, sizeof fast);
     const int16_t last = DecodeCutLine((LPSTR)pixels, ROW_SIZE, (LPSTR)record.data(),
                                        static_cast<WORD>(record.size()));
     const int16_t plainCount = PackBilevelRow(plain, pixels, last);
     const int16_t fastCount =
-        DecodeBilevelRow(fast, record.data(), static_cast<WORD>(record.size()));
+        DecodeBilevelRow(fast, record.data(), static_cast<WORD>(record.size()), fastPixels);
     Check(fastCount == plainCount && plainCount >= 1 && plainCount <= ROW_SIZE / 8);
     Check(std::memcmp(fast, plain, static_cast<size_t>(plainCount)) == 0);
     for (size_t i = static_cast<size_t>(fastCount) + 1; i < sizeof fast; i++)

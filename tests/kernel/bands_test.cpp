@@ -73,13 +73,17 @@ TEST_F(BandsTest, BandsComeBackInTheOrderTheyWereQueued) {
             taken++;
         }
         EXPECT_EQ(TakeBand(job), nullptr) << "nothing left to take";
+        // The calling thread may work on a later band while it waits for
+        // the oldest, but with workers they take bands too.
+        size_t onCaller = 0;
         for (const TestBand& b : bands) {
             EXPECT_EQ(b.worked, 1);
-            if (threads < 2)
-                EXPECT_EQ(b.thread, std::this_thread::get_id());
-            else
-                EXPECT_NE(b.thread, std::this_thread::get_id());
+            onCaller += b.thread == std::this_thread::get_id();
         }
+        if (threads < 2)
+            EXPECT_EQ(onCaller, bands.size());
+        else
+            EXPECT_LT(onCaller, bands.size());
         EXPECT_TRUE(EndBands(job));
     }
 }
@@ -98,12 +102,22 @@ TEST_F(BandsTest, WorkersTakeNoSignals) {
     HANDLE job = BeginBands(4, WorkOnBand);
     ASSERT_NE(job, 0);
     std::vector<TestBand> bands(16);
-    for (TestBand& b : bands)
+    for (TestBand& b : bands) {
+        b.microseconds = 100;
         ASSERT_TRUE(QueueBand(job, &b));
+    }
     for (size_t i = 0; i < bands.size(); i++)
         ASSERT_EQ(TakeBand(job), &bands[i]);
-    for (const TestBand& b : bands)
+    // Some bands may have been worked on by the calling thread while it
+    // waited; every other one by a worker, which takes no signal.
+    size_t onWorkers = 0;
+    for (const TestBand& b : bands) {
+        if (b.thread == std::this_thread::get_id())
+            continue;
         EXPECT_TRUE(b.sigintBlocked);
+        onWorkers++;
+    }
+    EXPECT_GT(onWorkers, 0u);
     // The calling thread's own mask is as it was.
     sigset_t mask;
     pthread_sigmask(SIG_SETMASK, nullptr, &mask);

@@ -783,7 +783,8 @@ BOOL FAR PASCAL IsSameFile(LPCSTR lpName1, LPCSTR lpName2);
 // A large job cut into bands, which the calling thread queues in order:
 // worker threads run the job's routine on each band (whatever the caller's
 // data for it), and the calling thread takes the bands back in the order it
-// queued them, each once its routine has returned. Only the calling thread
+// queued them, each once its routine has returned; while it waits for one,
+// it may run the routine on a later band itself. Only the calling thread
 // queues and takes; the routine must not call the platform's services of
 // windows, drawing or files, nor anything else that is not safe to run on
 // several threads at once.

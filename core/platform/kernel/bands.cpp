@@ -9,8 +9,8 @@
 #include <sched.h>
 #include <signal.h>
 
+#include <atomic>
 #include <condition_variable>
-#include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -26,6 +26,26 @@ namespace {
 // The most threads one job starts.
 constexpr int kMaxBandThreads = 64;
 
+// How long a thread that waits looks again and again before it sleeps: a
+// band that comes in that time is taken at once, without the cost of waking
+// a sleeping thread, which on a loaded or virtual machine can take longer
+// than the band's own work.
+constexpr int kSpins = 3000;
+constexpr int kTakerSpins = 3000;
+
+inline void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
+// The calling thread alone queues and takes; the workers claim the bands
+// in queue order from a ring, each by one atomic step, so that no thread
+// waits for a lock while bands are at hand. Only a thread that has looked
+// for kSpins pauses in vain sleeps; the thread that changes what it waits
+// for wakes it.
 class BandJob {
   public:
     BandJob(int threads, BANDPROC work) : work_(work) {
@@ -51,10 +71,8 @@ class BandJob {
 
     // Bands not yet begun are dropped; those being worked on are finished.
     ~BandJob() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            stopping_ = true;
-        }
+        stopping_ = true;
+        { std::lock_guard<std::mutex> lock(mutex_); }
         ready_.notify_all();
         for (std::thread& thread : threads_)
             thread.join();
@@ -63,65 +81,144 @@ class BandJob {
     int Workers() const { return static_cast<int>(threads_.size()); }
 
     void Queue(void* band) {
-        if (threads_.empty()) {
-            work_(band);
-            bands_.push_back({band, true});
-            next_ = bands_.size();
+        if (queued_ - taken_ == kRing) {
+            // The ring is full of bands not taken: the caller queues far
+            // ahead of what it takes. The oldest is waited for, as the
+            // caller would, and kept until it is taken.
+            overflow_.push_back(band);
             return;
         }
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            bands_.push_back({band, false});
+        Slot& slot = ring_[queued_ % kRing];
+        slot.band = band;
+        slot.done.store(false, std::memory_order_relaxed);
+        if (threads_.empty()) {
+            work_(band);
+            slot.done.store(true, std::memory_order_relaxed);
+            queued_.store(queued_ + 1, std::memory_order_relaxed);
+            claimed_.store(queued_, std::memory_order_relaxed);
+            return;
         }
-        ready_.notify_one();
+        queued_.fetch_add(1);  // publishes the slot to the workers
+        // A worker that looks for a band takes this one. Waking a sleeping
+        // one can cost more than a band's work, so the calling thread wakes
+        // one only when none is awake; the workers wake one another as the
+        // bands waiting for them grow (Work).
+        if (sleepers_ == Workers())
+            WakeWorker();
     }
 
     void* Take() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        if (bands_.empty())
+        if (taken_ == queued_)
             return nullptr;
-        Band& oldest = bands_.front();
-        done_.wait(lock, [&oldest] { return oldest.done; });
-        void* band = oldest.band;
-        bands_.pop_front();
-        next_--;
+        Slot& slot = ring_[taken_ % kRing];
+        int spins = 0;
+        while (!slot.done.load()) {
+            // The workers are behind: a later band is worked on here
+            // meanwhile.
+            if (claimed_ < queued_) {
+                if (Slot* other = Claim(false)) {
+                    work_(other->band);
+                    other->done.store(true);
+                }
+                continue;
+            }
+            if (spins < kTakerSpins) {
+                Pause();
+                spins++;
+                continue;
+            }
+            std::unique_lock<std::mutex> lock(mutex_);
+            takerAsleep_ = true;
+            done_.wait(lock, [&slot] { return slot.done.load(); });
+            takerAsleep_ = false;
+        }
+        void* band = slot.band;
+        taken_++;
+        if (!overflow_.empty()) {
+            void* next = overflow_.front();
+            overflow_.erase(overflow_.begin());
+            Queue(next);
+        }
         return band;
     }
 
   private:
-    struct Band {
-        void* band;
-        bool done;
+    static constexpr uint64_t kRing = 256;
+
+    struct Slot {
+        void* band = nullptr;
+        std::atomic<bool> done{false};
     };
+
+    void WakeWorker() {
+        if (sleepers_ > 0) {
+            { std::lock_guard<std::mutex> lock(mutex_); }
+            ready_.notify_one();
+        }
+    }
+
+    // Claims the next band queued and not yet begun. A worker (wait set)
+    // looks for one for kSpins pauses, then sleeps until one is queued, and
+    // gets nullptr once the job stops; the calling thread gets nullptr at
+    // once when there is none.
+    Slot* Claim(bool wait) {
+        int spins = 0;
+        for (;;) {
+            if (stopping_)
+                return nullptr;
+            uint64_t next = claimed_.load();
+            if (next < queued_.load()) {
+                if (claimed_.compare_exchange_weak(next, next + 1))
+                    return &ring_[next % kRing];
+                continue;
+            }
+            if (!wait)
+                return nullptr;
+            if (spins < kSpins) {
+                Pause();
+                spins++;
+                continue;
+            }
+            std::unique_lock<std::mutex> lock(mutex_);
+            sleepers_++;
+            ready_.wait(lock, [this] { return stopping_ || claimed_.load() < queued_.load(); });
+            sleepers_--;
+            spins = 0;
+        }
+    }
 
     void Work() {
         for (;;) {
-            Band* band;
-            {
-                std::unique_lock<std::mutex> lock(mutex_);
-                ready_.wait(lock, [this] { return stopping_ || next_ < bands_.size(); });
-                if (stopping_)
-                    return;
-                // A deque keeps its elements in place as others come and go
-                // at its ends, and a band leaves only once it is done.
-                band = &bands_[next_++];
+            Slot* slot = Claim(true);
+            if (slot == nullptr)
+                return;
+            // More bands wait than this worker takes: one more worker.
+            if (claimed_ < queued_)
+                WakeWorker();
+            work_(slot->band);
+            // Stored before takerAsleep_ is looked at, and the calling
+            // thread looks at it after it says it sleeps: one of the two
+            // sees the other.
+            slot->done.store(true);
+            if (takerAsleep_) {
+                { std::lock_guard<std::mutex> lock(mutex_); }
+                done_.notify_one();
             }
-            work_(band->band);
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                band->done = true;
-            }
-            done_.notify_one();
         }
     }
 
     BANDPROC work_;
-    std::mutex mutex_;
-    std::condition_variable ready_;  // a band to begin, or the job's end
-    std::condition_variable done_;   // a band's work is done
-    std::deque<Band> bands_;         // queued and not yet taken, in order
-    size_t next_ = 0;                // the first of bands_ not yet begun
-    bool stopping_ = false;
+    Slot ring_[kRing];
+    std::atomic<uint64_t> queued_{0};   // bands queued so far
+    std::atomic<uint64_t> claimed_{0};  // bands begun so far
+    uint64_t taken_ = 0;                // bands taken so far (the calling thread's)
+    std::vector<void*> overflow_;       // bands queued while the ring was full
+    std::mutex mutex_;                  // for the sleepers alone
+    std::condition_variable ready_;     // a band to begin, or the job's end
+    std::condition_variable done_;      // a band's work is done
+    std::atomic<int> sleepers_{0};      // workers asleep on ready_
+    std::atomic<bool> takerAsleep_{false};
+    std::atomic<bool> stopping_{false};
     std::vector<std::thread> threads_;
 };
 
