@@ -484,18 +484,18 @@ static char PacketHeader(int16_t state, int16_t count) {
     return (char)(state == PACKET_RUN ? 0x80 + count : count);
 }
 
-// Compresses the row from cutLine.pixelRow to cutLine.lastPixel (at least
-// one pixel) into the record at cutLine.record, whose capacity
-// cutLine.recordSize is at least 3. The open packet keeps its header byte
+// Compresses the row from `in` (at least one pixel) to cutLine.lastPixel
+// into the record at cutLine.record, whose capacity cutLine.recordSize is at
+// least 3, the first packet opening at `in` and at `out`: the row's start
+// and the record's, or a packet boundary that the encoder reached with the
+// bytes before `out` written. The open packet keeps its header byte
 // reserved until it closes. After every stored pixel the bytes used so far
 // are checked against the capacity; reaching capacity - 2 ends the record
 // with 0x80. Leaves pixelRow at the last pixel consumed and record just
 // past the end byte.
-static void EncodeCore(void) {
-    LPSTR in = cutLine.pixelRow;
+static void EncodePlain(LPSTR in, LPSTR out) {
     LPSTR last = cutLine.lastPixel;
     LPSTR start = cutLine.record;
-    LPSTR out = start;
     int32_t limit = (int32_t)cutLine.recordSize - 2;
     LPSTR header;
     LPSTR run;
@@ -591,6 +591,221 @@ closing:
     cutLine.record = out;
 }
 
+// Rows of fewer pixels go to the plain encoder alone.
+#define MASKED_ROW_MIN 64
+
+// Words of the masks that EncodeMasked keeps: one bit per pixel of the
+// longest row a 16-bit count allows, and two words after it.
+#define MASK_WORDS ((32767 + 63) / 64 + 2)
+
+// Bit k set where pixels p[k] and p[k - 1] are equal, for k = 0 to 63
+// (reads p[-1] to p[63]).
+static inline uint64_t EqualPixels64(const char* p) {
+    uint64_t equal = 0;
+#if defined(__SSE2__)
+    for (int j = 0; j < 4; j++) {
+        __m128i a = _mm_loadu_si128((const __m128i*)(p + 16 * j));
+        __m128i b = _mm_loadu_si128((const __m128i*)(p + 16 * j - 1));
+        equal |= (uint64_t)(unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)) << (16 * j);
+    }
+#else
+    for (int k = 0; k < 64; k++)
+        equal |= (uint64_t)(p[k] == p[k - 1]) << k;
+#endif
+    return equal;
+}
+
+// Marks where the row's runs of equal pixels begin, one bit per pixel in
+// words of 64: pixel 0, and each pixel that differs from the one before
+// it. From pixel `count` on every bit is set, up to two words past the
+// row's last word, so a search for the next run stops at the row's end at
+// the latest.
+static void MarkRuns(const char* pixels, int32_t count, uint64_t* first) {
+    int32_t words = (count + 63) / 64;
+    int32_t whole = count / 64;  // words whose 64 pixels are all in the row
+    uint64_t equal;
+    int32_t base;
+    int32_t n;
+    char local[65];
+
+    for (int32_t w = 1; w < whole; w++)
+        first[w] = ~EqualPixels64(pixels + 64 * w);
+    // The row's first and last words, from a copy, so that nothing before or
+    // after the row is read.
+    for (int32_t w = 0; w < words; w = w == 0 && whole > 1 ? whole : w + 1) {
+        base = 64 * w;
+        n = count - base < 64 ? count - base : 64;
+        std::memset(local, 0, sizeof local);
+        local[0] = base > 0 ? pixels[base - 1] : 0;
+        std::memcpy(local + 1, pixels + base, (size_t)n);
+        equal = EqualPixels64(local + 1);
+        if (n < 64)
+            equal &= (UINT64_C(1) << n) - 1;
+        if (base == 0)
+            equal &= ~UINT64_C(1);
+        first[w] = ~equal;
+    }
+    first[words] = ~UINT64_C(0);
+    first[words + 1] = ~UINT64_C(0);
+}
+
+// Word w of the marks of pixels that are the third (or later) of equal
+// pixels: neither they nor the pixel before them begin a run.
+static inline uint64_t ThirdPixels(const uint64_t* first, int32_t w) {
+    uint64_t marks = first[w];
+    uint64_t before = w > 0 ? first[w - 1] : ~UINT64_C(0);
+
+    return ~(marks | marks << 1 | before >> 63);
+}
+
+// The first pixel from `from` to `to` (at most 127 pixels further, both
+// within the row) that is the third of equal pixels, or to + 1 when there
+// is none.
+static inline int32_t NextThird(const uint64_t* first, int32_t from, int32_t to) {
+    int32_t w = from >> 6;
+    uint64_t bits = ThirdPixels(first, w) >> (from & 63);
+    int32_t at = from;
+
+    while (bits == 0) {
+        w++;
+        at = w * 64;
+        if (at > to)
+            return to + 1;
+        bits = ThirdPixels(first, w);
+    }
+    at += __builtin_ctzll(bits);
+    return at <= to ? at : to + 1;
+}
+
+// The same records as EncodePlain, packet by packet instead of pixel by
+// pixel: the row's runs are marked first (MarkRuns), and each packet is
+// found from the marks. A packet that opens with two equal pixels is a
+// run to the end of their run of equal pixels (127 at most); one that opens
+// with two different pixels is a literal up to the pixel before the first
+// three equal pixels, which open the next packet as a run (so the literal
+// gives them up before they are stored), or up to 127 pixels, or the row's
+// end. Once the record comes within one packet of the capacity check, the
+// rest is left to EncodePlain from the packet boundary reached, so where
+// the record stops is decided pixel by pixel as always.
+static void EncodeMasked(void) {
+    LPSTR pixels = cutLine.pixelRow;
+    int32_t count = Distance(pixels, cutLine.lastPixel) + 1;
+    LPSTR start = cutLine.record;
+    LPSTR out = start;
+    // Until this much of the record is written no packet can reach the
+    // capacity check: a literal adds at most its header and 127 pixels.
+    int32_t safe = (int32_t)cutLine.recordSize - 2 - (CUT_PACKET_MAX + 1);
+    uint64_t first[MASK_WORDS];
+    // The word of marks the walk is in, kept in registers: a packet rarely
+    // leaves its word, and a load on the way from one packet to the next
+    // would make every packet wait for it.
+    int32_t w = 0;
+    int32_t base = 0;  // the pixel of bit 0 of word w
+    uint64_t word;     // first[w]
+    uint64_t thirds;   // the pixels of word w that are the third of equal pixels
+    uint64_t bits;     // word without the marks up to s
+    uint64_t found;
+    int32_t s = 0;  // the pixel that opens the next packet
+    int32_t next;   // the first pixel after s that begins a run
+    int32_t n;
+    int32_t to;  // the last pixel a literal may take
+    int32_t t;
+
+    MarkRuns(pixels, count, first);
+    word = first[0];
+    thirds = ThirdPixels(first, 0);
+    bits = word & ~UINT64_C(1);
+    while (s < count) {
+        if (Distance(start, out) >= safe)
+            break;
+        if (bits == 0) {
+            do
+                bits = first[++w];
+            while (bits == 0);
+            word = bits;
+            thirds = ThirdPixels(first, w);
+            base = 64 * w;
+        }
+        next = base + __builtin_ctzll(bits);
+        n = next - s;
+        if ((uint32_t)(n - 2) <= CUT_PACKET_MAX - 2) {
+            // A run of 2 to 127 pixels ends where the next run begins,
+            // whose mark is the lowest of `bits`: dropping it goes on to
+            // the run after. Runs that follow one another in the word are
+            // taken in this loop (within a word, a run is shorter than a
+            // packet).
+            do {
+                out[0] = (char)(0x80 + n);
+                out[1] = pixels[s];
+                out += 2;
+                s = next;
+                bits &= bits - 1;
+                if (bits == 0)
+                    break;
+                next = base + __builtin_ctzll(bits);
+                n = next - s;
+            } while (n >= 2 && Distance(start, out) < safe);
+            continue;
+        }
+        if (n > CUT_PACKET_MAX) {
+            // A run longer than a packet: a full packet; what is left opens
+            // the next packet like any run (or literal, when one pixel is
+            // left).
+            out[0] = (char)(0x80 + CUT_PACKET_MAX);
+            out[1] = pixels[s];
+            out += 2;
+            s += CUT_PACKET_MAX;
+            continue;
+        }
+        // A literal opens at s (s + 1 begins a run, so it is in word w). Its
+        // second pixel differs from its first, so the first third equal
+        // pixel can come no sooner than s + 3; that one and the two before
+        // it open the next packet, as a run.
+        to = count - 1 - s < CUT_PACKET_MAX - 1 ? count - 1 : s + CUT_PACKET_MAX - 1;
+        n = to - s + 1;
+        if (to >= s + 3) {
+            t = s + 3 - base;
+            found = t < 64 ? thirds & ~UINT64_C(0) << t : 0;
+            if (found != 0)
+                t = base + __builtin_ctzll(found);
+            else
+                t = NextThird(first, s + 3, to);
+            if (t <= to)
+                n = t - 2 - s;
+        }
+        out[0] = (char)n;
+        if (n <= SHORT_PACKET && count - s >= SHORT_PACKET) {
+            // A short literal is moved as 32 bytes, whatever its length:
+            // no branch on the length. What lands after its last pixel lies
+            // within the capacity (below `safe` there is room for a whole
+            // packet) and is written over by the packets that follow, or
+            // lies past the record's end.
+            MoveFixed<16>(out + 1, pixels + s);
+            MoveFixed<16>(out + 17, pixels + s + 16);
+        } else if (n <= SHORT_PACKET) {
+            CopyShort(out + 1, pixels + s, n);
+        } else {
+            CopyLong(out + 1, pixels + s, n);
+        }
+        out += 1 + n;
+        s += n;
+        if (s - base >= 64) {
+            w = s >> 6;
+            base = 64 * w;
+            word = first[w];
+            thirds = ThirdPixels(first, w);
+        }
+        bits = word & ~UINT64_C(1) << (s - base);
+    }
+    if (s < count) {
+        EncodePlain(pixels + s, out);
+        return;
+    }
+    *out++ = (char)CUT_END;
+    cutLine.pixelRow = Offset(pixels, count - 1);
+    cutLine.record = out;
+}
+
 WORD EncodeCutLine(LPSTR record, WORD recordCapacity, LPSTR pixels, int16_t pixelCount) {
     SetCutLine(pixels, (int32_t)pixelCount, recordCapacity, record);
 
@@ -612,7 +827,18 @@ WORD EncodeCutLine(LPSTR record, WORD recordCapacity, LPSTR pixels, int16_t pixe
         cutLine.pixelRow = Offset(pixels, -1);
         return (WORD)Distance(record, cutLine.record);
     }
-    EncodeCore();
+    if (pixelCount < MASKED_ROW_MIN)
+        EncodePlain(pixels, record);
+    else
+        EncodeMasked();
+    return (WORD)Distance(record, cutLine.record);
+}
+
+WORD EncodeCutLinePlain(LPSTR record, WORD recordCapacity, LPSTR pixels, int16_t pixelCount) {
+    if (pixelCount <= 0 || recordCapacity < 3)
+        return EncodeCutLine(record, recordCapacity, pixels, pixelCount);
+    SetCutLine(pixels, (int32_t)pixelCount, recordCapacity, record);
+    EncodePlain(pixels, record);
     return (WORD)Distance(record, cutLine.record);
 }
 

@@ -64,8 +64,15 @@ void DecodeCutRows(int16_t count, LPBYTE const* pixels, WORD pixelsSize, const B
 // record's length in bytes, end byte included, never above recordCapacity.
 // Below a capacity of 3, which no record of a pixel fits: 0 writes nothing;
 // 1 or 2 write the end byte alone (00 00 for an empty row when it fits),
-// 0x80 when pixels were dropped.
+// 0x80 when pixels were dropped. The bytes of record after the result, up
+// to the capacity, may be written over (short literals are moved in blocks
+// of fixed size); nothing is written past the capacity.
 WORD EncodeCutLine(LPSTR record, WORD recordCapacity, LPSTR pixels, int16_t pixelCount);
+
+// The same encoding pixel by pixel, in one plain pass: what EncodeCutLine
+// does for short rows and for the last packets before the capacity stop,
+// and the reference its faster way through a row is tested against.
+WORD EncodeCutLinePlain(LPSTR record, WORD recordCapacity, LPSTR pixels, int16_t pixelCount);
 
 // Whether EncodeCutLine surely holds the row of pixelCount pixels whole at
 // recordCapacity, found without encoding it: a record takes at most two

@@ -9,6 +9,8 @@ PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev
           xvfb xdotool xclip x11-apps imagemagick netpbm hyperfine x11-utils openbox
           desktop-file-utils shared-mime-info xdg-utils libglib2.0-bin man-db dpkg-dev
           libtiff-tools parallel libxcb1-dev)
+# The start-up benchmark's timer (bench/startup: Xlib, MIT-SHM, DAMAGE).
+PACKAGES+=(libx11-dev libxext-dev libxdamage-dev)
 # The package test: Debian's package checks, and the tumbler thumbnail
 # service over a session bus of its own.
 PACKAGES+=(lintian tumbler dbus-daemon dbus-bin)

@@ -12,12 +12,15 @@
 #
 # Needs hyperfine, netpbm, ImageMagick and python3 (Debian packages
 # hyperfine, netpbm, imagemagick, python3). CORES sets "all cores" (nproc);
-# RUNS the runs of each command (3), WARMUP the runs before them (1).
+# RUNS the runs of each command (3), WARMUP the runs before them (1). The
+# figures go to bench/results/batch-TIME-COMMIT.json too, beside the summary
+# as .txt (RESULTS_DIR names another folder, BENCH_JSON another file).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../common.sh"
 bench_start "${1:-build}" "hyperfine netpbm imagemagick python3" hyperfine pnmtopng convert python3
+bench_figures batch
 count=${COUNT:-300}
 cores=${CORES:-$(nproc)}
 runs=${RUNS:-3}
@@ -47,6 +50,7 @@ fresh="rm -rf out && mkdir out"
 echo
 echo "PNG from the archive, one file after another and on $cores cores:"
 hyperfine --warmup "$warmup" --runs "$runs" --prepare "$fresh" --export-markdown decode.md \
+    --export-json decode.json \
     --command-name "cuttool decode --jobs 1" \
     "$cuttool decode --output-dir out --jobs 1 --files-from list-cut" \
     --command-name "pnmtopng, one after another" "sh pnm-loop.sh" \
@@ -57,6 +61,7 @@ hyperfine --warmup "$warmup" --runs "$runs" --prepare "$fresh" --export-markdown
     "ls pgm/*.pgm | xargs -P $cores -n 1 sh -c '$one_pnm' _" \
     --command-name "convert, xargs -P $cores" \
     "ls pgm/*.pgm | xargs -P $cores -n 1 sh -c '$one_convert' _"
+figure hyperfine decode.json "$count pictures to PNG/"
 
 echo
 echo "speed-up from 1 job to $cores:"
@@ -64,9 +69,19 @@ steps=1
 for n in 2 4 8; do [ "$n" -lt "$cores" ] && steps="$steps,$n"; done
 [ "$cores" -gt 1 ] && steps="$steps,$cores"
 hyperfine --warmup "$warmup" --runs "$runs" --prepare "$fresh" --export-markdown speedup.md \
+    --export-json speedup.json \
     --parameter-list jobs "$steps" --parameter-list command tiff,decode \
     --command-name "cuttool {command} --jobs {jobs}" \
     "$cuttool {command} --output-dir out --jobs {jobs} --files-from list-cut"
+figure hyperfine speedup.json "$count pictures over cores/"
+for command in tiff decode; do
+    for n in ${steps//,/ }; do
+        [ "$n" = 1 ] && continue
+        figure ratio "$count pictures over cores/speed-up of cuttool $command, $n jobs" \
+            "$count pictures over cores/cuttool $command --jobs 1" \
+            "$count pictures over cores/cuttool $command --jobs $n"
+    done
+done
 
 echo
 echo "output sizes of one picture:"
@@ -75,4 +90,7 @@ rm -rf out && mkdir out
 pnmtopng pic.pgm > pnm.png
 convert pic.pgm convert.png
 ls -l out/*.png pnm.png convert.png | awk '{print "  " $5 "  " $NF}'
+for png in out/*.png pnm.png convert.png; do
+    figure add "size of one picture's PNG, ${png##*/}" "$(stat -c %s "$png")" bytes
+done
 cat decode.md speedup.md

@@ -9,14 +9,17 @@
 #
 #   bench/cut/run.sh [BUILD_DIR] [benchmark flags]    (default: build)
 #
-# Measure on a Release build (-DCMAKE_BUILD_TYPE=Release). Needs python3
-# and GNU time (Debian packages python3, time).
+# Measure on a Release build (-DCMAKE_BUILD_TYPE=Release). Needs python3 and
+# GNU time (Debian packages python3, time). The figures go to
+# bench/results/cut-TIME-COMMIT.json too, beside the summary as .txt
+# (RESULTS_DIR names another folder, BENCH_JSON another file).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../common.sh"
 bench_start "${1:-build}" "python3 time" python3 /usr/bin/time
 shift || true
+bench_figures cut
 bench=$build/bench/cut/cut_bench
 [ -x "$bench" ] || { echo "no $bench: build first" >&2; exit 1; }
 
@@ -32,8 +35,11 @@ ls -l LARGE.CUT SHORT.CUT SMALL.CUT
 
 "$bench" --benchmark_out=result.json --benchmark_out_format=json "$@" LARGE.CUT SMALL.CUT "$cuttool"
 
-python3 - result.json <<'PY'
+figure gbench result.json
+python3 - result.json "$figures" "$bench_dir" <<'PY'
 import json, sys
+sys.path.insert(0, sys.argv[3])
+import figures
 # Milliseconds per benchmark: the median of its repetitions (--benchmark_repetitions).
 times, medians = {}, {}
 for b in json.load(open(sys.argv[1]))["benchmarks"]:
@@ -56,6 +62,11 @@ print("  save  %8.1f = %.2f x cuttool tiff %.1f (%.2f x %.1f without the start);
       (save, save / tiff, tiff, save / (tiff - start), tiff - start))
 print("  paint %8.3f = %.2f x the paint of a 640 x 480 picture %.3f; goal 1.5" %
       (large, large / small, small))
+for name, value in (("load / cuttool tiff", load / tiff), ("save / cuttool tiff", save / tiff),
+                    ("load / cuttool tiff without its start", load / (tiff - start)),
+                    ("save / cuttool tiff without its start", save / (tiff - start)),
+                    ("paint of the large picture / of the small", large / small)):
+    figures.add(sys.argv[2], name, value, "ratio")
 PY
 
 echo
@@ -66,4 +77,6 @@ for cut in SHORT.CUT LARGE.CUT; do
     rows=$("$cuttool" info "$cut" | awk '/height/ {print $2}')
     echo "  $cut ($rows rows): $kb KiB; the picture buffer $((out / 1024)) KiB;" \
         "the rest $((kb - out / 1024)) KiB"
+    figure add "peak memory of a load and a save, $rows rows" "$kb" KiB \
+        "picture_buffer_kib=$((out / 1024))"
 done

@@ -10,16 +10,20 @@
 #
 #   bench/folder/run.sh [BUILD_DIR]      (default: build)
 #
-# Needs GNU time and python3 (Debian packages time, python3). COUNTS sets the counts ("1000 10000
-# 100000"; the first is the one compared against), CORES the jobs of "all
-# cores" (nproc), RUNS the runs of each case, of which the fastest counts (1).
-# The 100 000 case writes 100 000 files of about 300 bytes and takes a
-# minute or so: it is a manual run, not part of the tests.
+# Needs GNU time and python3 (Debian packages time, python3). COUNTS sets
+# the counts ("1000 10000 100000"; the first is the one compared against),
+# CORES the jobs of "all cores" (nproc), RUNS the runs of each case, of
+# which the fastest counts (1). The 100 000 case writes 100 000 files of
+# about 300 bytes and takes a minute or so: it is a manual run, not part of
+# the tests. The figures go to bench/results/folder-TIME-COMMIT.json too,
+# beside the summary as .txt (RESULTS_DIR names another folder, BENCH_JSON
+# another file).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../common.sh"
 bench_start "${1:-build}" "time python3" /usr/bin/time python3
+bench_figures folder
 counts=${COUNTS:-1000 10000 100000}
 cores=${CORES:-$(nproc)}
 runs=${RUNS:-1}
@@ -66,6 +70,10 @@ for jobs in 1 "$cores"; do
         perFile[$jobs,$n]=$ms
         ratio=$(calc "$ms / ${perFile[$jobs,$first]}")
         printf '%8d %6d %10.2f %14.4f %12.2f %10s\n' "$n" "$jobs" "$best" "$ms" "$ratio" "$bestPeak"
+        figure add "$n files, $jobs jobs/time" "$best" s "runs=$runs"
+        figure add "$n files, $jobs jobs/time per file" "$ms" ms
+        figure add "$n files, $jobs jobs/time per file / that of $first files" "$ratio" ratio
+        figure add "$n files, $jobs jobs/peak memory" "$bestPeak" KiB
     done
 done
 

@@ -12,13 +12,16 @@
 # Needs hyperfine, libtiff-tools, netpbm, GNU time and python3 (Debian
 # packages of those names). RUNS sets hyperfine's runs (20), KINDS the
 # pictures ("runs photo blank"). Every output is deleted before each run, so
-# no tool appends to or replaces what an earlier run left.
+# no tool appends to or replaces what an earlier run left. The figures go to
+# bench/results/tiff-TIME-COMMIT.json too, beside the summary as .txt
+# (RESULTS_DIR names another folder, BENCH_JSON another file).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../common.sh"
 bench_start "${1:-build}" "hyperfine libtiff-tools netpbm time python3" \
     hyperfine tiffcp pamtotiff python3 /usr/bin/time
+bench_figures tiff
 width=2560
 height=32767
 runs=${RUNS:-20}
@@ -46,12 +49,17 @@ c = r["cuttool tiff"]
 print("cuttool tiff / tiffcp -c none = %.2f (goal <= 1.0)" % (c / r["tiffcp -c none"]))
 print("cuttool tiff / dd             = %.2f (goal <= 2.5)" % (c / r["dd"]))
 PY
+    figure hyperfine "$kind.json" "$kind/"
+    figure ratio "$kind/cuttool tiff / tiffcp -c none" "$kind/cuttool tiff" "$kind/tiffcp -c none"
+    figure ratio "$kind/cuttool tiff / dd" "$kind/cuttool tiff" "$kind/dd"
 
     echo "peak memory of cuttool tiff (maximum resident set size):"
     for cut in SMALL.CUT PIC.CUT; do
         rm -f mem.tif
         kb=$(/usr/bin/time -f %M "$cuttool" tiff "$cut" mem.tif 2>&1 >/dev/null | tail -1)
-        echo "  $cut ($("$cuttool" info "$cut" | awk '/height/ {print $2}') rows): $kb KiB"
+        rows=$("$cuttool" info "$cut" | awk '/height/ {print $2}')
+        echo "  $cut ($rows rows): $kb KiB"
+        figure add "$kind/peak memory of cuttool tiff, $rows rows" "$kb" KiB
     done
     rm -f pic.pgm pic.pbm small.pgm PIC.CUT SMALL.CUT bilevel.tif $outputs mem.tif
 done

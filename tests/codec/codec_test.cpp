@@ -2,6 +2,7 @@
 // capacities, and the decoder on records that overrun either bound.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -581,6 +582,150 @@ TEST(LineCodec, RandomRowsRoundTripAtEveryCapacity) {
                 EXPECT_EQ(record.back(), 0x80);
                 // It stopped only when the record was full.
                 EXPECT_GE(record.size() + 1, capacity);
+            }
+        }
+    }
+}
+
+// Rows of the kinds pictures have, each a fault of its own for an encoder
+// that finds packets by any other way than pixel by pixel: where a literal
+// ends, where a run is cut at 127, where the record stops.
+enum RowKind {
+    kNoise,               // values at random: literals of 127, capacity stops
+    kPhoto,               // flat, stepped, noisy and textured areas in turn
+    kShortRuns,           // runs of 1 to 8 pixels, a third of them 0
+    kFewValues,           // values 0 to 3: pairs and thirds everywhere
+    kTexture,             // a random walk of steps -1, 0 and +1
+    kPairs,               // runs of exactly two
+    kLongRuns,            // runs of 126 to 129 and 253 to 256 pixels, or one more than a packet
+    kNearlyFullLiterals,  // literals of 120 to 130 pixels, then 3 to 5 equal ones
+    kMixed,               // pieces of every kind above, of random lengths
+    kRowKinds
+};
+
+const char* const kRowKindNames[kRowKinds] = {
+    "noise", "photo",     "short runs",           "few values", "texture",
+    "pairs", "long runs", "nearly full literals", "mixed"};
+
+void AppendRow(RowKind kind, std::mt19937& rng, size_t length, Bytes* row) {
+    auto below = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    int v = below(256);
+    size_t end = row->size() + length;
+    while (row->size() < end) {
+        switch (kind) {
+            case kNoise:
+                row->push_back(static_cast<uint8_t>(below(256)));
+                break;
+            case kPhoto: {
+                size_t i = row->size();
+                int area = static_cast<int>(i / 160 % 4);
+                if (area == 0)
+                    v = 200;
+                else if (area == 1)
+                    v = 64 + static_cast<int>(i % 160) / 4;
+                else if (area == 2)
+                    v = below(256);
+                else
+                    v = (v + below(3) - 1) & 0xFF;
+                row->push_back(static_cast<uint8_t>(v));
+                break;
+            }
+            case kShortRuns:
+                row->insert(row->end(), static_cast<size_t>(1 + below(8)),
+                            static_cast<uint8_t>(below(10) < 7 ? 1 + below(255) : 0));
+                break;
+            case kFewValues:
+                row->push_back(static_cast<uint8_t>(below(4)));
+                break;
+            case kTexture:
+                v = (v + below(3) - 1) & 0xFF;
+                row->push_back(static_cast<uint8_t>(v));
+                break;
+            case kPairs:
+                v = (v + 1 + below(255)) & 0xFF;
+                row->insert(row->end(), 2, static_cast<uint8_t>(v));
+                break;
+            case kLongRuns: {
+                static const int lengths[] = {126, 127, 128, 129, 253, 254, 255, 256, 1, 2};
+                v = (v + 1 + below(255)) & 0xFF;
+                row->insert(row->end(), static_cast<size_t>(lengths[below(10)]),
+                            static_cast<uint8_t>(v));
+                break;
+            }
+            case kNearlyFullLiterals: {
+                int n = 120 + below(11);
+                for (int i = 0; i < n; i++) {
+                    v = (v + 1 + below(255)) & 0xFF;
+                    row->push_back(static_cast<uint8_t>(v));
+                }
+                row->insert(row->end(), static_cast<size_t>(3 + below(3)), static_cast<uint8_t>(v));
+                break;
+            }
+            case kMixed:
+                AppendRow(static_cast<RowKind>(below(kMixed)), rng,
+                          std::min(end - row->size(), static_cast<size_t>(1 + below(300))), row);
+                break;
+            case kRowKinds:
+                break;
+        }
+    }
+    row->resize(end);
+}
+
+Bytes KindRow(RowKind kind, unsigned seed, size_t length) {
+    std::mt19937 rng(seed);
+    Bytes row;
+    AppendRow(kind, rng, length, &row);
+    return row;
+}
+
+// The encoder against the plain pixel-by-pixel routine, on rows of every
+// kind at every capacity from 3 to 2560, so that the capacity stop falls on
+// every kind of packet and at every distance from the row's end: the same
+// record, the same result, and the descriptor left the same. Every fifth
+// capacity, the model's bytes as well.
+TEST(LineCodec, EncoderMatchesThePlainRoutineOnEveryKindAndCapacity) {
+    const int kVariants = 3;
+    std::vector<Bytes> rows[kRowKinds];
+    for (int kind = 0; kind < kRowKinds; kind++) {
+        for (int i = 0; i < kVariants; i++) {
+            // the callers' width, and other lengths (a short row, one of a
+            // word and a bit, one past the width)
+            static const size_t lengths[] = {2560, 65, 2700};
+            size_t length = i == 0 ? 2560 : lengths[1 + (kind + i) % 2];
+            rows[kind].push_back(
+                KindRow(static_cast<RowKind>(kind), static_cast<unsigned>(kind * 10 + i), length));
+        }
+    }
+
+    const size_t guard = 64;
+    for (int capacity = 3; capacity <= 2560; capacity++) {
+        for (int kind = 0; kind < kRowKinds; kind++) {
+            Bytes& row = rows[kind][static_cast<size_t>(capacity % kVariants)];
+            SCOPED_TRACE(testing::Message() << kRowKindNames[kind] << ", " << row.size()
+                                            << " pixels, capacity " << capacity);
+            int16_t count = static_cast<int16_t>(row.size());
+            Bytes fast(static_cast<size_t>(capacity) + guard, 0xA5);
+            Bytes plain(static_cast<size_t>(capacity) + guard, 0xA5);
+            WORD n = EncodeCutLine(Chars(fast), static_cast<WORD>(capacity), Chars(row), count);
+            CutLineDescriptor left = cutLine;
+            WORD m =
+                EncodeCutLinePlain(Chars(plain), static_cast<WORD>(capacity), Chars(row), count);
+            ASSERT_EQ(n, m);
+            Bytes record(fast.begin(), fast.begin() + n);
+            // Hex only on a failure: it would cost more than the encoding.
+            ASSERT_TRUE(std::equal(record.begin(), record.end(), plain.begin()))
+                << "fast  " << Hex(record) << "\nplain "
+                << Hex(Bytes(plain.begin(), plain.begin() + m));
+            ASSERT_EQ(left.pixelRow - Chars(row), cutLine.pixelRow - Chars(row));
+            ASSERT_EQ(left.record - Chars(fast), cutLine.record - Chars(plain));
+            ASSERT_EQ(left.lastPixel, cutLine.lastPixel);
+            ASSERT_EQ(left.recordSize, cutLine.recordSize);
+            for (size_t i = static_cast<size_t>(capacity); i < fast.size(); i++)
+                ASSERT_EQ(fast[i], 0xA5) << "byte " << i << " written past the capacity";
+            if (capacity % 5 == 0) {
+                Bytes model = ModelEncode(row, static_cast<size_t>(capacity));
+                ASSERT_TRUE(record == model) << "fast  " << Hex(record) << "\nmodel " << Hex(model);
             }
         }
     }

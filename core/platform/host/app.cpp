@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPluginLoader>
@@ -124,31 +125,46 @@ std::string Environment(const char* name) {
     return v != nullptr ? v : "";
 }
 
-// The keys of the platform plugins this build's Qt would find (its
-// plugin folders, QT_PLUGIN_PATH, QT_QPA_PLATFORM_PLUGIN_PATH, the plugins
-// built in), lower-cased. Each plugin's metadata is read from its file
-// without loading it.
-std::set<std::string> BuildPlatforms() {
-    std::set<std::string> keys;
-    auto take = [&keys](const QJsonObject& meta) {
-        if (!meta.value(QLatin1String("IID"))
-                 .toString()
-                 .contains(QLatin1String("QPlatformIntegrationFactoryInterface")))
-            return;
-        const QJsonArray names =
-            meta.value(QLatin1String("MetaData")).toObject().value(QLatin1String("Keys")).toArray();
-        for (const auto& name : names)
-            keys.insert(name.toString().toLower().toStdString());
-    };
-    for (const QStaticPlugin& plugin : QPluginLoader::staticPlugins())
-        take(plugin.metaData());
+// The keys a plugin's metadata offers, lower-cased, when it is a platform
+// plugin.
+std::vector<std::string> PlatformKeys(const QJsonObject& meta) {
+    std::vector<std::string> keys;
+    if (!meta.value(QLatin1String("IID"))
+             .toString()
+             .contains(QLatin1String("QPlatformIntegrationFactoryInterface")))
+        return keys;
+    const QJsonArray names =
+        meta.value(QLatin1String("MetaData")).toObject().value(QLatin1String("Keys")).toArray();
+    for (const auto& name : names)
+        keys.push_back(name.toString().toLower().toStdString());
+    return keys;
+}
+
+// The folders Qt looks for platform plugins in: QT_QPA_PLATFORM_PLUGIN_PATH,
+// then the platforms folder of each library path (its plugin folders and
+// QT_PLUGIN_PATH).
+QStringList PlatformFolders() {
     QStringList folders;
     const QString own = qEnvironmentVariable("QT_QPA_PLATFORM_PLUGIN_PATH");
     if (!own.isEmpty())
         folders << own;
     for (const QString& path : QCoreApplication::libraryPaths())
         folders << path + QLatin1String("/platforms");
-    for (const QString& folder : folders) {
+    return folders;
+}
+
+// The keys of the platform plugins this build's Qt would find (the plugins
+// built in and those of every platform folder), lower-cased. Each plugin's
+// metadata is read from its file without loading it.
+std::set<std::string> BuildPlatforms() {
+    std::set<std::string> keys;
+    auto take = [&keys](const QJsonObject& meta) {
+        for (std::string& key : PlatformKeys(meta))
+            keys.insert(std::move(key));
+    };
+    for (const QStaticPlugin& plugin : QPluginLoader::staticPlugins())
+        take(plugin.metaData());
+    for (const QString& folder : PlatformFolders()) {
         const QDir dir(folder);
         for (const QString& file : dir.entryList(QDir::Files)) {
             QPluginLoader loader(dir.absoluteFilePath(file));
@@ -156,6 +172,23 @@ std::set<std::string> BuildPlatforms() {
         }
     }
     return keys;
+}
+
+// Whether the plugin file that Qt's own naming gives the platform `name`
+// (libqNAME.so) is in a platform folder and offers it. The usual start asks
+// only this: one plugin's metadata read instead of every platform plugin's.
+bool NamedPluginOffers(const std::string& name) {
+    const QString file =
+        QLatin1String("/libq") + QString::fromStdString(name) + QLatin1String(".so");
+    for (const QString& folder : PlatformFolders()) {
+        if (!QFileInfo::exists(folder + file))
+            continue;
+        QPluginLoader loader(folder + file);
+        const std::vector<std::string> keys = PlatformKeys(loader.metaData());
+        if (std::find(keys.begin(), keys.end(), name) != keys.end())
+            return true;
+    }
+    return false;
 }
 
 // The Wayland display Qt's plugin would connect to, and why it cannot be
@@ -241,9 +274,7 @@ class PlatformChooser {
     // Why the platform `name` cannot be used; empty when it can.
     std::string Problem(const std::string& name, bool chosenHere) {
         const bool wayland = name.rfind("wayland", 0) == 0;
-        if (keys_.empty())
-            keys_ = BuildPlatforms();
-        if (keys_.count(name) == 0) {
+        if (!Offered(name)) {
             if (wayland && chosenHere) {
                 std::string display;
                 WaylandProblem(&display);
@@ -272,6 +303,18 @@ class PlatformChooser {
         return {};
     }
 
+    // Whether this build's Qt has the platform `name`. Every plugin is read
+    // only when the plugin named for it does not offer it (a build with
+    // the platform built in, or under another file name) or when it is
+    // missing, and the message lists what the build has.
+    bool Offered(const std::string& name) {
+        if (keys_.empty() && NamedPluginOffers(name))
+            return true;
+        if (keys_.empty())
+            keys_ = BuildPlatforms();
+        return keys_.count(name) != 0;
+    }
+
     // What to say of Wayland when it failed: this build shows its windows
     // on Wayland through XWayland, which needs an X display.
     std::string XWaylandNote(bool requested) {
@@ -294,6 +337,25 @@ class PlatformChooser {
     std::unique_ptr<XProbe>* probe_;
     std::set<std::string> keys_;
 };
+
+// Fontconfig reads its configuration (some seventy files here) and its
+// caches when the first font is asked for, which is when the first window
+// is laid out. Begun on a thread of its own just before Qt starts on an X
+// display, that is done while Qt connects to it, and the font database of
+// Qt's X platform then finds it loaded. Only there: another platform (the
+// tests' offscreen one) may use no fontconfig, or release what it loaded,
+// and is left to do as it does. Fontconfig is in the process already, as
+// Qt's; a build without it skips this. A process that ends early waits for
+// the thread first.
+void PreloadFontConfiguration() {
+    using Init = int (*)();
+    const auto init = reinterpret_cast<Init>(dlsym(RTLD_DEFAULT, "FcInit"));
+    if (init == nullptr)
+        return;
+    static std::thread* loader = nullptr;  // kept to the end of the process
+    loader = new std::thread(init);
+    std::atexit([] { loader->join(); });
+}
 
 // The platform asked for: the last -platform NAME among the arguments Qt
 // reads, else QT_QPA_PLATFORM; empty when neither chooses one.
@@ -335,6 +397,13 @@ bool Start(int argc, char** argv, HostMode mode) {
         h.qtArgs.Append("-platform");
         h.qtArgs.Append(platform.entry);
         h.qtArgc = h.qtArgs.Count();
+        // A window's menu bar is always its own (the top-level window turns
+        // the native one off); said before Qt starts, the first menu bar
+        // is made without asking the session bus for a global menu.
+        QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
+        if (QString::fromStdString(platform.entry)
+                .startsWith(QLatin1String("xcb"), Qt::CaseInsensitive))
+            PreloadFontConfiguration();
         // Kept for the life of the process.
         auto* app = new QApplication(h.qtArgc, h.qtArgs.Vector());
         app->setQuitOnLastWindowClosed(false);

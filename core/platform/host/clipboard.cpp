@@ -201,10 +201,13 @@ bool ClipboardOffersImage() {
     const QMimeData* data = cb != nullptr ? cb->mimeData() : nullptr;
     if (data == nullptr)
         return false;
-    if (data->hasImage())
-        return true;
+    // The formats alone tell: an image Qt holds is listed as
+    // application/x-qt-image, and one another program offers as an image/
+    // type (Qt lists x-qt-image as well when it reads one of them). Asking
+    // hasImage() would load every image plugin to list what Qt reads, a
+    // cost the first UpdateMenus paid before the window showed.
     for (const QString& f : data->formats())
-        if (IsImageFormat(f))
+        if (IsImageFormat(f) || f == QLatin1String("application/x-qt-image"))
             return true;
     return false;
 }
