@@ -78,7 +78,7 @@ static void FAR PASCAL WorkOnBand(LPVOID lpBand) {
 BOOL CutRowsApply(HFILE hFile, int16_t width, int16_t height) {
     LONG here;
 
-    if ((LONG)width * (LONG)height < cutRowsMinimumPixels || GetBandThreads() < 1)
+    if ((LONG)width * (LONG)height < cutRowsMinimumPixels || GetBandThreads() < 2)
         return FALSE;
     // A file whose end can be found: a regular file, read to no byte beyond
     // it.

@@ -82,7 +82,8 @@ extern WORD cutBandRecordBytes;
 // are read by the engine: a picture of at least cutRowsMinimumPixels, a
 // file whose size can be told (a regular file, not a pipe, so that no byte
 // is waited for that the rows do not need) and more than one thread to
-// use (GetBandThreads).
+// use (GetBandThreads): where it gives 1, as in a batch whose workers fill
+// the CPUs, every file is read row by row.
 BOOL CutRowsApply(HFILE hFile, int16_t width, int16_t height);
 
 // Starts the job: the band threads (as many as GetBandThreads gives, and as
