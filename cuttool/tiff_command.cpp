@@ -5,6 +5,7 @@
 // program-wide state.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "batch.h"
 #include "commands.h"
+#include "cpu_count.h"
 #include "messages.h"
 #include "output_file.h"
 #include "tiff.h"
@@ -174,6 +176,11 @@ int tiffCommand(const Invocation& call) {
                               "no output name can be proposed for '" + source + "': give OUT.TIF");
         items.push_back({source, target});
     }
+    // A large picture alone has every CPU for its rows; the files of a
+    // batch whose workers fill the CPUs are read row by row.
+    const long workers =
+        static_cast<long>(std::max<size_t>(1, BatchWorkers(in.settings, items.size())));
+    SetBandThreads(static_cast<int16_t>(std::clamp<long>(UsableCpus() / workers, 1, 0x7FFF)));
     return RunBatch(call, items, in.settings, Convert);
 }
 
