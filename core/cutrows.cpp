@@ -27,6 +27,7 @@
 #define PIECE_HEAD (2 + CUT_RECORD_MAX)
 
 LONG cutRowsMinimumPixels = 2L * 1024 * 1024;
+LONG cutBytesPerThread = 256L * 1024;
 WORD cutPieceBytes = CUT_PIECE_MAX;
 WORD cutBandRecordBytes = 24576;
 
@@ -88,7 +89,18 @@ BOOL CutRowsApply(HFILE hFile, int16_t width, int16_t height) {
 
 void BeginCutRows(CutRowJob* job) {
     int16_t threads = GetBandThreads();
+    LONG here = _llseek(job->hFile, 0, 1);
+    LONG end = _llseek(job->hFile, 0, 2);
+    LONG share;
 
+    // A thread costs more to start and stop than a small share of the
+    // records gains: one for each cutBytesPerThread of them, at least two.
+    _llseek(job->hFile, here, 0);
+    share = here >= 0 && end > here ? (end - here) / cutBytesPerThread : 0;
+    if (share < 2)
+        share = 2;
+    if (threads > share)
+        threads = (int16_t)share;
     if (threads > CUT_BANDS - 2)
         threads = CUT_BANDS - 2;
     activeJob = job;

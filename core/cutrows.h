@@ -86,8 +86,12 @@ extern WORD cutBandRecordBytes;
 // the CPUs, every file is read row by row.
 BOOL CutRowsApply(HFILE hFile, int16_t width, int16_t height);
 
-// Starts the job: the band threads (as many as GetBandThreads gives, and as
-// the bands in memory keep busy). The job's engine fields are reset.
+// The record bytes that keep one more band thread busy enough to gain.
+extern LONG cutBytesPerThread;
+
+// Starts the job: the band threads (as many as GetBandThreads gives, as the
+// bands in memory keep busy, and one for each cutBytesPerThread of the
+// file's bytes left, at least two). The job's engine fields are reset.
 void BeginCutRows(CutRowJob* job);
 
 // The next band of rows in file order, its rows' steps done; valid until the

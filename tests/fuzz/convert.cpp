@@ -78,6 +78,27 @@ void CompareRowPaths(const uint8_t* bytes, size_t length) {
     Check(std::memcmp(fast, plain, static_cast<size_t>(plainCount)) == 0);
     for (size_t i = static_cast<size_t>(fastCount) + 1; i < sizeof fast; i++)
         Check(fast[i] == 0xA5);
+    // The codec's fast decoder, alone and two rows at once (the band
+    // threads' way): the pixels and the last index of DecodeCutLine, for a
+    // row buffer of the picture's size and for one the record overruns.
+    for (WORD size : {static_cast<WORD>(ROW_SIZE), static_cast<WORD>(37)}) {
+        static BYTE rows[2][ROW_SIZE];
+        const int16_t want = DecodeCutLine((LPSTR)pixels, size, (LPSTR)record.data(),
+                                           static_cast<WORD>(record.size()));
+        Check(DecodeCutRow(rows[0], size, record.data(), static_cast<WORD>(record.size())) == want);
+        Check(std::memcmp(rows[0], pixels, static_cast<size_t>(want + 1)) == 0);
+        LPBYTE both[2] = {rows[0], rows[1]};
+        const BYTE* records[2] = {record.data(), record.data()};
+        const WORD lengths[2] = {static_cast<WORD>(record.size()),
+                                 static_cast<WORD>(record.size() / 2)};
+        int16_t lastIndex[2] = {-2, -2};
+        DecodeCutRows(2, both, size, records, lengths, lastIndex);
+        Check(lastIndex[0] == want);
+        Check(std::memcmp(rows[0], pixels, static_cast<size_t>(want + 1)) == 0);
+        const int16_t half = DecodeCutLine((LPSTR)pixels, size, (LPSTR)record.data(), lengths[1]);
+        Check(lastIndex[1] == half);
+        Check(std::memcmp(rows[1], pixels, static_cast<size_t>(half + 1)) == 0);
+    }
 }
 
 // Every record the reading steps read from the file, through both paths.
