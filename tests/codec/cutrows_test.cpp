@@ -5,6 +5,7 @@
 // count above the limit, ends the rows at the same row as that loop.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -199,7 +200,13 @@ Rows EngineRows(const std::filesystem::path& name, bool decode, bool fixedStride
 
 class CutRowsTest : public TempDirTest {
   protected:
+    // As many threads as asked for, however small the file.
+    void SetUp() override {
+        TempDirTest::SetUp();
+        cutBytesPerThread = 1;
+    }
     void TearDown() override {
+        cutBytesPerThread = 256L * 1024;
         cutPieceBytes = CUT_PIECE_MAX;
         cutBandRecordBytes = 24576;
         SetBandThreads(0);
@@ -261,7 +268,10 @@ TEST_F(CutRowsTest, RowsComeBackAsThePlainLoopReadsThem) {
                             int16_t working = -1;
                             const Rows engine =
                                 EngineRows(dir_ / "rows.cut", decode, fixed, &working);
-                            EXPECT_EQ(working, threads < 2 ? 0 : threads);
+                            const long left = static_cast<long>(file.size()) - 6;
+                            EXPECT_EQ(working, threads < 2      ? 0
+                                               : left < threads ? std::max(2L, left)
+                                                                : threads);
                             ASSERT_EQ(engine.rows.size(), plain.rows.size());
                             for (size_t i = 0; i < plain.rows.size(); i++)
                                 ASSERT_TRUE(engine.rows[i] == plain.rows[i]) << "row " << i + 1;
@@ -282,6 +292,23 @@ TEST_F(CutRowsTest, RowsComeBackAsThePlainLoopReadsThem) {
 
 // The engine serves a regular file of at least the threshold's pixels with
 // threads to use; a small picture, one thread or a pipe is read row by row.
+// The threads a job starts follow the file's size: two for a small one,
+// one for each cutBytesPerThread of a larger one, no more than
+// GetBandThreads gives.
+TEST_F(CutRowsTest, TheThreadsFollowTheFilesSize) {
+    WriteFile(dir_ / "rows.cut", CutFile(CUT_ROW_MAX, 200, std::vector<std::string>(200, "ab")));
+    SetBandThreads(8);
+    for (LONG perThread : {1L << 20, 200L, 100L, 1L}) {
+        SCOPED_TRACE(perThread);
+        cutBytesPerThread = perThread;
+        int16_t working = -1;
+        const Rows rows = EngineRows(dir_ / "rows.cut", false, false, &working);
+        EXPECT_EQ(rows.rows.size(), 200u);
+        const LONG share = 800 / perThread;  // 200 records of 4 bytes
+        EXPECT_EQ(working, share < 2 ? 2 : share > 8 ? 8 : share);
+    }
+}
+
 TEST_F(CutRowsTest, OnlyLargeRegularFilesWithThreadsAreRead) {
     WriteFile(dir_ / "big.cut", CutFile(CUT_ROW_MAX, 1000, MakeRecords(5, 1)));
     CutHeader header;
