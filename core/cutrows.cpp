@@ -19,6 +19,10 @@
 // Bands in memory at once: those worked on, those waiting to be taken, and
 // the one the caller holds.
 #define CUT_BANDS 16
+// The band threads of a job at most: the one thread that reads and writes
+// the rows is the bottleneck before this many decode them, and more only
+// take CPUs from it and from other work (measured on 15 CPUs).
+#define CUT_MAX_THREADS 8
 // Pieces in memory at once: enough for the records of every band in
 // memory, the piece being scanned and the one read after it.
 #define CUT_PIECES 10
@@ -101,8 +105,8 @@ void BeginCutRows(CutRowJob* job) {
         share = 2;
     if (threads > share)
         threads = (int16_t)share;
-    if (threads > CUT_BANDS - 2)
-        threads = CUT_BANDS - 2;
+    if (threads > CUT_MAX_THREADS)
+        threads = CUT_MAX_THREADS;
     activeJob = job;
     job->errorCode = 0;
     job->failedRow = 0;
