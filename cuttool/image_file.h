@@ -50,8 +50,10 @@ class GreyImageWriter {
     int width_ = 0;
     int writeError_ = 0;
     std::unique_ptr<PngWriter> png_;
-    std::vector<uint8_t> row_;     // a PGM row
-    std::vector<uint8_t> buffer_;  // bytes gathered before they are written
+    // Bytes gathered before they are written (the first filled_ of them); a
+    // PGM row is put straight after them.
+    std::vector<uint8_t> buffer_;
+    size_t filled_ = 0;
 };
 
 // Writes a grey-level image of width x height to out (a name as cuttool
