@@ -245,15 +245,7 @@ int16_t WriteCutFile(LPSTR fileName) {
     SetPixelMask();
 
     position = 0;
-    row = 1;
-    if (CutRowsApply(hFile, picWidth, picHeight)) {
-        // A large file's rows on every core.
-        errorCode = ReadPictureRows(hFile, picture);
-        if (errorCode != 0)
-            goto failed;
-        row = (LONG)picHeight + 1;
-    }
-    for (; row <= picHeight; row++) {
+    for (row = 1; row <= picHeight; row++) {
         rowBytes = UnpackLine(picture + position, rowBuffer, (int16_t)(picWidth - 1));
         position = NextRowOffset(position, rowBytes);
         if (!WriteCutRecord(hFile, (LPSTR)recordBuffer, (LPSTR)rowBuffer, picWidth)) {

@@ -103,7 +103,8 @@ TEST_F(LoadSaveTest, LoadPacksEveryRowAtTheDisplaysDepth) {
 // with rows short, of odd length and longer than the width, the buffer
 // holds the bytes the row loop on one thread gives; a file that ends
 // inside a row or holds a byte count above the limit shows the same
-// message and leaves no picture.
+// message and leaves no picture; the picture saved again is the file one
+// thread writes.
 TEST_F(LoadSaveTest, TheBandThreadsLoadWhatOneThreadLoads) {
     std::vector<std::vector<uint8_t>> rows = ztest::MakePicture(2560, 400, 5);
     for (size_t y = 0; y < rows.size(); y += 7)
@@ -153,6 +154,19 @@ TEST_F(LoadSaveTest, TheBandThreadsLoadWhatOneThreadLoads) {
                     EXPECT_TRUE(many.bytes == one.bytes) << "the buffers differ";
                     EXPECT_EQ(one.result, std::string(name) == "WHOLE.CUT" ? 1 : 0);
                 }
+                // A large picture saved while the band threads may read
+                // is written as on one thread.
+                std::vector<uint8_t> saved[2];
+                for (bool bands : {false, true}) {
+                    load("WHOLE.CUT", bands);
+                    boxes.clear();
+                    EXPECT_EQ(Save("SAVED.CUT"), 1) << "bands " << bands;
+                    EXPECT_TRUE(BoxTexts().empty()) << BoxTexts().front();
+                    saved[bands] = ztest::ReadBytes("SAVED.CUT");
+                    fs::remove("SAVED.CUT");
+                }
+                EXPECT_GT(saved[0].size(), 400u * 2);
+                EXPECT_TRUE(saved[1] == saved[0]) << "the saved files differ";
             }
         }
         cutRowsMinimumPixels = minimum;
