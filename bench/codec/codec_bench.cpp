@@ -82,19 +82,29 @@ void Decode(benchmark::State& state) {
 
 // Decoding 509 different rows of one kind in turn, as a picture's rows
 // come, so that the branch predictor cannot learn one row's packets.
+// 509 records of rows of a kind, their lengths, and the pixels they decode
+// to in all.
+long MakeRecords(RowKind kind, int rows, std::vector<std::vector<char>>* records,
+                 std::vector<WORD>* lengths) {
+    long pixelsPerRound = 0;
+    char pixels[kRow];
+    for (int i = 0; i < rows; i++) {
+        std::vector<char> row = MakeRow(kind, 100 + i);
+        std::vector<char> record(kRow);
+        lengths->push_back(EncodeCutLine(record.data(), kRow, row.data(), kRow));
+        records->push_back(record);
+        pixelsPerRound += DecodeCutLine(pixels, kRow, record.data(), lengths->back()) + 1;
+    }
+    return pixelsPerRound;
+}
+
 void DecodeRows(benchmark::State& state) {
     const int kRows = 509;
     std::vector<std::vector<char>> records;
     std::vector<WORD> lengths;
-    long pixelsPerRound = 0;
+    const long pixelsPerRound =
+        MakeRecords(static_cast<RowKind>(state.range(0)), kRows, &records, &lengths);
     char pixels[kRow];
-    for (int i = 0; i < kRows; i++) {
-        std::vector<char> row = MakeRow(static_cast<RowKind>(state.range(0)), 100 + i);
-        std::vector<char> record(kRow);
-        lengths.push_back(EncodeCutLine(record.data(), kRow, row.data(), kRow));
-        records.push_back(record);
-        pixelsPerRound += DecodeCutLine(pixels, kRow, record.data(), lengths.back()) + 1;
-    }
     for (auto _ : state) {
         for (int i = 0; i < kRows; i++)
             benchmark::DoNotOptimize(DecodeCutLine(pixels, kRow, records[i].data(), lengths[i]));
@@ -110,16 +120,9 @@ void DecodeRowsFast(benchmark::State& state) {
     std::vector<std::vector<char>> records;
     std::vector<WORD> lengths;
     std::vector<const BYTE*> recordAt;
-    long pixelsPerRound = 0;
+    const long pixelsPerRound =
+        MakeRecords(static_cast<RowKind>(state.range(0)), kRows, &records, &lengths);
     std::vector<BYTE> rows(2 * kRow);
-    char pixels[kRow];
-    for (int i = 0; i < kRows; i++) {
-        std::vector<char> row = MakeRow(static_cast<RowKind>(state.range(0)), 100 + i);
-        std::vector<char> record(kRow);
-        lengths.push_back(EncodeCutLine(record.data(), kRow, row.data(), kRow));
-        records.push_back(record);
-        pixelsPerRound += DecodeCutLine(pixels, kRow, record.data(), lengths.back()) + 1;
-    }
     for (auto& r : records)
         recordAt.push_back(reinterpret_cast<const BYTE*>(r.data()));
     LPBYTE out[2] = {rows.data(), rows.data() + kRow};
