@@ -73,10 +73,13 @@ const AcceleratorResource kAccelerators[] = {
 
 #define CONTROL (WS_CHILD | WS_VISIBLE | WS_GROUP)
 
+// The About box's version line, which --version prints too.
+const char kVersionLine[] = "     Version 1.23     ";
+
 // DIALOG 500: the About box.
 const DialogItemResource kAboutItems[] = {
     {"STATIC", "Zendry Cut File Utility  ", -1, CONTROL | SS_CENTER, 0, 5, 144, 10},
-    {"STATIC", "     Version 1.23     ", -1, CONTROL | SS_CENTER, 0, 18, 144, 9},
+    {"STATIC", kVersionLine, -1, CONTROL | SS_CENTER, 0, 18, 144, 9},
     {"STATIC", "This Application reads and writes", -1, CONTROL | SS_LEFT, 5, 35, 132, 9},
     {"STATIC", "Zendry Cut Files from and to the", -1, CONTROL | SS_LEFT, 5, 45, 136, 9},
     {"STATIC", "Clipboard. ", -1, CONTROL | SS_LEFT, 5, 55, 44, 8},
@@ -118,8 +121,8 @@ const char kUsage[] =
     "without a dot). Names are DOS-style: \\ or / separates directories, C: is the\n"
     "root, and a name matches an existing file without regard to case.\n"
     "\n"
-    "  --help     show this help and exit\n"
-    "  --version  show the version and exit\n"
+    "  -h, --help     show this help and exit\n"
+    "  -V, --version  show the versions of the package and the program and exit\n"
     "\n"
     "ZENDRY_DISPLAY chooses the emulated display: ega (the default), mono or vga256.\n";
 
@@ -128,7 +131,7 @@ const char kUsage[] =
 const ResourceModule programResources = {
     {"CUT", "Zendry Cut File Utility",
      "The Zendry Cut File Utility Version 1.20\nThis Utility requires Microsoft Windows.\n", 3072,
-     8192, kExports, Count(kExports), kUsage},
+     8192, kExports, Count(kExports), kUsage, kVersionLine},
     kStrings,
     Count(kStrings),
     kMenus,

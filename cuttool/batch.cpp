@@ -46,7 +46,7 @@ class Accounts {
             WriteReportLine(f, item, problem);
         progress_.Count(o.status);
     }
-    void Finish() { progress_.Interrupt(); }
+    void Finish() { progress_.Finish(); }
     int Status() const { return status_; }
 
   private:
@@ -74,6 +74,18 @@ class Accounts {
 int RunBatch(const Invocation& call, const std::vector<BatchItem>& items,
              const BatchSettings& settings, const BatchConvert& convert) {
     std::vector<size_t> chosen = ShareOf(items.size(), settings);
+    if (settings.verify) {
+        for (const BatchItem& item : items) {
+            if (item.target == "-")
+                return UsageError(call,
+                                  "--verify reads each output back: give a file, not "
+                                  "standard output");
+            if (item.source == "-")
+                return UsageError(call,
+                                  "--verify reads each source again: give a file, not "
+                                  "standard input");
+        }
+    }
 
     const std::string run = RunId(std::time(nullptr), static_cast<long>(getpid()));
     int reportFd = -1;

@@ -37,32 +37,50 @@ struct BatchOutcome {
     std::string message;         // why it failed
     long width = -1;             // the picture's size, -1 while unknown
     long height = -1;
+    // With --verify: whether the output was read back and matched its
+    // source (a mismatch is a failed input).
+    enum Verified : uint8_t { kNotVerified, kVerified, kVerifyFailed };
+    Verified verified = kNotVerified;
+    // With a report: the SHA-256 of the source and of the output, in
+    // lower-case hexadecimal, "" where not taken (a skipped input, an output
+    // not written, a name that is not a regular file).
+    std::string sourceSha256;
+    std::string targetSha256;
 };
 
 using BatchConvert = std::function<BatchOutcome(const BatchItem&)>;
 
 // The help text of the batch options, a literal to end a command's own.
-#define CUTTOOL_BATCH_HELP                                                          \
-    "\n"                                                                            \
-    "Batch options:\n"                                                              \
-    "  --files-from FILE  convert the names in FILE too, one a line, after the\n"   \
-    "                     operands (- for standard input; needs --output-dir)\n"    \
-    "  -0                 the names in FILE are separated by NUL characters (a\n"   \
-    "                     list of lines holding one is refused without -0)\n"       \
-    "  --jobs N           convert in at most N processes (default: one for each\n"  \
-    "                     CPU the process may use, within its cgroup's quota)\n"    \
-    "  --skip-existing    leave out each input whose output file exists: an\n"      \
-    "                     output is complete or absent, so a rerun after an\n"      \
-    "                     interruption converts only what is missing\n"             \
-    "  --shard K/N        take only the inputs whose position in the list\n"        \
-    "                     (counted from 0) is K modulo N, so N runs share a list\n" \
-    "  --report FILE      add one JSON line per input to FILE as it finishes (-\n"  \
-    "                     for standard output; never the list, an input or an\n"    \
-    "                     output): source, target, status (converted, failed or\n"  \
-    "                     skipped), message, width, height, bytes of the output,\n" \
-    "                     milliseconds, and run: the run's id, its UTC start and\n" \
-    "                     process, YYYY-MM-DDTHH:MM:SSZ-PID, the same on each of\n" \
-    "                     its lines; an existing FILE is appended to\n"
+#define CUTTOOL_BATCH_HELP                                                            \
+    "\n"                                                                              \
+    "Batch options:\n"                                                                \
+    "  --files-from FILE  convert the names in FILE too, one a line, after the\n"     \
+    "                     operands (- for standard input; needs --output-dir)\n"      \
+    "  -0                 the names in FILE are separated by NUL characters (a\n"     \
+    "                     list of lines holding one is refused without -0)\n"         \
+    "  --jobs N           convert in at most N processes (default: one for each\n"    \
+    "                     CPU the process may use, within its cgroup's quota)\n"      \
+    "  --skip-existing    leave out each input whose output file exists: an\n"        \
+    "                     output is complete or absent, so a rerun after an\n"        \
+    "                     interruption converts only what is missing\n"               \
+    "  --shard K/N        take only the inputs whose position in the list\n"          \
+    "                     (counted from 0) is K modulo N, so N runs share a list\n"   \
+    "  --report FILE      add one JSON line per input to FILE as it finishes (-\n"    \
+    "                     for standard output; never the list, an input or an\n"      \
+    "                     output): source, target, status (converted, failed or\n"    \
+    "                     skipped), message, width, height, bytes of the output,\n"   \
+    "                     milliseconds, source_sha256 and target_sha256 (the\n"       \
+    "                     SHA-256 of each file, null where there is none),\n"         \
+    "                     verified (true, false, or null without --verify), and\n"    \
+    "                     run: the run's id, its UTC start and process,\n"            \
+    "                     YYYY-MM-DDTHH:MM:SSZ-PID, the same on each of its\n"        \
+    "                     lines; an existing FILE is appended to\n"                   \
+    "  --verify           read each output back with libtiff or libpng and compare\n" \
+    "                     every pixel with the source (as cuttool verify does); an\n" \
+    "                     output that differs is removed and its input failed\n"      \
+    "  --parents          make the --output-dir directory, and those above it,\n"     \
+    "                     when it is not there (without it, a missing directory\n"    \
+    "                     is a usage error, said before any input is read)\n"
 
 struct BatchSettings {
     size_t jobs = 1;            // worker processes at most
@@ -71,6 +89,8 @@ struct BatchSettings {
     std::string list;           // the list the names came from; "" for none
     long shardIndex = 0;        // this run takes the positions i with
     long shardCount = 1;        //   i % shardCount == shardIndex
+    bool verify = false;        // each output read back and compared with its source
+    int16_t verifyMode = 0;     // the conversion mode a TIFF output is compared under
 };
 
 // Parses a batch command's arguments: its own valued options, --output-dir
@@ -83,6 +103,7 @@ struct BatchInputs {
     BatchSettings settings;
     std::vector<std::string> names;          // the operands, then the names of --files-from
     const std::string* outputDir = nullptr;  // --output-dir, or nullptr
+    bool parents = false;                    // --parents: make the directory when it is not there
     bool listed = false;                     // --files-from was given
 };
 
@@ -103,10 +124,13 @@ bool SplitNameList(const std::string& bytes, bool nulSeparated, std::vector<std:
 // name outputName gives for it (a last component, "" when there is none).
 // A usage error, reported, when no CUT file is given (an empty list is
 // nothing to do), an input has no output name or two would be written under
-// one name (without regard to case).
-bool OutputDirItems(const Invocation& call, const BatchInputs& in,
-                    const std::function<std::string(const std::string&)>& outputName,
-                    std::vector<BatchItem>* items);
+// one name (without regard to case); then, once the items are known, when
+// the directory is not there (made, with those above it, for --parents) or
+// is not a directory. kExitOk; kExitUsage; kExitFailed when --parents
+// cannot make it. Each is said in one message, before any input is read.
+int OutputDirItems(const Invocation& call, const BatchInputs& in,
+                   const std::function<std::string(const std::string&)>& outputName,
+                   std::vector<BatchItem>* items);
 
 // The last component of a name, after its last '/' or '\'.
 std::string LastComponent(const std::string& name);
@@ -128,7 +152,9 @@ size_t BatchWorkers(const BatchSettings& settings, size_t items);
 // The report's line for one input, ended by a newline: a JSON object of the
 // item's source and target, the outcome's status, the message, the
 // picture's width and height, the output's bytes (null for -1 and unknown
-// sizes), the milliseconds, and last the run's id.
+// sizes), the milliseconds, the SHA-256 of the source and of the output
+// (null where not taken), whether the output was verified (null when it
+// was not asked), and last the run's id.
 std::string ReportLine(const BatchItem& item, const BatchOutcome& outcome,
                        const std::string& message, long long bytes, double milliseconds,
                        const std::string& run);

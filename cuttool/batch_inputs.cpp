@@ -1,6 +1,7 @@
 // The inputs of a batch: the operands and a list file, the items of an
 // --output-dir run, and this run's share of them.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -55,6 +56,48 @@ bool ReadList(const std::string& name, std::string* bytes, std::string* problem)
     return true;
 }
 
+// Whether the output directory is there, made with those above it when
+// `parents` asks for that: kExitOk, or the one message that says why not
+// and kExitUsage (not there, or not a directory) or kExitFailed (it cannot
+// be made).
+int OutputDirectoryReady(const Invocation& call, const std::string& dir, bool parents) {
+    std::string path;
+    struct stat st;
+    const std::string quoted = "the output directory '" + dir + "'";
+    if (!HostPath(OutputName(dir), &path)) {
+        Complain(call.command->name, quoted + " is not a file name");
+        return kExitUsage;
+    }
+    if (stat(path.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            return kExitOk;
+        Complain(call.command->name, quoted + " is not a directory");
+        return kExitUsage;
+    }
+    if (!parents) {
+        Complain(call.command->name, quoted + " does not exist (--parents creates it)");
+        return kExitUsage;
+    }
+    // Each missing directory from the top down; one made meanwhile by
+    // another run counts as made.
+    for (size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+        const std::string part = path.substr(0, end);
+        if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) {
+            Complain(call.command->name,
+                     "cannot make " + quoted + " (" + part + ": " + std::strerror(errno) + ")");
+            return kExitFailed;
+        }
+        if (end == std::string::npos)
+            break;
+    }
+    if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        Complain(call.command->name,
+                 "cannot make " + quoted + " (" + path + ": " + std::strerror(ENOTDIR) + ")");
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+
 }  // namespace
 
 std::string LastComponent(const std::string& name) {
@@ -64,7 +107,7 @@ std::string LastComponent(const std::string& name) {
 
 bool ParseBatchArguments(const Invocation& call, std::vector<std::string> valued, Arguments* args) {
     valued.insert(valued.end(), {"--output-dir", "--files-from", "--jobs", "--shard", "--report"});
-    return ParseArguments(call, valued, {"--skip-existing", "-0"}, args);
+    return ParseArguments(call, valued, {"--skip-existing", "-0", "--parents", "--verify"}, args);
 }
 
 int ReadBatchInputs(const Invocation& call, const Arguments& args, BatchInputs* in) {
@@ -88,6 +131,7 @@ int ReadBatchInputs(const Invocation& call, const Arguments& args, BatchInputs* 
         settings->shardCount = n;
     }
     settings->skipExisting = args.Option("--skip-existing") != nullptr;
+    settings->verify = args.Option("--verify") != nullptr;
     if (const std::string* r = args.Option("--report"))
         settings->report = *r;
 
@@ -100,6 +144,9 @@ int ReadBatchInputs(const Invocation& call, const Arguments& args, BatchInputs* 
         return UsageError(call, "-0 goes with --files-from");
     if (list != nullptr && in->outputDir == nullptr)
         return UsageError(call, "--files-from needs --output-dir");
+    in->parents = args.Option("--parents") != nullptr;
+    if (in->parents && in->outputDir == nullptr)
+        return UsageError(call, "--parents goes with --output-dir");
     if (list != nullptr) {
         std::string bytes, problem;
         if (!ReadList(*list, &bytes, &problem)) {
@@ -130,31 +177,25 @@ bool SplitNameList(const std::string& bytes, bool nulSeparated, std::vector<std:
     return true;
 }
 
-bool OutputDirItems(const Invocation& call, const BatchInputs& in,
-                    const std::function<std::string(const std::string&)>& outputName,
-                    std::vector<BatchItem>* items) {
+int OutputDirItems(const Invocation& call, const BatchInputs& in,
+                   const std::function<std::string(const std::string&)>& outputName,
+                   std::vector<BatchItem>* items) {
     const std::vector<std::string>& inputs = in.names;
     const std::string& dir = *in.outputDir;
-    if (inputs.empty() && !in.listed) {
-        UsageError(call, "no CUT file given");
-        return false;
-    }
+    if (inputs.empty() && !in.listed)
+        return UsageError(call, "no CUT file given");
     std::unordered_set<std::string> targets;
     items->reserve(inputs.size());
     for (const std::string& source : inputs) {
         std::string name = outputName(source);
-        if (name.empty() || name == "." || name == "..") {
-            UsageError(call, "no output name can be proposed for '" + source + "'");
-            return false;
-        }
+        if (name.empty() || name == "." || name == "..")
+            return UsageError(call, "no output name can be proposed for '" + source + "'");
         BatchItem item{source, dir + "/" + name};
-        if (!targets.insert(CaseKey(item.target)).second) {
-            UsageError(call, "two files would be written as '" + item.target + "'");
-            return false;
-        }
+        if (!targets.insert(CaseKey(item.target)).second)
+            return UsageError(call, "two files would be written as '" + item.target + "'");
         items->push_back(std::move(item));
     }
-    return true;
+    return OutputDirectoryReady(call, dir, in.parents);
 }
 
 std::vector<size_t> ShareOf(size_t count, const BatchSettings& settings) {

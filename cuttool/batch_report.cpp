@@ -82,14 +82,20 @@ std::string ReportLine(const BatchItem& item, const BatchOutcome& outcome,
                        const std::string& message, long long bytes, double milliseconds,
                        const std::string& run) {
     static const char* const kStatus[] = {"converted", "failed", "skipped"};
+    static const char* const kVerified[] = {"null", "true", "false"};
     auto number = [](long long n) { return n < 0 ? std::string("null") : std::to_string(n); };
+    auto digest = [](const std::string& hex) {
+        return hex.empty() ? std::string("null") : "\"" + hex + "\"";
+    };
     char ms[32];
     std::snprintf(ms, sizeof ms, "%.3f", milliseconds);
     return "{\"source\":" + JsonString(item.source) + ",\"target\":" + JsonString(item.target) +
            ",\"status\":\"" + kStatus[outcome.status] + "\",\"message\":" + JsonString(message) +
            ",\"width\":" + number(outcome.width) + ",\"height\":" + number(outcome.height) +
            ",\"bytes\":" + number(bytes) + ",\"milliseconds\":" + ms +
-           ",\"run\":" + JsonString(run) + "}\n";
+           ",\"source_sha256\":" + digest(outcome.sourceSha256) +
+           ",\"target_sha256\":" + digest(outcome.targetSha256) +
+           ",\"verified\":" + kVerified[outcome.verified] + ",\"run\":" + JsonString(run) + "}\n";
 }
 
 std::string RunId(std::time_t start, long pid) {

@@ -51,13 +51,22 @@ bool ConvertInWorkers(const std::vector<BatchItem>& items, const std::vector<siz
 // i % settings.shardCount == settings.shardIndex, in order.
 std::vector<size_t> ShareOf(size_t count, const BatchSettings& settings);
 
-// The progress line, drawn on standard error when it is a terminal.
+// The progress line, drawn on standard error when it is a terminal (and
+// the batch has more than one input).
 class Progress {
   public:
     Progress(const char* command, size_t total);
     void Count(BatchOutcome::Status status);
     // Clears the line for a message, which the next count draws under.
     void Interrupt();
+    // The batch is over: the line gives way to a summary that stays on the
+    // screen ("cuttool tiff: 3 files: 2 converted, 1 failed, 0 skipped,
+    // 1.2 s").
+    void Finish();
+
+    // The time a batch took, as the summary says it: "1.2 s", "3 min 05 s",
+    // "2 h 07 min".
+    static std::string Duration(double seconds);
 
   private:
     void Draw(bool force);
@@ -68,6 +77,7 @@ class Progress {
     size_t skipped_ = 0;
     bool shown_;
     bool drawn_ = false;
+    std::chrono::steady_clock::time_point start_;
     std::chrono::steady_clock::time_point last_;
 };
 

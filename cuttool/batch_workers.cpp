@@ -16,8 +16,10 @@
 #include <iterator>
 
 #include "batch_run.h"
+#include "file_digest.h"
 #include "hostfiles.h"
 #include "output_file.h"
+#include "verify.h"
 
 namespace cuttool {
 
@@ -35,6 +37,25 @@ long long FileSize(const std::string& name) {
     return static_cast<long long>(st.st_size);
 }
 
+// Reads a converted output back and compares it with its source: a
+// mismatch fails the input, and the output goes, so that nothing that
+// differs from its source stays under the name (nor counts as done for
+// --skip-existing).
+void VerifyConverted(const BatchItem& item, const BatchSettings& settings, BatchOutcome* outcome) {
+    Verification v = VerifyOutput(item.source, item.target, settings.verifyMode);
+    if (v.matches) {
+        outcome->verified = BatchOutcome::kVerified;
+        return;
+    }
+    outcome->status = BatchOutcome::kFailed;
+    outcome->verified = BatchOutcome::kVerifyFailed;
+    outcome->targetAtFault = !v.sourceAtFault;
+    outcome->message = "verification failed: " + v.problem;
+    std::string path;
+    if (FileSize(item.target) >= 0 && HostPath(OutputName(item.target), &path))
+        unlink(path.c_str());
+}
+
 }  // namespace
 
 Finished Process(const std::vector<BatchItem>& items, size_t index, const BatchSettings& settings,
@@ -49,8 +70,15 @@ Finished Process(const std::vector<BatchItem>& items, size_t index, const BatchS
         f.outcome.message = "the output exists";
     } else {
         f.outcome = convert(item);
+        if (f.outcome.status == BatchOutcome::kConverted && settings.verify)
+            VerifyConverted(item, settings, &f.outcome);
         if (f.outcome.status == BatchOutcome::kConverted)
             f.bytes = FileSize(item.target);
+        if (!settings.report.empty()) {
+            f.outcome.sourceSha256 = FileSha256(InputName(item.source));
+            if (f.outcome.status == BatchOutcome::kConverted && f.bytes >= 0)
+                f.outcome.targetSha256 = FileSha256(OutputName(item.target));
+        }
     }
     f.milliseconds =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -78,6 +106,9 @@ struct RecordHead {
     uint32_t messageSize;
     uint8_t status;
     uint8_t targetAtFault;
+    uint8_t verified;
+    char sourceSha256[64];  // the digests in hexadecimal, all 0 where none
+    char targetSha256[64];
 };
 constexpr size_t kMessageRoom = PIPE_BUF - sizeof(RecordHead);
 
@@ -91,6 +122,9 @@ bool SendRecord(int fd, const Finished& f) {
     head.messageSize = static_cast<uint32_t>(std::min(f.outcome.message.size(), kMessageRoom));
     head.status = f.outcome.status;
     head.targetAtFault = f.outcome.targetAtFault ? 1 : 0;
+    head.verified = f.outcome.verified;
+    f.outcome.sourceSha256.copy(head.sourceSha256, sizeof head.sourceSha256);
+    f.outcome.targetSha256.copy(head.targetSha256, sizeof head.targetSha256);
     char record[PIPE_BUF];
     std::memcpy(record, &head, sizeof head);
     std::memcpy(record + sizeof head, f.outcome.message.data(), head.messageSize);
@@ -227,6 +261,11 @@ bool ConvertInWorkers(const std::vector<BatchItem>& items, const std::vector<siz
             f.index = head.index;
             f.outcome.status = static_cast<BatchOutcome::Status>(head.status);
             f.outcome.targetAtFault = head.targetAtFault != 0;
+            f.outcome.verified = static_cast<BatchOutcome::Verified>(head.verified);
+            f.outcome.sourceSha256.assign(head.sourceSha256,
+                                          strnlen(head.sourceSha256, sizeof head.sourceSha256));
+            f.outcome.targetSha256.assign(head.targetSha256,
+                                          strnlen(head.targetSha256, sizeof head.targetSha256));
             f.outcome.message.assign(pending.data() + used + sizeof head, head.messageSize);
             f.outcome.width = static_cast<long>(head.width);
             f.outcome.height = static_cast<long>(head.height);

@@ -9,6 +9,7 @@
 #include <strings.h>
 
 #include "appstate.h"
+#include "cmdids.h"
 #include "platform.h"
 
 namespace cuttool {
@@ -122,6 +123,21 @@ std::string SystemText(int16_t id) {
     if (LoadString(ToolInstance(), (WORD)id, text, sizeof text) <= 0)
         return "message " + std::to_string(id);
     return text;
+}
+
+int ModeOption(const Invocation& call, const Arguments& args, int16_t* mode) {
+    *mode = IDM_MODEA;
+    if (const std::string* m = args.Option("--mode")) {
+        if (*m == "A" || *m == "a")
+            *mode = IDM_MODEA;
+        else if (*m == "B" || *m == "b")
+            *mode = IDM_MODEB;
+        else if (*m == "C" || *m == "c")
+            *mode = IDM_MODEC;
+        else
+            return UsageError(call, "--mode takes A, B or C, not '" + *m + "'");
+    }
+    return kExitOk;
 }
 
 bool ParseNumber(const std::string& text, long low, long high, long* value) {

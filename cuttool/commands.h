@@ -23,11 +23,13 @@
     X(info, "FILE...", "show the size and rows of CUT files")                                  \
     X(decode, "[--format png|pgm] IN.CUT OUT | [--format png|pgm] --output-dir DIR IN.CUT...", \
       "write CUT files as grey-level images")                                                  \
-    X(encode, "IN OUT.CUT", "write a PNG or PGM image as a CUT file")                          \
+    X(encode, "[--raw] IN OUT.CUT", "write a PNG image or portable map as a CUT file")         \
     X(sample, "[--width W] [--height H] OUT.CUT", "write a sample picture as a CUT file")      \
     X(tiff, "[--mode A|B|C] IN.CUT [OUT.TIF] | [--mode A|B|C] --output-dir DIR IN.CUT...",     \
       "convert CUT files to TIFF files as the converter does")                                 \
-    X(thumbnail, "[-s SIZE] IN.CUT OUT.PNG", "write a small PNG picture of a CUT file")
+    X(thumbnail, "[-s SIZE] IN.CUT OUT.PNG", "write a small PNG picture of a CUT file")        \
+    X(verify, "[--mode A|B|C] IN.CUT OUT",                                                     \
+      "check every pixel of a TIFF or PNG file against its source")
 
 namespace cuttool {
 
@@ -101,6 +103,11 @@ HANDLE ToolInstance();
 
 // Parses a whole decimal number in [low, high]; false otherwise.
 bool ParseNumber(const std::string& text, long low, long high, long* value);
+
+// The conversion mode args' --mode names (A, B or C, in either case;
+// IDM_MODEA when it is not given) into *mode: kExitOk, or kExitUsage once
+// the usage error is reported.
+int ModeOption(const Invocation& call, const Arguments& args, int16_t* mode);
 
 // Whether a file name ends with the extension ext (".png"), without regard
 // to case.

@@ -1,5 +1,6 @@
-// cuttool decode: a CUT file as an 8-bit grey-level image of its pixel
-// values as they are; many files into a directory through the batch runner.
+// cuttool decode: a CUT file as a grey-level image of its pixel values as
+// they are (a PNG at the fewest bits a sample that hold them all); many
+// files into a directory through the batch runner.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -8,6 +9,7 @@
 #include "commands.h"
 #include "cpu_count.h"
 #include "cut_io.h"
+#include "cut_values.h"
 #include "image_file.h"
 #include "output_file.h"
 
@@ -15,8 +17,12 @@ namespace cuttool {
 
 const char decodeHelp[] =
     "Reads IN.CUT as the programs read it and writes its pixel values, unchanged,\n"
-    "as an 8-bit grey-level image of the header's width and height: a row that\n"
-    "decodes shorter than the width is filled with 0, a longer one is cut.\n"
+    "as a grey-level image of the header's width and height: a row that decodes\n"
+    "shorter than the width is filled with 0, a longer one is cut. A PGM has 8\n"
+    "bits a sample; a PNG the fewest bits (1, 2, 4 or 8) that hold every value of\n"
+    "the picture exactly (1 bit for only 0 and 255, 2 bits for multiples of 85, 4\n"
+    "for multiples of 17), so that encode gives the same values back; an IN.CUT\n"
+    "that cannot be read twice (standard input, a pipe) gives 8 bits.\n"
     "OUT must end in .png or .pgm, unless --format names the format (for an\n"
     "output such as - or /dev/stdout). A header the converter refuses (a width\n"
     "outside 1 to 2560, a height below 1) is refused here too.\n"
@@ -31,8 +37,8 @@ const char decodeHelp[] =
     "                     every level gives the same pixels\n"
     "  --output-dir DIR   decode every IN.CUT into DIR under its own name with\n"
     "                     its extension replaced (PIC.CUT becomes PIC.png), many\n"
-    "                     files in parallel, with a progress line when standard\n"
-    "                     error is a terminal\n" CUTTOOL_BATCH_HELP;
+    "                     files in parallel, with a progress line and at the\n"
+    "                     end a summary when standard error is a terminal\n" CUTTOOL_BATCH_HELP;
 
 namespace {
 
@@ -77,7 +83,11 @@ BatchOutcome DecodeOne(const std::string& in, const std::string& out, ImageForma
         std::memset(row + n, 0, static_cast<size_t>(width - n));
         return true;
     };
-    switch (WriteGreyImage(out, format, width, height, nextRow, &outcome.message, png)) {
+    // A PNG at the fewest bits a sample that hold every value.
+    PngSettings settings = png;
+    if (format == ImageFormat::Png)
+        settings.bitDepth = CutGreyDepth(in, width);
+    switch (WriteGreyImage(out, format, width, height, nextRow, &outcome.message, settings)) {
         case ImageWrite::Written:
             break;
         case ImageWrite::SourceFailed:
@@ -132,11 +142,7 @@ int decodeCommand(const Invocation& call) {
         return status;
 
     std::vector<BatchItem> items;
-    if (in.outputDir != nullptr) {
-        auto name = [format](const std::string& source) { return ImageName(source, format); };
-        if (!OutputDirItems(call, in, name, &items))
-            return kExitUsage;
-    } else {
+    if (in.outputDir == nullptr) {
         if (in.names.size() != 2)
             return UsageError(call, "needs IN.CUT and OUT");
         const std::string& out = in.names[1];
@@ -148,6 +154,14 @@ int decodeCommand(const Invocation& call) {
     }
     if (levelOption != nullptr && format != ImageFormat::Png)
         return UsageError(call, "--level is for PNG images only");
+    if (in.settings.verify && format != ImageFormat::Png)
+        return UsageError(call, "--verify reads PNG images back, not grey maps");
+    if (in.outputDir != nullptr) {
+        auto name = [format](const std::string& source) { return ImageName(source, format); };
+        status = OutputDirItems(call, in, name, &items);
+        if (status != kExitOk)
+            return status;
+    }
     // The CPUs are shared among the files converted at once: a large
     // picture alone has them all, a batch that fills them one each.
     const size_t workers = std::max<size_t>(1, BatchWorkers(in.settings, items.size()));

@@ -1,5 +1,5 @@
-// cuttool encode: an image's 8-bit values written as a CUT file, exactly as
-// the clipboard utility writes one.
+// cuttool encode: an image's values written as a CUT file, exactly as the
+// clipboard utility writes one.
 #include <string>
 
 #include "commands.h"
@@ -11,15 +11,23 @@
 namespace cuttool {
 
 const char encodeHelp[] =
-    "Reads IN (a .png or .pgm image) and writes OUT.CUT: the header (width,\n"
-    "height, 0), then one record per row, each encoded with the codec's capacity\n"
-    "of 2560 bytes. The pixel values are the palette indices of an indexed image\n"
-    "(a one-bit image gives 0 and 1), the grey levels of a grey one, and the\n"
-    "luminance of any other. Images wider than 2560 pixels or higher than 32767\n"
-    "rows are refused. A row whose record would reach the capacity before its\n"
-    "last pixel cannot be stored whole: then nothing is written and the exit\n"
-    "status is 1, unless --cut-rows is given.\n"
+    "Reads IN (a PNG image, or a portable map: PBM, PGM, PPM or PNM; - for\n"
+    "standard input) and writes OUT.CUT: the header (width, height, 0), then one\n"
+    "record per row, each encoded with the codec's capacity of 2560 bytes.\n"
     "\n"
+    "The pixel values are the image's samples as its format defines them: black\n"
+    "is 0 and white 255 at any depth (a PBM's 1 is black, a one-bit grey PNG's 1\n"
+    "is white), a grey sample of 0 to its maximum is scaled to 0 to 255, and a\n"
+    "colour (a palette's too) becomes its ITU-R BT.601 luma, 0.299 R + 0.587 G +\n"
+    "0.114 B, rounded; an alpha channel is ignored. Images wider than 2560 pixels\n"
+    "or higher than 32767 rows are refused. A row whose record would reach the\n"
+    "capacity before its last pixel cannot be stored whole: then nothing is\n"
+    "written and the exit status is 1, unless --cut-rows is given.\n"
+    "\n"
+    "  --raw       keep each pixel's sample as the file holds it: a palette\n"
+    "              index, a grey sample unscaled (a two-bit grey PNG gives 0 to\n"
+    "              3), a PBM's bit (1 for black); an image of colour or 16-bit\n"
+    "              samples has no such value and is refused\n"
     "  --cut-rows  write such rows cut short, as the programs can: each keeps\n"
     "              only the pixels encoded by then (its record ends with 0x80);\n"
     "              the number of such rows is reported\n";
@@ -33,15 +41,22 @@ constexpr int kMaxRows = 32767;
 
 int encodeCommand(const Invocation& call) {
     Arguments args;
-    if (!ParseArguments(call, {}, {"--cut-rows"}, &args))
+    if (!ParseArguments(call, {}, {"--cut-rows", "--raw"}, &args))
         return kExitUsage;
     const bool cutRows = args.Option("--cut-rows") != nullptr;
+    const ImageValues values =
+        args.Option("--raw") != nullptr ? ImageValues::Raw : ImageValues::Scaled;
     if (args.operands.size() != 2)
         return UsageError(call, "needs IN and OUT.CUT");
     const std::string& in = args.operands[0];
     const std::string& out = args.operands[1];
-    if (!HasExtension(in, ".png") && !HasExtension(in, ".pgm") && in != "-")
-        return UsageError(call, "IN must be a .png or .pgm image");
+    bool image = in == "-";
+    for (const char* ext : {".png", ".pbm", ".pgm", ".ppm", ".pnm"})
+        image = image || HasExtension(in, ext);
+    if (!image)
+        return UsageError(call,
+                          "IN must be a PNG image or a portable map (.png, .pbm, .pgm, .ppm or "
+                          ".pnm)");
     std::string same = SameFileProblem(in, out);
     if (!same.empty()) {
         Complain(out, same);
@@ -56,7 +71,7 @@ int encodeCommand(const Invocation& call) {
     // Row by row: the reader decodes each row as the writer asks for it.
     ImageValueReader reader;
     std::string error;
-    if (!reader.Open(inPath, &error)) {
+    if (!reader.Open(inPath, &error, values)) {
         Complain(in, error);
         return kExitFailed;
     }

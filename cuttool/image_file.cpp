@@ -18,24 +18,24 @@ namespace {
 // Gathered output is written in pieces of this size.
 constexpr size_t kWriteChunk = 64 * 1024;
 
-// Luminance with weights 11, 16 and 5 (of 32) for red, green and blue.
-uint8_t Luminance(unsigned r, unsigned g, unsigned b) {
-    return static_cast<uint8_t>((r * 11 + g * 16 + b * 5) / 32);
+// A grey sample of 0 to maxValue as a grey level of 0 to 255, rounded (a
+// sample above the maximum, which only a damaged file holds, is white).
+uint8_t Grey(unsigned long v, unsigned long maxValue) {
+    if (v > maxValue)
+        v = maxValue;
+    return static_cast<uint8_t>((2 * 255 * static_cast<uint64_t>(v) + maxValue) / (2 * maxValue));
 }
 
-// A 16-bit sample rounded to 8 bits.
-unsigned Round16(unsigned v) {
-    return (v + 128) / 257;
-}
-
-// A sample of 0 to maxValue scaled, rounded, to 0 to 255.
-unsigned Scale(unsigned long v, long maxValue) {
-    if (maxValue == 255)
-        return static_cast<unsigned>(v);
-    if (v > static_cast<unsigned long>(maxValue))
-        v = static_cast<unsigned long>(maxValue);
-    return static_cast<unsigned>((v * 255 + static_cast<unsigned long>(maxValue) / 2) /
-                                 static_cast<unsigned long>(maxValue));
+// The ITU-R BT.601 luma of a colour whose samples go from 0 to maxValue,
+// 0.299 R + 0.587 G + 0.114 B, as a grey level of 0 to 255, rounded.
+uint8_t Luma(unsigned long r, unsigned long g, unsigned long b, unsigned long maxValue) {
+    r = r > maxValue ? maxValue : r;
+    g = g > maxValue ? maxValue : g;
+    b = b > maxValue ? maxValue : b;
+    const uint64_t thousandths = 299 * static_cast<uint64_t>(r) + 587 * static_cast<uint64_t>(g) +
+                                 114 * static_cast<uint64_t>(b);
+    return static_cast<uint8_t>((2 * 255 * thousandths + 1000 * static_cast<uint64_t>(maxValue)) /
+                                (2000 * static_cast<uint64_t>(maxValue)));
 }
 
 // libpng reports errors by a long jump back into the call that began the
@@ -63,6 +63,10 @@ std::string PngProblem(const char* doing, const PngErrors& errors) {
 }  // namespace
 
 // ---- writing ------------------------------------------------------------
+
+int GreyDepthNeeds::Depth() const {
+    return needs_ & 4 ? 8 : needs_ & 2 ? 4 : needs_ & 1 ? 2 : 1;
+}
 
 GreyImageWriter::GreyImageWriter() = default;
 GreyImageWriter::~GreyImageWriter() = default;
@@ -221,7 +225,8 @@ ImageValueReader::~ImageValueReader() {
         std::fclose(file_);
 }
 
-bool ImageValueReader::Open(const std::string& hostPath, std::string* error) {
+bool ImageValueReader::Open(const std::string& hostPath, std::string* error, ImageValues values) {
+    values_ = values;
     file_ = std::fopen(hostPath.c_str(), "rb");
     if (file_ == nullptr) {
         *error = std::string("cannot read the image (") + std::strerror(errno) + ")";
@@ -238,9 +243,46 @@ bool ImageValueReader::Open(const std::string& hostPath, std::string* error) {
     if (got == 2)
         got += std::fread(magic + 2, 1, 6, file_);
     if (got < 8 || png_sig_cmp(magic, 0, 8) != 0) {
-        *error = "cannot read the image (not a PNG or PGM image)";
+        *error = "cannot read the image (not a PNG image or a portable map)";
         return false;
     }
+    return OpenPng(error);
+}
+
+bool ImageValueReader::ChooseValues(bool colour, const uint8_t* palette, int paletteSize,
+                                    std::string* error) {
+    const bool raw = values_ == ImageValues::Raw;
+    if (raw && colour) {
+        *error =
+            "--raw keeps one sample a pixel: this image is in colour (without --raw its "
+            "luma is taken)";
+        return false;
+    }
+    if (raw && maxValue_ > 255) {
+        *error = "--raw keeps samples of at most 8 bits: this image's go to " +
+                 std::to_string(maxValue_) + " (without --raw they are scaled to 0 to 255)";
+        return false;
+    }
+    table_.clear();
+    if (palette != nullptr) {
+        table_.assign(256, 0);
+        for (int i = 0; i < 256; i++) {
+            if (raw)
+                table_[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
+            else if (i < paletteSize)
+                table_[static_cast<size_t>(i)] =
+                    Luma(palette[3 * i], palette[3 * i + 1], palette[3 * i + 2], 255);
+        }
+    } else if (!colour && maxValue_ <= 255) {
+        table_.resize(256);
+        for (unsigned v = 0; v < 256; v++)
+            table_[v] =
+                raw ? static_cast<uint8_t>(v) : Grey(v, static_cast<unsigned long>(maxValue_));
+    }
+    return true;
+}
+
+bool ImageValueReader::OpenPng(std::string* error) {
     png_ = std::make_unique<Png>();
     png_->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &png_->errors, PngError, PngWarning);
     if (png_->png != nullptr)
@@ -263,8 +305,8 @@ bool ImageValueReader::Open(const std::string& hostPath, std::string* error) {
     png_->colorType = png_get_color_type(png, info);
     png_->bitDepth = png_get_bit_depth(png, info);
     png_->interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
-    // Samples below 8 bits become one byte each, unscaled: indices and grey
-    // levels as they are.
+    // Samples below 8 bits become one byte each, unscaled: the table
+    // scales them.
     if (png_->bitDepth < 8)
         png_set_packing(png);
     if (png_->interlaced)
@@ -272,7 +314,22 @@ bool ImageValueReader::Open(const std::string& hostPath, std::string* error) {
     png_read_update_info(png, info);
     png_->rowBytes = png_get_rowbytes(png, info);
     rawBytes_ = png_->interlaced ? png_->rowBytes * static_cast<size_t>(height_) : png_->rowBytes;
-    return true;
+
+    maxValue_ = (1L << png_->bitDepth) - 1;
+    if (png_->colorType == PNG_COLOR_TYPE_PALETTE) {
+        png_colorp entries = nullptr;
+        int count = 0;
+        png_get_PLTE(png, info, &entries, &count);
+        uint8_t palette[3 * 256] = {};
+        for (int i = 0; i < count && i < 256; i++) {
+            palette[3 * i] = entries[i].red;
+            palette[3 * i + 1] = entries[i].green;
+            palette[3 * i + 2] = entries[i].blue;
+        }
+        return ChooseValues(false, palette, count, error);
+    }
+    const bool colour = (png_->colorType & PNG_COLOR_MASK_COLOR) != 0;
+    return ChooseValues(colour, nullptr, 0, error);
 }
 
 bool ImageValueReader::ReadRow(uint8_t* out, std::string* error) {
@@ -315,30 +372,23 @@ bool ImageValueReader::ReadRow(uint8_t* out, std::string* error) {
         png_read_row(png, raw_.data(), nullptr);
     }
     const bool wide = p.bitDepth == 16;
-    auto sample = [line, wide](int i) -> unsigned {
-        return wide ? Round16((unsigned(line[2 * i]) << 8) | line[2 * i + 1]) : line[i];
+    auto sample = [line, wide](int i) -> unsigned long {
+        return wide ? (static_cast<unsigned long>(line[2 * i]) << 8) | line[2 * i + 1] : line[i];
     };
-    switch (p.colorType) {
-        case PNG_COLOR_TYPE_PALETTE:
-        case PNG_COLOR_TYPE_GRAY:
-            for (int x = 0; x < width_; ++x)
-                out[x] = static_cast<uint8_t>(sample(x));
-            break;
-        case PNG_COLOR_TYPE_GRAY_ALPHA:
-            for (int x = 0; x < width_; ++x)
-                out[x] = static_cast<uint8_t>(sample(2 * x));
-            break;
-        case PNG_COLOR_TYPE_RGB:
-        case PNG_COLOR_TYPE_RGB_ALPHA: {
-            const int channels = p.colorType == PNG_COLOR_TYPE_RGB ? 3 : 4;
-            for (int x = 0; x < width_; ++x)
-                out[x] = Luminance(sample(channels * x), sample(channels * x + 1),
-                                   sample(channels * x + 2));
-            break;
-        }
-        default:
-            *error = "cannot read the image (an unknown PNG colour type)";
-            return false;
+    const auto maxValue = static_cast<unsigned long>(maxValue_);
+    // The samples of a pixel: one grey (and its alpha), or three colours
+    // (and an alpha).
+    const int channels = png_get_channels(png, p.info);
+    if (!table_.empty()) {
+        for (int x = 0; x < width_; ++x)
+            out[x] = table_[line[channels * x]];
+    } else if ((p.colorType & PNG_COLOR_MASK_COLOR) == 0) {
+        for (int x = 0; x < width_; ++x)
+            out[x] = Grey(sample(channels * x), maxValue);
+    } else {
+        for (int x = 0; x < width_; ++x)
+            out[x] = Luma(sample(channels * x), sample(channels * x + 1), sample(channels * x + 2),
+                          maxValue);
     }
     ++row_;
     return true;
@@ -383,7 +433,8 @@ bool ImageValueReader::OpenPnm(std::string* error) {
         return false;
     }
     maxValue_ = 1;
-    if (pnmKind_ != 1 && pnmKind_ != 4) {
+    const bool bitmap = pnmKind_ == 1 || pnmKind_ == 4;
+    if (!bitmap) {
         if (!ReadPnmNumber(&maxValue_) || maxValue_ < 1 || maxValue_ > 65535) {
             *error = "cannot read the image (a damaged portable map header)";
             return false;
@@ -407,6 +458,14 @@ bool ImageValueReader::OpenPnm(std::string* error) {
             break;
     }
     rawBytes_ = bytes;
+    const bool colour = pnmKind_ == 3 || pnmKind_ == 6;
+    if (!ChooseValues(colour, nullptr, 0, error))
+        return false;
+    if (bitmap && values_ == ImageValues::Scaled) {
+        // A bitmap's 1 is black.
+        table_[0] = 255;
+        table_[1] = 0;
+    }
     return true;
 }
 
@@ -418,15 +477,21 @@ bool ImageValueReader::ReadPnmRow(uint8_t* out, std::string* error) {
             return false;
         }
     }
+    const auto maxValue = static_cast<unsigned long>(maxValue_);
     const bool wide = maxValue_ > 255;
-    auto sample = [this, wide](size_t i) -> unsigned {
-        const unsigned long v =
-            wide ? (static_cast<unsigned long>(raw_[2 * i]) << 8) | raw_[2 * i + 1] : raw_[i];
-        return Scale(v, maxValue_);
+    auto sample = [this, wide](size_t i) -> unsigned long {
+        return wide ? (static_cast<unsigned long>(raw_[2 * i]) << 8) | raw_[2 * i + 1] : raw_[i];
     };
-    for (int x = 0; x < width_; ++x) {
-        switch (pnmKind_) {
-            case 1: {
+    // A grey sample: through the table when it is one byte (a sample
+    // above its maximum kept within the table's bounds).
+    auto grey = [this, maxValue](unsigned long v) -> uint8_t {
+        if (table_.empty())
+            return Grey(v, maxValue);
+        return table_[v < table_.size() ? v : table_.size() - 1];
+    };
+    switch (pnmKind_) {
+        case 1:
+            for (int x = 0; x < width_; ++x) {
                 // Bits as digits, with or without white space between them.
                 int c = std::fgetc(file_);
                 while (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f')
@@ -435,45 +500,44 @@ bool ImageValueReader::ReadPnmRow(uint8_t* out, std::string* error) {
                     *error = shortFile;
                     return false;
                 }
-                out[x] = static_cast<uint8_t>(c - '0');
-                break;
+                out[x] = table_[static_cast<size_t>(c - '0')];
             }
-            case 2:
-            case 3: {
+            return true;
+        case 2:
+        case 3: {
+            const int n = pnmKind_ == 2 ? 1 : 3;
+            for (int x = 0; x < width_; ++x) {
                 long v[3] = {0, 0, 0};
-                const int n = pnmKind_ == 2 ? 1 : 3;
                 for (int k = 0; k < n; ++k) {
                     if (!ReadPnmNumber(&v[k])) {
                         *error = shortFile;
                         return false;
                     }
                 }
-                if (n == 1)
-                    out[x] =
-                        static_cast<uint8_t>(Scale(static_cast<unsigned long>(v[0]), maxValue_));
-                else
-                    out[x] = Luminance(Scale(static_cast<unsigned long>(v[0]), maxValue_),
-                                       Scale(static_cast<unsigned long>(v[1]), maxValue_),
-                                       Scale(static_cast<unsigned long>(v[2]), maxValue_));
-                break;
+                const auto r = static_cast<unsigned long>(v[0]);
+                out[x] = n == 1 ? grey(r)
+                                : Luma(r, static_cast<unsigned long>(v[1]),
+                                       static_cast<unsigned long>(v[2]), maxValue);
             }
-            case 4:
-                out[x] =
-                    static_cast<uint8_t>((raw_[static_cast<size_t>(x) / 8] >> (7 - x % 8)) & 1);
-                break;
-            case 5:
-                out[x] = static_cast<uint8_t>(sample(static_cast<size_t>(x)));
-                break;
-            case 6:
-                out[x] = Luminance(sample(3 * size_t(x)), sample(3 * size_t(x) + 1),
-                                   sample(3 * size_t(x) + 2));
-                break;
-            default:
-                *error = "cannot read the image (not a PNG or PGM image)";
-                return false;
+            return true;
         }
+        case 4:
+            for (int x = 0; x < width_; ++x)
+                out[x] = table_[(raw_[static_cast<size_t>(x) / 8] >> (7 - x % 8)) & 1];
+            return true;
+        case 5:
+            for (int x = 0; x < width_; ++x)
+                out[x] = grey(sample(static_cast<size_t>(x)));
+            return true;
+        case 6:
+            for (int x = 0; x < width_; ++x)
+                out[x] = Luma(sample(3 * size_t(x)), sample(3 * size_t(x) + 1),
+                              sample(3 * size_t(x) + 2), maxValue);
+            return true;
+        default:
+            *error = "cannot read the image (not a PNG image or a portable map)";
+            return false;
     }
-    return true;
 }
 
 }  // namespace cuttool

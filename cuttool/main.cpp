@@ -63,7 +63,7 @@ int Run(int argc, char** argv) {
         return cuttool::kExitUsage;
     }
     if (std::strcmp(argv[1], "--version") == 0) {
-        std::printf("cuttool (Zendry Cut File Utilities) %s\n", ZENDRY_VERSION);
+        std::printf("cuttool (%s) %s\n", ZENDRY_PACKAGE, ZENDRY_VERSION);
         return cuttool::kExitOk;
     }
     if (IsHelp(argv[1]) || std::strcmp(argv[1], "help") == 0) {

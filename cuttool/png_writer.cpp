@@ -18,19 +18,22 @@
 // compression.
 #include "png_writer.h"
 
-#include <pthread.h>
-#include <signal.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <zlib.h>
 
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
-#include <exception>
 #include <mutex>
 #include <new>
 #include <thread>
 #include <vector>
+
+#include "cutlinebits.h"
+#include "worker_threads.h"
 
 namespace cuttool {
 namespace {
@@ -48,6 +51,9 @@ constexpr size_t kFeedBytes = 32 * 1024;
 constexpr size_t kSampledBytes = 64 * 1024;
 
 const char kOutOfMemory[] = "cannot write the image (out of memory)";
+
+// The sample of a value that a grey depth below 8 bits cannot hold exactly.
+constexpr uint8_t kNoSample = 0x80;
 
 enum Filter : uint8_t { kNone = 0, kSub = 1, kUp = 2, kAverage = 3, kPaeth = 4 };
 constexpr int kFilters = 5;
@@ -429,8 +435,15 @@ bool BandCompressor::Tail(const Band& band, int width, int end, std::vector<uint
 
 struct PngWriter::Impl {
     PngSink sink;
-    int width = 0;
+    int width = 0;  // the bytes of a row as the file stores it
     int height = 0;
+    // Below 8 bits a row's values are put in `values` and packed into the
+    // band, each as the sample sampleOf gives it (kNoSample where the depth
+    // cannot hold the value).
+    int pixels = 0;
+    int bitDepth = 8;
+    std::vector<uint8_t> values;
+    uint8_t sampleOf[256] = {};
     int level = kPngLevelDefault;
     int rowsPerBand = 1;
     int slotCount = 1;  // bands in memory at once
@@ -492,6 +505,10 @@ struct PngWriter::Impl {
         return Put(head, 8, error) && (size == 0 || Put(data, size, error)) && Put(crc, 4, error);
     }
 
+    // Packs the row in `values` into the band being filled, the first
+    // pixel in the high bits; false when a value has no sample.
+    bool PackValues();
+
     void StartWorkers(int count);
     void StopWorkers();
     void Work();
@@ -505,19 +522,47 @@ struct PngWriter::Impl {
     bool WriteBand(Band& band, std::string* error);
 };
 
-void PngWriter::Impl::StartWorkers(int count) {
-    // The workers take no signals: they reach the calling thread as before.
-    sigset_t all, old;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &old);
-    for (int i = 0; i < count; i++) {
-        try {
-            workers.emplace_back([this] { Work(); });
-        } catch (const std::exception&) {
-            break;  // fewer workers make the same file
+bool PngWriter::Impl::PackValues() {
+    uint8_t* out =
+        filling->raw.get() + static_cast<size_t>(filling->rows) * static_cast<size_t>(width);
+    const int perByte = 8 / bitDepth;
+    uint8_t missing = 0;
+    int x = 0;
+    int i = 0;
+#if defined(__SSE2__)
+    // One bit: sixteen values at once, each 0 or 255, into two bytes.
+    if (bitDepth == 1) {
+        const BYTE* reversedBits = ReversedBits();
+        const __m128i white = _mm_set1_epi8(-1);
+        const __m128i black = _mm_setzero_si128();
+        int other = 0;
+        for (; pixels - x >= 16; x += 16, i += 2) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values.data() + x));
+            const int ones = _mm_movemask_epi8(_mm_cmpeq_epi8(v, white));
+            other |= (ones | _mm_movemask_epi8(_mm_cmpeq_epi8(v, black))) ^ 0xFFFF;
+            out[i] = reversedBits[ones & 0xFF];
+            out[i + 1] = reversedBits[ones >> 8];
         }
+        if (other != 0)
+            return false;
     }
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+#endif
+    for (; x < pixels; i++) {
+        unsigned byte = 0;
+        int k = 0;
+        for (; k < perByte && x < pixels; k++, x++) {
+            const uint8_t sample = sampleOf[values[static_cast<size_t>(x)]];
+            missing |= sample;  // kNoSample has a bit no sample has
+            byte = byte << bitDepth | (sample & 0x0F);
+        }
+        out[i] = static_cast<uint8_t>(byte << (bitDepth * (perByte - k)));
+    }
+    return (missing & kNoSample) == 0;
+}
+
+void PngWriter::Impl::StartWorkers(int count) {
+    StartWorkerThreads(
+        count, [this] { Work(); }, &workers);
 }
 
 void PngWriter::Impl::StopWorkers() {
@@ -713,18 +758,34 @@ bool PngWriter::Begin(int width, int height, const PngSettings& settings, std::s
     Impl& p = *impl_;
     if (width < 1 || height < 1)
         return p.Fail("cannot write the image (it has no pixels)", error);
-    p.width = width;
+    const int depth = settings.bitDepth;
+    if (depth != 1 && depth != 2 && depth != 4 && depth != 8)
+        return p.Fail("cannot write the image (a grey depth of " + std::to_string(depth) + " bits)",
+                      error);
+    p.pixels = width;
+    p.bitDepth = depth;
+    p.width = static_cast<int>((static_cast<long>(width) * depth + 7) / 8);
     p.height = height;
     p.level = std::clamp(settings.level, 0, kPngLevelMax);
-    p.rowsPerBand = RowsPerBand(width);
-    const int workers = WorkerThreads(width, height, settings.threads);
+    p.rowsPerBand = RowsPerBand(p.width);
+    if (depth < 8) {
+        const int step = 255 / ((1 << depth) - 1);
+        for (int v = 0; v < 256; v++)
+            p.sampleOf[v] = v % step == 0 ? static_cast<uint8_t>(v / step) : kNoSample;
+        try {
+            p.values.assign(static_cast<size_t>(width), 0);
+        } catch (const std::bad_alloc&) {
+            return p.Fail(kOutOfMemory, error);
+        }
+    }
+    const int workers = WorkerThreads(p.width, height, settings.threads);
     // A band being filled, one being compressed by each worker and one
     // finished, waiting to be written.
     p.slotCount = workers == 0 ? 1 : workers + 2;
     try {
         p.tails.resize(static_cast<size_t>(p.slotCount) + 1);
         p.tailOf.assign(static_cast<size_t>(p.slotCount) + 1, -1);
-        p.rowAbove.assign(static_cast<size_t>(width), 0);
+        p.rowAbove.assign(static_cast<size_t>(p.width), 0);
     } catch (const std::bad_alloc&) {
         return p.Fail(kOutOfMemory, error);
     }
@@ -733,11 +794,11 @@ bool PngWriter::Begin(int width, int height, const PngSettings& settings, std::s
     uint8_t header[13];
     PutBig32(header, static_cast<uint32_t>(width));
     PutBig32(header + 4, static_cast<uint32_t>(height));
-    header[8] = 8;   // bits per sample
-    header[9] = 0;   // grey levels
-    header[10] = 0;  // deflate
-    header[11] = 0;  // the five filters
-    header[12] = 0;  // not interlaced
+    header[8] = static_cast<uint8_t>(depth);  // bits per sample
+    header[9] = 0;                            // grey levels
+    header[10] = 0;                           // deflate
+    header[11] = 0;                           // the five filters
+    header[12] = 0;                           // not interlaced
     if (!p.Put(kSignature, sizeof kSignature, error) || !p.Chunk("IHDR", header, 13, error))
         return false;
     if (workers != 0)
@@ -760,6 +821,8 @@ uint8_t* PngWriter::RowBuffer(std::string* error) {
         if (p.filling == nullptr)
             return nullptr;
     }
+    if (p.bitDepth < 8)
+        return p.values.data();
     return p.filling->raw.get() +
            static_cast<size_t>(p.filling->rows) * static_cast<size_t>(p.width);
 }
@@ -770,6 +833,10 @@ bool PngWriter::PutRow(std::string* error) {
         return p.Fail(p.failure, error);
     if (p.filling == nullptr)
         return p.Fail("cannot write the image (a row put before it was given)", error);
+    if (p.bitDepth < 8 && !p.PackValues())
+        return p.Fail("cannot write the image (a value its grey depth of " +
+                          std::to_string(p.bitDepth) + " bits cannot hold)",
+                      error);
     p.filling->rows++;
     p.rowsPut++;
     if (p.filling->rows == p.rowsPerBand || p.rowsPut == p.height)
@@ -781,7 +848,7 @@ bool PngWriter::WriteRow(const uint8_t* row, std::string* error) {
     uint8_t* buffer = RowBuffer(error);
     if (buffer == nullptr)
         return false;
-    std::memcpy(buffer, row, static_cast<size_t>(impl_->width));
+    std::memcpy(buffer, row, static_cast<size_t>(impl_->pixels));
     return PutRow(error);
 }
 

@@ -1,7 +1,7 @@
-// cuttool's PNG writer: an 8-bit grey-level image, row by row, in bands of
-// rows that are filtered and compressed on several threads and written in
-// order as one zlib stream, so the file is the same whatever the thread
-// count and memory stays flat in the picture's height.
+// cuttool's PNG writer: a grey-level image of 1, 2, 4 or 8 bits a sample,
+// row by row, in bands of rows that are filtered and compressed on several
+// threads and written in order as one zlib stream, so the file is the same
+// whatever the thread count and memory stays flat in the picture's height.
 //
 // The rows of a band are filtered one way for the whole band (unfiltered,
 // by the left neighbour, or each row by its own choice among the five
@@ -32,6 +32,11 @@ struct PngSettings {
     // The most threads that compress bands; 1 compresses them on the
     // calling thread.
     int threads = 1;
+    // Bits a sample: 1, 2, 4 or 8. Below 8 every value put must be one the
+    // depth holds exactly under PNG's scaling of samples to 0 to 255 (0 and
+    // 255 at 1 bit; multiples of 85 at 2; multiples of 17 at 4): a row
+    // holding another fails the image.
+    int bitDepth = 8;
 };
 
 // Takes the file's bytes in order; false (with *error) stops the image.
@@ -48,7 +53,7 @@ class PngWriter {
     // from 1). False with *error when memory is short or the sink fails.
     bool Begin(int width, int height, const PngSettings& settings, std::string* error);
 
-    // The buffer the next row's width values go into, valid until PutRow;
+    // The buffer the next row's width values (0 to 255) go into, valid until PutRow;
     // nullptr (with *error) once the image has failed.
     uint8_t* RowBuffer(std::string* error);
     // The row in RowBuffer is complete.
@@ -59,10 +64,11 @@ class PngWriter {
     // Ends the image once every row has been put.
     bool Finish(std::string* error);
 
-    // The rows of one band of a picture of that width, and the threads that
-    // compress a picture of width x height given at most `threads`: 0 when
-    // it is too small to gain from any, so its bands are compressed on the
-    // calling thread.
+    // The rows of one band of a picture whose rows take `width` bytes (as
+    // many as its pixels at 8 bits), and the threads that compress such a
+    // picture of `height` rows given at most `threads`: 0 when it is too
+    // small to gain from any, so its bands are compressed on the calling
+    // thread.
     static int RowsPerBand(int width);
     static int WorkerThreads(int width, int height, int threads);
 

@@ -10,10 +10,13 @@
 namespace cuttool {
 
 const char sampleHelp[] =
-    "Writes OUT.CUT, a grey-level test picture: a stepped gradient from left to\n"
-    "right, concentric rings with a textured centre, and four flat corner blocks\n"
-    "(values 255, 0, 128 and 1). Its values are even and odd, zero and not, so\n"
-    "every conversion mode shows something.\n"
+    "Writes OUT.CUT, a grey-level test picture of large flat shapes that reads\n"
+    "well under every conversion mode: two rings of value 0 (black under modes\n"
+    "that test for zero), a diamond of values 128 and more (what a test for 128\n"
+    "shows), a four by three board of odd and even squares (what the parity\n"
+    "modes show), eight bands of the values' low four bits across (sixteen\n"
+    "colours), seven steps of grey down, and four flat corner blocks (values\n"
+    "255, 0, 128 and 1).\n"
     "\n"
     "Options:\n"
     "  --width W    pixels per row, 1 to 2560 (default 320)\n"
@@ -31,10 +34,16 @@ long SquareRoot(long n) {
     return r;
 }
 
-// The picture of width x height pixels, made a row at a time: what depends
-// on the column alone (the gradient and the horizontal distance from the
-// centre) is worked out once, and the square root is taken only inside the
-// rings.
+// The picture of width x height pixels, made a row at a time. Each pixel's
+// value is put together from independent shapes, one for each question a
+// conversion mode asks of it, so that every mode shows large flat shapes:
+//   zero or not      two concentric rings of 0, the rest never 0;
+//   128 or more      a diamond centred in the picture;
+//   odd or even      a board of 4 x 3 squares;
+//   the low 4 bits   eight bands across (twice the band, plus the parity);
+//   the rest         seven steps down (16 to 112), so no value is 0 by them.
+// What depends on the column alone is worked out once, and the square root
+// is taken only inside the rings.
 class SamplePicture {
   public:
     SamplePicture(long width, long height)
@@ -43,12 +52,14 @@ class SamplePicture {
           blockW_(width / 8),
           blockH_(height / 6),
           radius_((width < height ? width : height) * 42 / 100),
-          gradient_(static_cast<size_t>(width)),
-          dx2_(static_cast<size_t>(width)) {
+          dx2_(static_cast<size_t>(width)),
+          column_(static_cast<size_t>(width)) {
         for (long x = 0; x < width; x++) {
-            gradient_[x] = static_cast<char>(16 * (x * 16 / width));  // 16 flat steps
             long dx = x - width / 2;
             dx2_[x] = dx * dx;
+            column_[x].band = static_cast<int>(x * 8 / width);
+            column_[x].square = static_cast<int>(x * 4 / width);
+            column_[x].across = (dx < 0 ? -dx : dx) * height;  // |dx| / width, times width x height
         }
     }
 
@@ -57,7 +68,10 @@ class SamplePicture {
         bool bottom = y >= height_ - blockH_;
         long dy = y - height_ / 2;
         long dy2 = dy * dy;
-        long inside = radius_ > 0 ? radius_ * radius_ : 0;  // squared distances in the rings
+        long down = (dy < 0 ? -dy : dy) * width_;
+        int step = static_cast<int>(1 + y * 7 / height_);  // 1 to 7
+        int squareRow = static_cast<int>(y * 3 / height_);
+        long inside = radius_ * radius_;  // squared distances in the rings
         for (long x = 0; x < width_; x++) {
             bool left = x < blockW_;
             bool right = x >= width_ - blockW_;
@@ -67,28 +81,33 @@ class SamplePicture {
                 continue;
             }
             long d2 = dx2_[x] + dy2;
-            if (d2 >= inside) {
-                row[x] = gradient_[x];
-                continue;
+            if (d2 < inside && radius_ > 0) {
+                long ring = SquareRoot(d2) * 5 / radius_;  // 0 to 4 from the centre
+                if (ring % 2 == 1) {
+                    row[x] = 0;
+                    continue;
+                }
             }
-            long distance = SquareRoot(d2);
-            if (distance < radius_ / 5) {
-                row[x] = static_cast<char>(((x * 7) ^ (y * 13)) & 0xFF);  // texture
-            } else {
-                long ring = distance * 10 / radius_;
-                row[x] = static_cast<char>(ring % 2 == 1 ? 201 + ring * 4 : 40 + ring * 9);
-            }
+            const Column& c = column_[x];
+            bool high = 2 * (c.across + down) < width_ * height_;  // inside the diamond
+            int odd = (c.square + squareRow) % 2;
+            row[x] = static_cast<char>((high ? 128 : 0) + 16 * step + 2 * c.band + odd);
         }
     }
 
   private:
+    struct Column {
+        int band;
+        int square;
+        long across;
+    };
     long width_;
     long height_;
     long blockW_;
     long blockH_;
     long radius_;
-    std::vector<char> gradient_;
     std::vector<long> dx2_;
+    std::vector<Column> column_;
 };
 
 }  // namespace

@@ -1,8 +1,8 @@
 // cuttool tiff: CUT files converted to TIFF files exactly as the converter
 // writes them, through its own ConvertFile, with the source name as given
-// as the document name. Several files are converted in parallel by worker
-// processes (the batch runner), because the conversion works on
-// program-wide state.
+// as the document name; or, with --compression, the same rows written
+// compressed through libtiff (compressed_tiff.cpp). Several files are converted in parallel by
+// worker processes (the batch runner), because the conversion works on program-wide state.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -13,7 +13,9 @@
 
 #include "batch.h"
 #include "commands.h"
+#include "compressed_tiff.h"
 #include "cpu_count.h"
+#include "hostfiles.h"
 #include "messages.h"
 #include "output_file.h"
 #include "tiff.h"
@@ -27,15 +29,23 @@ const char tiffHelp[] =
     "\n"
     "  --mode A|B|C      A: 0 black, any other value white (the default);\n"
     "                    B: odd values white; C: even values white\n"
+    "  --compression none|g4|lzw|deflate|packbits\n"
+    "                    none (the default): the converter's own file, byte for\n"
+    "                    byte; g4: CCITT Group 4, the usual choice for bilevel\n"
+    "                    archives; lzw, deflate, packbits: the same pixels in a\n"
+    "                    file of strips of about 8 KB of pixels, compressed by\n"
+    "                    libtiff (a compressed file goes to a file, not to\n"
+    "                    standard output or a pipe)\n"
     "  --output-dir DIR  convert every IN.CUT into DIR, under the name the\n"
     "                    converter proposes (PIC.CUT becomes PIC.TIF)\n"
     "\n"
     "Without OUT.TIF the output is the proposed name beside the source: the\n"
     "source's own extension replaced by .TIF (a dot in a directory stays). Many\n"
-    "files are converted in parallel, with a progress line when standard error is\n"
-    "a terminal. A file is written beside its name and renamed into place only\n"
-    "when the whole conversion succeeded. A header of no rows, or a width outside\n"
-    "1 to 2560, is not a picture and is refused.\n" CUTTOOL_BATCH_HELP;
+    "files are converted in parallel, with a progress line and at the end a\n"
+    "summary when standard error is a terminal. A file is written beside its\n"
+    "name and renamed into place only when the whole conversion succeeded. A\n"
+    "header of no rows, or a width outside 1 to 2560, is not a picture and is\n"
+    "refused.\n" CUTTOOL_BATCH_HELP;
 
 namespace {
 
@@ -62,7 +72,7 @@ bool Exists(const std::string& name) {
 
 // Converts one file. Returns true on success; otherwise *name and *message
 // say what failed (a message of the system's own where one applies).
-bool ConvertOne(const BatchItem& job, std::string* name, std::string* message) {
+bool ConvertOne(const BatchItem& job, bool compressed, std::string* name, std::string* message) {
     OFSTRUCT openBuffer;
 
     *name = job.source;
@@ -89,6 +99,8 @@ bool ConvertOne(const BatchItem& job, std::string* name, std::string* message) {
     std::strcpy(sourceFileName, InputName(job.source).c_str());
     errno = 0;
     if (!ConvertFile(sourceFileName, OutputName(job.target).c_str())) {
+        int writeErrno = 0;
+        std::string libtiffSaid = compressed ? AbandonCompressedTiff(&writeErrno) : "";
         *message = reportedText;
         if (reportedCode == IDS_FILE_NOT_FOUND) {
             // The target could not be made: "File Not Found" only when it
@@ -98,7 +110,12 @@ bool ConvertOne(const BatchItem& job, std::string* name, std::string* message) {
             *message = Exists(job.target) ? why : *message + " (" + why + ")";
         } else if (reportedCode == IDS_DISK_FULL) {  // a write or the rename failed
             *name = job.target;
-            *message = LostWriteText(reportedErrno);
+            if (writeErrno != 0)
+                *message = LostWriteText(writeErrno);
+            else if (!libtiffSaid.empty())
+                *message = "cannot write a compressed TIFF file (" + libtiffSaid + ")";
+            else
+                *message = LostWriteText(reportedErrno);
         }
         return false;
     }
@@ -116,11 +133,24 @@ std::string ProposedTarget(const std::string& source) {
     return HasExtension(target, targetExt) ? target : "";
 }
 
+// Whether a name is standard output or another inherited descriptor, or
+// an existing file that is not a regular file (a pipe, a device): an output
+// written as it stands, which a compressed file, written with seeks, cannot
+// go to.
+bool WrittenAsItStands(const std::string& name) {
+    std::string path;
+    if (name == "-" || !HostPath(OutputName(name), &path))
+        return name == "-";
+    struct stat st;
+    return zplatform::InheritedDescriptorOf(path) >= 0 ||
+           (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode));
+}
+
 // One input of a batch: the conversion and, once done, the picture's size.
-BatchOutcome Convert(const BatchItem& item) {
+BatchOutcome Convert(const BatchItem& item, bool compressed) {
     BatchOutcome outcome;
     std::string name;
-    if (!ConvertOne(item, &name, &outcome.message)) {
+    if (!ConvertOne(item, compressed, &name, &outcome.message)) {
         outcome.targetAtFault = name != item.source;
         return outcome;
     }
@@ -136,22 +166,21 @@ BatchOutcome Convert(const BatchItem& item) {
 
 int tiffCommand(const Invocation& call) {
     Arguments args;
-    if (!ParseBatchArguments(call, {"--mode"}, &args))
+    if (!ParseBatchArguments(call, {"--mode", "--compression"}, &args))
         return kExitUsage;
 
     int16_t mode = IDM_MODEA;
-    if (const std::string* m = args.Option("--mode")) {
-        if (*m == "A" || *m == "a")
-            mode = IDM_MODEA;
-        else if (*m == "B" || *m == "b")
-            mode = IDM_MODEB;
-        else if (*m == "C" || *m == "c")
-            mode = IDM_MODEC;
-        else
-            return UsageError(call, "--mode takes A, B or C, not '" + *m + "'");
-    }
+    int status = ModeOption(call, args, &mode);
+    if (status != kExitOk)
+        return status;
+    TiffCompression compression = TiffCompression::kNone;
+    const std::string* c = args.Option("--compression");
+    if (c != nullptr && !ParseTiffCompression(*c, &compression))
+        return UsageError(
+            call, "--compression takes none, g4, lzw, deflate or packbits, not '" + *c + "'");
+    const bool compressed = compression != TiffCompression::kNone;
     BatchInputs in;
-    int status = ReadBatchInputs(call, args, &in);
+    status = ReadBatchInputs(call, args, &in);
     if (status != kExitOk)
         return status;
 
@@ -160,12 +189,14 @@ int tiffCommand(const Invocation& call) {
     LoadConversionTexts(hInstance);
     convMode = mode;
     lpfnErrorReport = ReportError;
+    in.settings.verifyMode = mode;
 
     std::vector<BatchItem> items;
     if (in.outputDir != nullptr) {
         auto name = [](const std::string& source) { return LastComponent(ProposedTarget(source)); };
-        if (!OutputDirItems(call, in, name, &items))
-            return kExitUsage;
+        status = OutputDirItems(call, in, name, &items);
+        if (status != kExitOk)
+            return status;
     } else {
         if (in.names.empty() || in.names.size() > 2)
             return UsageError(call, "give IN.CUT and at most one OUT.TIF (or --output-dir)");
@@ -174,14 +205,21 @@ int tiffCommand(const Invocation& call) {
         if (target.empty())
             return UsageError(call,
                               "no output name can be proposed for '" + source + "': give OUT.TIF");
+        if (compressed && WrittenAsItStands(target))
+            return UsageError(call, "--compression " + *c +
+                                        " writes a file with seeks: give a file name, not '" +
+                                        target + "' (or --compression none)");
         items.push_back({source, target});
     }
-    // A large picture alone has every CPU for its rows; the files of a
-    // batch whose workers fill the CPUs are read row by row.
-    const long workers =
-        static_cast<long>(std::max<size_t>(1, BatchWorkers(in.settings, items.size())));
-    SetBandThreads(static_cast<int16_t>(std::clamp<long>(UsableCpus() / workers, 1, 0x7FFF)));
-    return RunBatch(call, items, in.settings, Convert);
+    // The CPUs are shared among the files converted at once, as decode
+    // does: a large picture alone has them all for its rows and strips; the
+    // files of a batch whose workers fill the CPUs are read row by row.
+    const size_t workers = std::max<size_t>(1, BatchWorkers(in.settings, items.size()));
+    const long share = std::max<long>(1, UsableCpus() / static_cast<long>(workers));
+    UseTiffCompression(compression, static_cast<int>(share));
+    SetBandThreads(static_cast<int16_t>(std::min<long>(share, 0x7FFF)));
+    return RunBatch(call, items, in.settings,
+                    [compressed](const BatchItem& item) { return Convert(item, compressed); });
 }
 
 }  // namespace cuttool

@@ -5,7 +5,7 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 JOBS=$(nproc 2>/dev/null || echo 2)
 
 PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev
-          libgtest-dev libgmock-dev libbenchmark-dev libtiff-dev libpng-dev fonts-dejavu-core
+          libgtest-dev libgmock-dev libbenchmark-dev libtiff-dev libpng-dev nettle-dev fonts-dejavu-core
           xvfb xdotool xclip x11-apps imagemagick netpbm hyperfine x11-utils openbox
           desktop-file-utils shared-mime-info xdg-utils libglib2.0-bin man-db dpkg-dev
           libtiff-tools parallel libxcb1-dev)

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the main job on a sample
 # picture that it makes itself: looks at it, decodes it to PNG, converts it
-# to TIFF, and then opens the clipboard utility on it when there is a
-# display.
+# to TIFF and checks every pixel of the TIFF file, and then opens the
+# clipboard utility on it when there is a display.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 install_packages
 build "$ROOT/build" -DCMAKE_BUILD_TYPE=Release -DZENDRY_TESTS=OFF -DZENDRY_BENCH=OFF
@@ -16,6 +16,7 @@ CUTTOOL="$ROOT/build/cuttool/cuttool"
 echo "Decoded picture: $OUT/sample.png"
 "$CUTTOOL" tiff "$OUT/SAMPLE.CUT" "$OUT/SAMPLE.TIF"
 echo "Converted to TIFF: $OUT/SAMPLE.TIF"
+"$CUTTOOL" verify "$OUT/SAMPLE.CUT" "$OUT/SAMPLE.TIF"
 
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
     echo "Opening the clipboard utility on $OUT/SAMPLE.CUT (F2 copies the picture, Ins pastes;"

@@ -54,12 +54,12 @@ static int16_t ConvertRows(HFILE hSource, HFILE hTarget, int16_t widthBytes) {
         for (i = 0; i < band->rows; i++) {
             if (band->firstRow + i == 1) {
                 stripBytes = band->result[0] > widthBytes ? band->result[0] : widthBytes;
-                if (!WriteTiffHeader(hTarget, stripBytes)) {
+                if (!lpTiffWriter->writeHeader(hTarget, stripBytes)) {
                     errorCode = IDS_DISK_FULL;
                     break;
                 }
             }
-            if (WriteTiffRow(hTarget, band->output + (LONG)i * STRIP_MAX, stripBytes) !=
+            if (lpTiffWriter->writeRow(hTarget, band->output + (LONG)i * STRIP_MAX, stripBytes) !=
                 stripBytes) {
                 errorCode = IDS_DISK_FULL;
                 break;
@@ -157,7 +157,7 @@ BOOL ConvertFile(LPCSTR sourceName, LPCSTR targetName) {
         }
         if (row == 1) {
             stripBytes = rowBytes > widthBytes ? rowBytes : widthBytes;
-            if (!WriteTiffHeader(hTarget, stripBytes)) {
+            if (!lpTiffWriter->writeHeader(hTarget, stripBytes)) {
                 errorCode = IDS_DISK_FULL;
                 goto failed;
             }
@@ -166,7 +166,7 @@ BOOL ConvertFile(LPCSTR sourceName, LPCSTR targetName) {
         // bits, a long one cut.
         for (i = rowBytes; i < stripBytes; i++)
             packedRow[i] = 0;
-        if (WriteTiffRow(hTarget, packedRow, stripBytes) != stripBytes) {
+        if (lpTiffWriter->writeRow(hTarget, packedRow, stripBytes) != stripBytes) {
             errorCode = IDS_DISK_FULL;
             goto failed;
         }
@@ -174,6 +174,10 @@ BOOL ConvertFile(LPCSTR sourceName, LPCSTR targetName) {
 
     _lclose(hSource);
     hSource = HFILE_ERROR;
+    if (picHeight >= 1 && lpTiffWriter->finish != NULL && !lpTiffWriter->finish(hTarget)) {
+        errorCode = IDS_DISK_FULL;
+        goto failed;
+    }
     if (_lcommit(hTarget) != 0) {
         hTarget = HFILE_ERROR;  // closed, and the partial file removed
         errorCode = CommitErrorCode();

@@ -22,6 +22,7 @@ int16_t bitsPerPixel = 1;
 int16_t pixelsPerByte = 8;
 int16_t picWidth = 0;
 int16_t picHeight = 0;
+const TiffWriterProcs* lpTiffWriter = &tiffWriter;  // where ConvertFile's rows go
 
 void LoadConversionTexts(HANDLE hInst) {
     LoadString(hInst, IDS_CUT_DEFAULT_NAME, sourceFileName, FILENAME_SIZE);

@@ -47,10 +47,13 @@ const MenuResource kMenus[] = {
 
 #define CONTROL (WS_CHILD | WS_VISIBLE | WS_GROUP)
 
+// The About box's version line, which --version prints too.
+const char kVersionLine[] = "     Version 1.04     ";
+
 // DIALOG 500: the About box.
 const DialogItemResource kAboutItems[] = {
     {"STATIC", "Zendry TIFF File Utility ", -1, CONTROL | SS_CENTER, 18, 5, 108, 10},
-    {"STATIC", "     Version 1.04     ", -1, CONTROL | SS_CENTER, 20, 18, 104, 8},
+    {"STATIC", kVersionLine, -1, CONTROL | SS_CENTER, 20, 18, 104, 8},
     {"STATIC", "This Application reads Zendry  ", -1, CONTROL | SS_LEFT, 5, 35, 132, 8},
     {"STATIC", "Cut Files and converts them to the", -1, CONTROL | SS_LEFT, 5, 45, 136, 8},
     {"STATIC", "TIFF format for page layout.", -1, CONTROL | SS_LEFT, 5, 55, 136, 8},
@@ -91,8 +94,8 @@ const char kUsage[] =
     "file and the TIFF file's name, Conversion Mode chooses how a pixel value\n"
     "becomes a bit. Other arguments are ignored; cuttool tiff converts from a shell.\n"
     "\n"
-    "  --help     show this help and exit\n"
-    "  --version  show the version and exit\n"
+    "  -h, --help     show this help and exit\n"
+    "  -V, --version  show the versions of the package and the program and exit\n"
     "\n"
     "ZENDRY_DISPLAY chooses the emulated display: ega (the default), mono or vga256.\n";
 
@@ -101,7 +104,7 @@ const char kUsage[] =
 const ResourceModule programResources = {
     {"TIFF", "Zendry TIFF File Utility",
      "The Zendry TIFF File Utility can only run when Windows is loaded.\n", 2048, 8192, kExports,
-     Count(kExports), kUsage},
+     Count(kExports), kUsage, kVersionLine},
     kStrings,
     Count(kStrings),
     kMenus,

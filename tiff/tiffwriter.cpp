@@ -202,3 +202,5 @@ int16_t WriteTiffRow(HFILE hFile, const BYTE* row, int16_t byteCount) {
         return 0;
     return byteCount;
 }
+
+const TiffWriterProcs tiffWriter = {WriteTiffHeader, WriteTiffRow, NULL};

@@ -5,7 +5,9 @@ reports only the inputs at the positions K modulo the number of shards; each
 input of the list is converted exactly once across all the shards, and none
 fails. The audit trail holds every line of every report, unchanged, ordered
 by the time the runs started and, within one report, in the order written;
-the outcome holds, for each input, the line that converted it.
+the outcome holds, for each input, the line that converted it. Each line that
+converted an input says that its output was verified, and holds the SHA-256
+of its source and of its output as they are.
 
 With --requeued K --held P, shard K was killed while it waited on the input
 at position P and was run again: its first run converted the shard's inputs
@@ -16,6 +18,7 @@ Names are compared as bytes: a byte of a name that is not UTF-8 is written
 as \\udc80 to \\udcff, which surrogateescape turns back into that byte.
 """
 import argparse
+import hashlib
 import json
 import os
 import re
@@ -31,6 +34,27 @@ def problem(text):
 
 def name_bytes(text):
     return text.encode("utf-8", "surrogateescape")
+
+
+def sha256_of(name):
+    try:
+        with open(name, "rb") as f:
+            return hashlib.sha256(f.read()).hexdigest()
+    except OSError as e:
+        return "unreadable (%s)" % e
+
+
+def check_proof(path, entry, folder):
+    """A converted input's line proves what it did: the output was read
+    back and matched, and the digests are those of the source and of the
+    output as they are now (a relative name from the folder the task ran
+    in, that of the reports)."""
+    if entry.get("verified") is not True:
+        problem("%s: %r is not verified" % (path, entry["source"]))
+    for key, name in (("source_sha256", "source"), ("target_sha256", "target")):
+        want = sha256_of(os.path.join(os.fsencode(folder), name_bytes(entry[name])))
+        if entry.get(key) != want:
+            problem("%s: %s of %r is %s, not %s" % (path, key, entry[name], entry.get(key), want))
 
 
 def main():
@@ -90,6 +114,7 @@ def main():
                 if source in converting:
                     problem("%r converted twice" % source)
                 converting[source] = line
+                check_proof(path, entry, args.reports)
             elif entry["status"] != "skipped":
                 problem("%s: %s" % (path, line))
         expected_runs = 2 if k == args.requeued else 1

@@ -217,7 +217,7 @@ TEST_F(CoreTest, ErrorBoxShowsTheTextByNumber) {
     EXPECT_EQ(boxes[0].style, 0x30);
     EXPECT_EQ(boxes[0].owner, hwndMain);
     EXPECT_EQ(boxes[1].text, "Not Enough Memory");
-    EXPECT_EQ(boxes[2].caption, "Error");  // the platform's own default
+    EXPECT_EQ(boxes[2].caption, "CORETEST");  // the platform's default: the module's name
 }
 
 TEST_F(CoreTest, ErrorReportRoutineTakesThePlaceOfTheBox) {

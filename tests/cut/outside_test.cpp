@@ -59,6 +59,8 @@ const std::vector<Program> kPrograms = {
 #endif
 };
 
+// The program's own text stays as it is, on standard output; one line on
+// standard error says what is missing and how to start the program.
 TEST(OutsideWindows, PrintsItsTextAndEnds) {
     for (const Program& p : kPrograms) {
         SCOPED_TRACE(p.name);
@@ -68,6 +70,11 @@ TEST(OutsideWindows, PrintsItsTextAndEnds) {
             EXPECT_EQ(o.out, p.outsideText);
         }
         EXPECT_FALSE(o.out.empty());
+        EXPECT_EQ(o.err.rfind(std::string(p.name) + ": no X display", 0), 0u) << o.err;
+        EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+        for (const char* says : {"DISPLAY is not set", "desktop session", "xvfb-run"})
+            EXPECT_NE(o.err.find(says), std::string::npos) << "\"" << says << "\" in: " << o.err;
+        EXPECT_NE(o.err.find(std::string("xvfb-run ") + p.path), std::string::npos) << o.err;
     }
 }
 

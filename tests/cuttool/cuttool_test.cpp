@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <QColor>
+#include <QCryptographicHash>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -197,7 +198,10 @@ TEST_F(CuttoolTest, CommandLineUsage) {
          2,
          "",
          "--level is for PNG images only"},
-        {{"encode", "a.bmp", "b.cut"}, 2, "", "IN must be a .png or .pgm image"},
+        {{"encode", "a.bmp", "b.cut"},
+         2,
+         "",
+         "IN must be a PNG image or a portable map (.png, .pbm, .pgm, .ppm or .pnm)"},
         {{"sample", "--width", "0", "s.cut"}, 2, "", "--width must be a number from 1 to 2560"},
         {{"sample", "--height=40000", "s.cut"}, 2, "", "--height must be"},
         {{"sample", "--depth", "3", "s.cut"}, 2, "", "unknown option '--depth'"},
@@ -260,9 +264,16 @@ TEST_F(CuttoolTest, EncodeWritesTheProgramsBytes) {
     }
 }
 
-// The values of an indexed image are its palette indices, of a colour image
-// its luminance, of a one-bit image 0 and 1.
-TEST_F(CuttoolTest, EncodeTakesIndicesOrLuminance) {
+// The ITU-R BT.601 luma of an 8-bit colour, rounded: the grey level a colour
+// input gives.
+int Luma(int r, int g, int b) {
+    return static_cast<int>(std::lround(0.299 * r + 0.587 * g + 0.114 * b));
+}
+
+// The values of a colour or indexed image are the luma of its colours, of a
+// one-bit image 0 for black and 255 for white; --raw keeps the palette
+// indices and the one-bit image's 0 and 1.
+TEST_F(CuttoolTest, EncodeTakesGreyLevelsOrLuma) {
     QImage indexed(3, 1, QImage::Format_Indexed8);
     indexed.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0), qRgb(255, 0, 0)});
     indexed.setPixel(0, 0, 2);
@@ -285,15 +296,19 @@ TEST_F(CuttoolTest, EncodeTakesIndicesOrLuminance) {
 
     struct {
         const char* in;
+        bool raw;
         std::string pixels;
     } cases[] = {
-        {"indexed.png", Bytes({2, 0, 1})},
-        {"colour.png", Bytes({qGray(255, 0, 0), qGray(0, 255, 0), qGray(10, 20, 200)})},
-        {"mono.png", Bytes({1, 0, 1})},
+        {"indexed.png", false, Bytes({Luma(255, 0, 0), 255, 0})},
+        {"indexed.png", true, Bytes({2, 0, 1})},
+        {"colour.png", false, Bytes({Luma(255, 0, 0), Luma(0, 255, 0), Luma(10, 20, 200)})},
+        {"mono.png", false, Bytes({255, 0, 255})},
+        {"mono.png", true, Bytes({1, 0, 1})},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.in);
-        Result r = Run({"encode", c.in, "out.cut"});
+        SCOPED_TRACE(std::string(c.in) + (c.raw ? " --raw" : ""));
+        Result r =
+            c.raw ? Run({"encode", "--raw", c.in, "out.cut"}) : Run({"encode", c.in, "out.cut"});
         ASSERT_EQ(r.status, 0) << r.err;
         std::string literal = Bytes({0x03}) + c.pixels + Bytes({0x00});
         EXPECT_EQ(ReadFile(Path("out.cut")), Cut(3, 1, {literal}));
@@ -319,6 +334,79 @@ TEST_F(CuttoolTest, DecodeWritesTheValuesAsTheyAre) {
         std::vector<std::string> expected = {Bytes({200, 200, 0, 0}), Bytes({1, 2, 3, 77}),
                                              Bytes({9, 9, 9, 9})};
         EXPECT_EQ(GreyRows(image), expected);
+    }
+}
+
+// A PNG holds its picture at the fewest bits a sample that keep every value
+// exactly under PNG's scaling (0 and 255 at 1 bit, multiples of 85 at 2, of
+// 17 at 4), so that encoding it gives the CUT file's values back; only the
+// pixels within the width count (a row cut at the width may hold others
+// past it), and a row filled with 0 holds a value of every depth. Input that
+// cannot be read twice (standard input, a pipe) keeps 8 bits.
+TEST_F(CuttoolTest, DecodeToPngTakesTheFewestBitsThatHoldEveryValue) {
+    struct Case {
+        const char* name;
+        std::vector<int> values;
+        int depth;
+    };
+    std::vector<int> sixteen;
+    for (int v = 0; v <= 255; v += 17)
+        sixteen.push_back(v);
+    const Case cases[] = {
+        {"black and white", {0, 255}, 1},     {"white only", {255}, 1},
+        {"four greys", {0, 85, 170, 255}, 2}, {"one of the four", {170}, 2},
+        {"sixteen greys", sixteen, 4},        {"a 4-bit grey and white", {51, 255}, 4},
+        {"one value more", {0, 255, 128}, 8}, {"the next value", {0, 1}, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Rows of 13 pixels from the values; row 2 decodes short (filled
+        // with 0), row 3 long, with a value of 8 bits past the width.
+        const int width = 13;
+        std::vector<std::string> records, expected;
+        for (int y = 0; y < 5; y++) {
+            std::string row;
+            for (int x = 0; x < width; x++)
+                row += static_cast<char>(
+                    c.values[static_cast<size_t>(x * 7 + y * 3) % c.values.size()]);
+            if (y == 2) {
+                records.push_back(Bytes({0x84, static_cast<uint8_t>(row[0]), 0x00}));
+                expected.push_back(std::string(4, row[0]) + std::string(width - 4, '\0'));
+            } else {
+                records.push_back(Bytes({width}) + row +
+                                  (y == 3 ? Bytes({0x83, 1, 0x00}) : Bytes({0x00})));
+                expected.push_back(row);
+            }
+        }
+        WriteFile("in.cut", Cut(width, 5, records));
+        for (const char* level : {"0", "9", "4"}) {  // the default last
+            Result r = Run({"decode", "--level", level, "in.cut", "out.png"});
+            ASSERT_EQ(r.status, 0) << r.err;
+            const std::string png = ReadFile(Path("out.png"));
+            ASSERT_GT(png.size(), 25u);
+            EXPECT_EQ(png[24], c.depth) << "level " << level;
+            EXPECT_EQ(GreyRows(QImage(QString::fromStdString(Path("out.png")))), expected);
+        }
+        // Encoded again, the same values.
+        ASSERT_EQ(Run({"encode", "out.png", "back.cut"}).status, 0);
+        ASSERT_EQ(Run({"decode", "back.cut", "back.pgm"}).status, 0);
+        ASSERT_EQ(Run({"decode", "in.cut", "in.pgm"}).status, 0);
+        EXPECT_EQ(ReadFile(Path("back.pgm")), ReadFile(Path("in.pgm")));
+        // In a batch, each file at its own depth.
+        fs::create_directory(Path("batch"));
+        ASSERT_EQ(Run({"decode", "--output-dir", "batch", "in.cut"}).status, 0);
+        EXPECT_EQ(ReadFile(Path("batch/in.png")), ReadFile(Path("out.png")));
+        fs::remove_all(Path("batch"));
+        // Read once only: 8 bits, the same values.
+        for (const char* line : {"cuttool decode - piped.png < in.cut",
+                                 "cat in.cut | cuttool decode --format png - piped.png"}) {
+            SCOPED_TRACE(line);
+            ASSERT_EQ(Shell(line).status, 0);
+            const std::string piped = ReadFile(Path("piped.png"));
+            ASSERT_GT(piped.size(), 25u);
+            EXPECT_EQ(piped[24], 8);
+            EXPECT_EQ(GreyRows(QImage(QString::fromStdString(Path("piped.png")))), expected);
+        }
     }
 }
 
@@ -565,6 +653,7 @@ TEST_F(CuttoolTest, LargePicturesGiveOneResultOnAnyNumberOfCpus) {
         {"decode", "pgm", "out.pgm"},
         {"decode", "png", "out.png"},
         {"tiff", nullptr, "out.tif"},
+        {"tiff --compression g4", nullptr, "out.tif"},
     };
     for (const auto& source : sources) {
         WriteFile("in.cut", source.bytes);
@@ -732,6 +821,88 @@ TEST_F(CuttoolTest, RoundTripsAndRowsCutAtCapacity) {
     std::vector<std::string> original = GreyRows(noise);
     EXPECT_EQ(rows[1].substr(0, 2538), original[1].substr(0, 2538));
     EXPECT_EQ(rows[1].substr(2538), std::string(22, '\0'));
+}
+
+// The sizes of the 4-connected regions of equal value in a picture of
+// width x height values.
+std::vector<size_t> RegionSizes(const std::vector<int>& values, int width, int height) {
+    std::vector<bool> seen(values.size());
+    std::vector<size_t> sizes;
+    std::vector<size_t> stack;
+    for (size_t start = 0; start < values.size(); start++) {
+        if (seen[start])
+            continue;
+        seen[start] = true;
+        stack.push_back(start);
+        size_t size = 0;
+        while (!stack.empty()) {
+            size_t i = stack.back();
+            stack.pop_back();
+            size++;
+            int x = static_cast<int>(i % width), y = static_cast<int>(i / width);
+            const int dx[] = {1, -1, 0, 0}, dy[] = {0, 0, 1, -1};
+            for (int k = 0; k < 4; k++) {
+                int nx = x + dx[k], ny = y + dy[k];
+                if (nx < 0 || ny < 0 || nx >= width || ny >= height)
+                    continue;
+                size_t n = static_cast<size_t>(ny) * width + nx;
+                if (!seen[n] && values[n] == values[i]) {
+                    seen[n] = true;
+                    stack.push_back(n);
+                }
+            }
+        }
+        sizes.push_back(size);
+    }
+    return sizes;
+}
+
+// The sample picture reads well under every conversion mode of both
+// programs: each mode's picture is made of large flat shapes, not noise (at
+// most a hundredth of it in specks, regions of under a 4000th of the
+// picture: 16 pixels at 320 x 200), and a two-colour picture has a fair
+// share of each colour.
+TEST_F(CuttoolTest, TheSamplePictureShowsLargeShapesUnderEveryMode) {
+    const struct {
+        const char* mode;
+        int (*map)(int v);
+        bool twoColours;
+    } modes[] = {
+        {"A (both programs)", [](int v) { return v != 0 ? 1 : 0; }, true},
+        {"C of cut", [](int v) { return v >= 128 ? 1 : 0; }, true},
+        {"B of tiff, and of cut on two colours", [](int v) { return v % 2; }, true},
+        {"C of tiff", [](int v) { return 1 - v % 2; }, true},
+        {"B of cut on sixteen colours", [](int v) { return v % 16; }, false},
+        {"B of cut on 256 colours", [](int v) { return v; }, false},
+    };
+    for (auto [width, height] : {std::pair<int, int>{320, 200}, {640, 480}, {200, 320}}) {
+        ASSERT_EQ(Run({"sample", "--width", std::to_string(width), "--height",
+                       std::to_string(height), "s.cut"})
+                      .status,
+                  0);
+        ASSERT_EQ(Run({"decode", "s.cut", "s.pgm"}).status, 0);
+        std::vector<std::string> rows = GreyRows(QImage(QString::fromStdString(Path("s.pgm"))));
+        ASSERT_EQ(rows.size(), static_cast<size_t>(height));
+        const size_t area = static_cast<size_t>(width) * height;
+        for (const auto& m : modes) {
+            SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height) + ", mode " +
+                         m.mode);
+            std::vector<int> picture;
+            for (const std::string& row : rows)
+                for (char v : row)
+                    picture.push_back(m.map(static_cast<uchar>(v)));
+            size_t inSmall = 0;
+            for (size_t size : RegionSizes(picture, width, height))
+                if (size * 4000 < area)
+                    inSmall += size;
+            EXPECT_LE(inSmall * 100, area) << inSmall << " pixels in small regions";
+            if (m.twoColours) {
+                size_t white = static_cast<size_t>(std::count(picture.begin(), picture.end(), 1));
+                EXPECT_GE(white * 10, area) << white << " white";
+                EXPECT_GE((area - white) * 10, area) << area - white << " black";
+            }
+        }
+    }
 }
 
 // A picture of the largest size a CUT file holds goes through decode and
@@ -934,7 +1105,9 @@ TEST_F(CuttoolTest, AFileSizeLimitIsAFullDisk) {
 // need root: they run as user 1 (setpriv) or in a mount namespace of their
 // own (unshare).
 TEST_F(CuttoolTest, MessagesNameTheFileAndTheRealReason) {
-    ASSERT_EQ(Run({"sample", "--width", "2560", "--height", "400", "big.cut"}).status, 0);
+    // A picture each of whose outputs (CUT, PNG, TIFF) is larger than the
+    // small disk below.
+    ASSERT_EQ(Run({"sample", "--width", "2560", "--height", "1200", "big.cut"}).status, 0);
     ASSERT_EQ(Run({"decode", "big.cut", "big.png"}).status, 0);
     const bool root = geteuid() == 0;
     const std::string tool = Quote(CUTTOOL_PATH);
@@ -1237,46 +1410,64 @@ std::string PngBytes(int width, int height, int colorType, int bitDepth, bool in
     return bytes;
 }
 
-// Every kind of PNG and portable map gives the values the tool stores:
-// indices and grey levels as they are (packed samples unscaled), 16-bit
-// samples and samples of another maximum rounded to 8 bits, colour as
-// luminance with the alpha ignored, portable bitmaps as 0 and 1.
+// Every kind of PNG and portable map gives the values the tool stores, its
+// samples scaled as its format defines them: black 0 and white 255 at any
+// depth (a PBM's 1 is black, a one-bit grey PNG's 1 white), samples of
+// another maximum scaled to 0 to 255, colour as its luma with the alpha
+// ignored. Under --raw, each sample of at most 8 bits as the file holds it
+// (palette indices, a PBM's bits); an image of 16-bit or colour samples has
+// no raw byte per pixel and is refused. A portable map of any kind is taken
+// under any of the portable maps' names, and on standard input.
 TEST_F(CuttoolTest, EncodeReadsEveryKindOfImageRowByRow) {
-    const int red = qGray(255, 0, 0), green = qGray(0, 255, 0), blue = qGray(10, 20, 200);
+    const int red = Luma(255, 0, 0), green = Luma(0, 255, 0), blue = Luma(10, 20, 200);
+    const std::string refused;  // a raw value no byte can hold
+    const std::string p6 = "P6\n3 1\n255\n" + Bytes({255, 0, 0, 0, 255, 0, 10, 20, 200});
     struct {
         const char* name;
         std::string bytes;
         std::string values;  // one row of three pixels
+        std::string raw;     // the same under --raw
     } cases[] = {
-        {"p5.pgm", "P5\n3 1\n255\n" + Bytes({10, 200, 30}), Bytes({10, 200, 30})},
-        {"p5max15.pgm", "P5\n# made by hand\n3 1\n15\n" + Bytes({0, 15, 7}), Bytes({0, 255, 119})},
+        {"p5.pgm", "P5\n3 1\n255\n" + Bytes({10, 200, 30}), Bytes({10, 200, 30}),
+         Bytes({10, 200, 30})},
+        {"p5max15.pgm", "P5\n# made by hand\n3 1\n15\n" + Bytes({0, 15, 7}), Bytes({0, 255, 119}),
+         Bytes({0, 15, 7})},
         {"p5wide.pgm", "P5 3 1 65535\n" + Bytes({0, 0, 0xFF, 0xFF, 0x80, 0x00}),
-         Bytes({0, 255, 128})},
-        {"p2.pgm", "P2\n3 1\n255\n 5 250\n# a comment\n 6\n", Bytes({5, 250, 6})},
-        {"p4.pgm", "P4\n3 1\n" + Bytes({0xA0}), Bytes({1, 0, 1})},
-        {"p1.pgm", "P1\n3 1\n101\n", Bytes({1, 0, 1})},
-        {"p6.pgm", "P6\n3 1\n255\n" + Bytes({255, 0, 0, 0, 255, 0, 10, 20, 200}),
-         Bytes({red, green, blue})},
+         Bytes({0, 255, 128}), refused},
+        {"p2.pgm", "P2\n3 1\n255\n 5 250\n# a comment\n 6\n", Bytes({5, 250, 6}),
+         Bytes({5, 250, 6})},
+        {"p4.pbm", "P4\n3 1\n" + Bytes({0xA0}), Bytes({0, 255, 0}), Bytes({1, 0, 1})},
+        {"p1.pbm", "P1\n3 1\n101\n", Bytes({0, 255, 0}), Bytes({1, 0, 1})},
+        {"p6.ppm", p6, Bytes({red, green, blue}), refused},
+        {"p3.ppm", "P3\n3 1\n15\n15 0 0  0 15 0  0 0 0\n", Bytes({red, green, 0}), refused},
+        {"p6.pnm", p6, Bytes({red, green, blue}), refused},
+        {"p4.pnm", "P4\n3 1\n" + Bytes({0x40}), Bytes({255, 0, 255}), Bytes({0, 1, 0})},
+        {"P5.PNM", "P5\n3 1\n3\n" + Bytes({3, 1, 0}), Bytes({255, 85, 0}), Bytes({3, 1, 0})},
         {"grey16.png",
          PngBytes(3, 1, PNG_COLOR_TYPE_GRAY, 16, false, {Bytes({0, 0, 0xFF, 0xFF, 0x80, 0x00})}),
-         Bytes({0, 255, 128})},
+         Bytes({0, 255, 128}), refused},
+        {"grey1.png", PngBytes(3, 1, PNG_COLOR_TYPE_GRAY, 1, false, {Bytes({0xA0})}),
+         Bytes({255, 0, 255}), Bytes({1, 0, 1})},
         {"grey2.png", PngBytes(3, 1, PNG_COLOR_TYPE_GRAY, 2, false, {Bytes({0xC8})}),
-         Bytes({3, 0, 2})},
+         Bytes({255, 0, 170}), Bytes({3, 0, 2})},
+        {"grey4.png", PngBytes(3, 1, PNG_COLOR_TYPE_GRAY, 4, false, {Bytes({0xF0, 0x70})}),
+         Bytes({255, 0, 119}), Bytes({15, 0, 7})},
+        // Palette entry i is (16 i, 255 - i, 7).
         {"palette4.png",
          PngBytes(3, 1, PNG_COLOR_TYPE_PALETTE, 4, false, {Bytes({0x92, 0xF0})}, 16),
-         Bytes({9, 2, 15})},
+         Bytes({Luma(144, 246, 7), Luma(32, 253, 7), Luma(240, 240, 7)}), Bytes({9, 2, 15})},
         {"greyalpha.png",
          PngBytes(3, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, {Bytes({40, 0, 41, 255, 42, 7})}),
-         Bytes({40, 41, 42})},
+         Bytes({40, 41, 42}), Bytes({40, 41, 42})},
         {"rgba.png",
          PngBytes(3, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, false,
                   {Bytes({255, 0, 0, 0, 0, 255, 0, 128, 10, 20, 200, 255})}),
-         Bytes({red, green, blue})},
+         Bytes({red, green, blue}), refused},
         {"rgb16.png",
          PngBytes(
              3, 1, PNG_COLOR_TYPE_RGB, 16, false,
              {Bytes({0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0, 0, 10, 10, 20, 20, 200, 200})}),
-         Bytes({red, green, blue})},
+         Bytes({red, green, blue}), refused},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1285,6 +1476,23 @@ TEST_F(CuttoolTest, EncodeReadsEveryKindOfImageRowByRow) {
         Result r = Run({"encode", c.name, "out.cut"});
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(ReadFile(Path("out.cut")), Cut(3, 1, {Bytes({0x03}) + c.values + Bytes({0x00})}));
+        // The same bytes on standard input.
+        r = Shell(std::string("cat ") + c.name + " | cuttool encode - piped.cut");
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(ReadFile(Path("piped.cut")), ReadFile(Path("out.cut")));
+
+        fs::remove(Path("raw.cut"));
+        r = Run({"encode", "--raw", c.name, "raw.cut"});
+        if (c.raw.empty()) {
+            EXPECT_EQ(r.status, 1);
+            EXPECT_NE(r.err.find(std::string("cuttool: ") + c.name + ": --raw"), std::string::npos)
+                << r.err;
+            EXPECT_FALSE(fs::exists(Path("raw.cut")));
+        } else {
+            ASSERT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(ReadFile(Path("raw.cut")),
+                      Cut(3, 1, {Bytes({0x03}) + c.raw + Bytes({0x00})}));
+        }
     }
 
     // An interlaced PNG is read whole before its first row is written.
@@ -1298,13 +1506,13 @@ TEST_F(CuttoolTest, EncodeReadsEveryKindOfImageRowByRow) {
     EXPECT_EQ(ReadFile(Path("out.cut")), Cut(3, 3, records));
 
     // From a pipe, a portable map and a PNG alike.
-    WriteFile("p5.pgm", "P5\n3 1\n255\n" + Bytes({10, 200, 30}));
-    r = Shell("cat p5.pgm | cuttool encode - piped.cut");
+    WriteFile("p4.pbm", "P4\n3 1\n" + Bytes({0xA0}));
+    r = Shell("cat p4.pbm | cuttool encode - piped.cut");
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(ReadFile(Path("piped.cut")), Cut(3, 1, {Bytes({0x03, 10, 200, 30, 0x00})}));
+    EXPECT_EQ(ReadFile(Path("piped.cut")), Cut(3, 1, {Bytes({0x03, 0, 255, 0, 0x00})}));
     r = Shell("cat grey2.png | cuttool encode - piped.cut");
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(ReadFile(Path("piped.cut")), Cut(3, 1, {Bytes({0x03, 3, 0, 2, 0x00})}));
+    EXPECT_EQ(ReadFile(Path("piped.cut")), Cut(3, 1, {Bytes({0x03, 255, 0, 170, 0x00})}));
 }
 
 // An image that ends early or is damaged after its header fails the
@@ -1337,6 +1545,104 @@ TEST_F(CuttoolTest, EncodeOfAnImageThatEndsEarlyLeavesNoFile) {
 
 // decode writes the portable grey map's own header and the rows as they
 // are; a PNG reads back with the same values.
+// verify reads each output back with libtiff or libpng: the converter's
+// TIFF under each mode, the same pictures compressed by libtiff's own
+// tools, a PNG and the same picture at one bit per pixel from netpbm all
+// match; a pixel that differs, a row's end, another size, another file and
+// files that cannot be read are each said, with exit 1.
+TEST_F(CuttoolTest, VerifyComparesEveryPixelReadBackByAnotherReader) {
+    // 6 x 3: a row of every kind of value, a row of 3 pixels (the rest are
+    // 0), a run.
+    const std::string row1 = Bytes({0x06, 0, 1, 2, 128, 255, 7, 0x00});
+    const std::string row3 = Bytes({0x86, 200, 0x00});
+    WriteFile("p.cut", Cut(6, 3, {row1, Bytes({0x03, 5, 6, 8, 0x00}), row3}));
+    WriteFile("other.cut", Cut(6, 3, {row1, Bytes({0x03, 5, 9, 8, 0x00}), row3}));
+    WriteFile("long.cut", Cut(6, 3, {row1, Bytes({0x06, 5, 6, 8, 0, 0, 4, 0x00}), row3}));
+    WriteFile("tall.cut", Cut(6, 4, {row1, row1, row1, row3}));
+    WriteFile(
+        "bilevel.cut",
+        Cut(9, 2, {Bytes({0x84, 255, 0x85, 0, 0x00}), Bytes({0x02, 0, 255, 0x87, 255, 0x00})}));
+    WriteFile("bad.cut", Bytes({1, 0}));
+    for (const char* mode : {"A", "B", "C"})
+        ASSERT_EQ(Run({"tiff", "--mode", mode, "p.cut", std::string(mode) + ".tif"}).status, 0);
+    ASSERT_EQ(Run({"tiff", "--mode", "B", "other.cut", "other.tif"}).status, 0);
+    for (const char* cut : {"p", "other", "long", "tall", "bilevel"})
+        ASSERT_EQ(Run({"decode", std::string(cut) + ".cut", std::string(cut) + ".png"}).status, 0);
+    Result r = Shell(
+        "tiffcp -c lzw A.tif lzw.tif && tiffcp -c g4 B.tif g4.tif && "
+        "pngtopnm bilevel.png | pgmtopbm -threshold | pnmtopng > one.png && "
+        "head -c 20 A.tif > short.tif && head -c 60 p.png > short.png");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(ReadFile(Path("one.png")).substr(24, 2), std::string("\x01\x00", 2))
+        << "one.png is not one bit of grey a pixel";
+
+    const std::string matches = ": every pixel matches p.cut (6 x 3)\n";
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+        std::string err;  // the start of standard error
+    } cases[] = {
+        {{"verify", "p.cut", "A.tif"}, 0, "A.tif" + matches, ""},
+        {{"verify", "--mode", "B", "p.cut", "B.tif"}, 0, "B.tif" + matches, ""},
+        {{"verify", "--mode=c", "p.cut", "C.tif"}, 0, "C.tif" + matches, ""},
+        {{"verify", "p.cut", "lzw.tif"}, 0, "lzw.tif" + matches, ""},
+        {{"verify", "--mode", "B", "p.cut", "g4.tif"}, 0, "g4.tif" + matches, ""},
+        {{"verify", "p.cut", "p.png"}, 0, "p.png" + matches, ""},
+        {{"verify", "bilevel.cut", "one.png"},
+         0,
+         "one.png: every pixel matches bilevel.cut (9 x 2)\n",
+         ""},
+        {{"verify", "p.cut", "B.tif"},
+         1,
+         "",
+         "cuttool: B.tif: row 1, column 3 is black where the source's value 2 gives white under "
+         "Mode A (10 pixels differ)\n"},
+        {{"verify", "--mode", "B", "p.cut", "other.tif"},
+         1,
+         "",
+         "cuttool: other.tif: row 2, column 2 is white where the source's value 6 gives black "
+         "under Mode B (1 pixel differs)\n"},
+        {{"verify", "p.cut", "other.png"},
+         1,
+         "",
+         "cuttool: other.png: row 2, column 2 holds 9 where the source holds 6 (1 pixel "
+         "differs)\n"},
+        {{"verify", "p.cut", "long.png"},
+         1,
+         "",
+         "cuttool: long.png: row 2, column 6 holds 4 where the source's row, 3 pixels long, gives "
+         "0 (1 pixel differs)\n"},
+        {{"verify", "p.cut", "tall.png"},
+         1,
+         "",
+         "cuttool: tall.png: it is 6 x 4 pixels where the source is 6 x 3\n"},
+        {{"verify", "p.cut", "p.cut"},
+         1,
+         "",
+         "cuttool: p.cut: it is neither a TIFF nor a PNG file\n"},
+        {{"verify", "p.cut", "none.tif"}, 1, "", "cuttool: none.tif: File Not Found\n"},
+        {{"verify", "p.cut", "short.tif"}, 1, "", "cuttool: short.tif: libtiff cannot read"},
+        {{"verify", "p.cut", "short.png"}, 1, "", "cuttool: short.png: libpng: "},
+        {{"verify", "bad.cut", "A.tif"}, 1, "", "cuttool: bad.cut: Not A Valid Cut File\n"},
+        {{"verify", "p.cut"}, 2, "", "cuttool: verify: needs IN.CUT and OUT\n"},
+        {{"verify", "--mode", "D", "p.cut", "A.tif"},
+         2,
+         "",
+         "cuttool: verify: --mode takes A, B or C, not 'D'\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[c.args.size() - 1]);
+        r = Run(c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err.substr(0, c.err.size()), c.err) << r.err;
+        if (c.err.empty()) {
+            EXPECT_EQ(r.err, "");
+        }
+    }
+}
+
 TEST_F(CuttoolTest, DecodeWritesTheGreyMapHeaderAndRows) {
     WriteFile("in.cut", Cut(3, 2, {Bytes({0x03, 9, 8, 7, 0x00}), Bytes({0x83, 5, 0x00})}));
     ASSERT_EQ(Run({"decode", "in.cut", "out.pgm"}).status, 0);
@@ -1431,6 +1737,57 @@ TEST_F(CuttoolTest, DecodeConvertsManyFilesIntoADirectory) {
     EXPECT_EQ(GreyRows(pgm), std::vector<std::string>(4, std::string(33, 30)));
 }
 
+// An output directory that is not there is said once, before any input is
+// touched, as a usage error; --parents makes it and the directories above
+// it. A name in the way that is no directory is said once too.
+TEST_F(CuttoolTest, AMissingOutputDirectoryIsSaidOnce) {
+    std::vector<std::string> inputs;
+    for (int i = 0; i < 5; i++) {
+        inputs.push_back(std::string(1, 'p') + std::to_string(i) + ".cut");
+        WriteFile(inputs.back(), FlatCut(9, 2, 40 + i));
+    }
+    WriteFile("file", "not a directory");
+    struct {
+        const char* command;
+        const char* dir;
+        const char* err;
+    } cases[] = {
+        {"tiff", "missing",
+         "cuttool: tiff: the output directory 'missing' does not exist (--parents creates it)\n"},
+        {"decode", "missing/deeper",
+         "cuttool: decode: the output directory 'missing/deeper' does not exist (--parents "
+         "creates it)\n"},
+        {"tiff", "file", "cuttool: tiff: the output directory 'file' is not a directory\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " " + c.dir);
+        const std::set<std::string> before = AllEntries();
+        std::vector<std::string> args = {c.command, "--report", "r.json", "--output-dir", c.dir};
+        args.insert(args.end(), inputs.begin(), inputs.end());
+        Result r = Run(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(AllEntries(), before);  // not even the report
+    }
+
+    // --parents: the directory and those above it made, every input in it.
+    Result r = Run({"tiff", "--parents", "--output-dir", "made/a\\b", "p0.cut", "p1.cut"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(EntriesOf(Path("made/a/b")), (std::set<std::string>{"p0.TIF", "p1.TIF"}));
+    r = Run({"decode", "--parents", "--output-dir", "made/a/b", "p2.cut"});  // there already
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::exists(Path("made/a/b/p2.png")));
+    r = Run({"decode", "--parents", "--output-dir", "file/sub", "p2.cut"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.find("cuttool: decode: cannot make the output directory 'file/sub' ("), 0u)
+        << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    r = Run({"tiff", "--parents", "p2.cut", "x.tif"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("cuttool: tiff: --parents goes with --output-dir"), std::string::npos)
+        << r.err;
+}
+
 // The inputs come from the operands and then a list (by line, or by NUL
 // from standard input); the report has one JSON line per input, whatever
 // bytes its names hold.
@@ -1506,6 +1863,7 @@ TEST_F(CuttoolTest, ListsAndTheReport) {
     // An empty list is nothing to do; a report that cannot be written
     // stops the run before it converts anything.
     WriteFile("empty", "");
+    fs::create_directory(Path("out2"));
     EXPECT_EQ(Run({"decode", "--output-dir", "out2", "--files-from", "empty"}).status, 0);
     r = Run({"decode", "--report", "nodir/r.json", "a.cut", "a2.png"});
     EXPECT_EQ(r.status, 1);
@@ -1614,11 +1972,13 @@ TEST_F(CuttoolTest, AReportIsAppendedToAndEachLineNamesItsRun) {
     }
     EXPECT_NE(runs[0], runs[1]);
     EXPECT_NE(runs[1], runs[2]);
-    // "run" comes last: the fields before it are as they have always been.
+    // "run" comes last: the fields before the digests are as they have
+    // always been, and the digests and the verification follow them.
     const std::regex line(
         R"(\{"source":"[^"]*","target":"[^"]*","status":"[a-z]+","message":"[^"]*",)"
         R"("width":(\d+|null),"height":(\d+|null),"bytes":\d+,"milliseconds":[0-9.]+,)"
-        R"("run":"[^"]+"\})");
+        R"("source_sha256":("[0-9a-f]{64}"|null),"target_sha256":("[0-9a-f]{64}"|null),)"
+        R"("verified":(true|false|null),"run":"[^"]+"\})");
     size_t start = 0, end;
     while ((end = all.find('\n', start)) != std::string::npos) {
         EXPECT_TRUE(std::regex_match(all.substr(start, end - start), line))
@@ -1828,14 +2188,23 @@ TEST_F(CuttoolTest, ShardsCoverTheListExactlyOnce) {
     }
 }
 
+// A batch of three inputs into out/: two pictures, the output of the
+// second there already, and a file that is no picture.
+class CuttoolBatchTest : public CuttoolTest {
+  protected:
+    void WriteThreeInputs(const std::string& secondsOutput) const {
+        fs::create_directory(Path("out"));
+        WriteFile("a.cut", FlatCut(8, 2, 1));
+        WriteFile("b.cut", FlatCut(8, 2, 2));
+        WriteFile("bad.cut", Bytes({1, 0}));
+        WriteFile(secondsOutput, "done");
+    }
+};
+
 // On a terminal a batch draws its progress on one line, which each message
 // clears first so that it stands on a line of its own.
-TEST_F(CuttoolTest, TheProgressLineOnATerminal) {
-    fs::create_directory(Path("out"));
-    WriteFile("a.cut", FlatCut(8, 2, 1));
-    WriteFile("b.cut", FlatCut(8, 2, 2));
-    WriteFile("bad.cut", Bytes({1, 0}));
-    WriteFile("out/b.png", "done");
+TEST_F(CuttoolBatchTest, TheProgressLineOnATerminal) {
+    WriteThreeInputs("out/b.png");
     Result r = Shell("script -qec \"" + Quote(CUTTOOL_PATH) +
                      " decode --jobs 1 --skip-existing --output-dir out a.cut b.cut bad.cut\" "
                      "/dev/null > tty.txt");
@@ -1847,4 +2216,79 @@ TEST_F(CuttoolTest, TheProgressLineOnATerminal) {
     EXPECT_NE(tty.find("cuttool decode: 3 of 3 files, 1 skipped, 1 failed\r\033[K"),
               std::string::npos)
         << tty;
+    // Once the batch is done, a summary that stays on the screen: the last
+    // line, ended by a newline.
+    EXPECT_TRUE(std::regex_search(
+        tty, std::regex("\r\033\\[Kcuttool decode: 3 files: 1 converted, 1 failed, 1 skipped, "
+                        "[0-9]+\\.[0-9] s\r\n$")))
+        << tty;
+    // Without a terminal there is neither.
+    r = Run({"decode", "--jobs", "1", "--skip-existing", "--output-dir", "out", "a.cut", "b.cut"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+}
+
+// With --verify every output of a batch is read back and marked verified
+// in the report, with the SHA-256 of each source and output (null for a
+// skipped input and for an output not written); without it, verified is
+// null. An output that cannot be read back (standard output, a grey map)
+// and a source that cannot be read again (standard input) are refused
+// before anything is converted.
+TEST_F(CuttoolBatchTest, ABatchVerifiesAndReportsTheDigests) {
+    WriteThreeInputs("out/b.TIF");
+    auto sha = [this](const std::string& name) {
+        return QCryptographicHash::hash(QByteArray::fromStdString(ReadFile(Path(name))),
+                                        QCryptographicHash::Sha256)
+            .toHex()
+            .toStdString();
+    };
+    Result r = Run({"tiff", "--verify", "--mode", "B", "--jobs", "2", "--skip-existing", "--report",
+                    "r.json", "--output-dir", "out", "a.cut", "b.cut", "bad.cut"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "cuttool: bad.cut: Not A Valid Cut File\n");
+    std::map<std::string, QJsonObject> lines;
+    for (const QJsonObject& line : ReportLines(ReadFile(Path("r.json"))))
+        lines[Text(line, "source")] = line;
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(Text(lines["a.cut"], "status"), "converted");
+    EXPECT_TRUE(lines["a.cut"]["verified"].toBool(false));
+    EXPECT_EQ(Text(lines["a.cut"], "source_sha256"), sha("a.cut"));
+    EXPECT_EQ(Text(lines["a.cut"], "target_sha256"), sha("out/a.TIF"));
+    EXPECT_EQ(Text(lines["b.cut"], "status"), "skipped");
+    EXPECT_TRUE(lines["b.cut"]["verified"].isNull());
+    EXPECT_TRUE(lines["b.cut"]["source_sha256"].isNull());
+    EXPECT_TRUE(lines["b.cut"]["target_sha256"].isNull());
+    EXPECT_EQ(Text(lines["bad.cut"], "status"), "failed");
+    EXPECT_EQ(Text(lines["bad.cut"], "source_sha256"), sha("bad.cut"));
+    EXPECT_TRUE(lines["bad.cut"]["target_sha256"].isNull());
+    EXPECT_TRUE(lines["bad.cut"]["verified"].isNull());
+
+    r = Run({"decode", "--report", "-", "a.cut", "a.png"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<QJsonObject> one = ReportLines(r.out);
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_TRUE(one[0]["verified"].isNull());
+    EXPECT_EQ(Text(one[0], "target_sha256"), sha("a.png"));
+    r = Run({"decode", "--verify", "--report", "-", "a.cut", "a.png"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    one = ReportLines(r.out);
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_TRUE(one[0]["verified"].toBool(false));
+
+    const auto before = Contents();
+    for (const auto& [args, err] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{"tiff", "--verify", "a.cut", "-"},
+              "cuttool: tiff: --verify reads each output back: give a file, not standard output\n"},
+             {{"decode", "--verify", "a.cut", "a.pgm"},
+              "cuttool: decode: --verify reads PNG images back, not grey maps\n"},
+             {{"decode", "--verify", "-", "a.png"},
+              "cuttool: decode: --verify reads each source again: give a file, not standard "
+              "input\n"},
+         }) {
+        r = Run(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err.substr(0, err.size()), err);
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_EQ(Contents(), before);
 }

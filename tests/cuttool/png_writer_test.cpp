@@ -92,10 +92,11 @@ std::string Write(const Picture& p, const PngSettings& settings, std::string* er
     return writer.Finish(error) ? bytes : "";
 }
 
-// The file's rows as libpng reads them; false with *problem when it
-// refuses the file or finds it other than 8-bit grey, not interlaced.
+// The file's rows as libpng reads them, samples of fewer bits widened to
+// 0 to 255 by libpng; false with *problem when it refuses the file or finds
+// it other than grey of that many bits, not interlaced.
 bool ReadPng(const std::string& bytes, std::vector<std::vector<uint8_t>>* rows,
-             std::string* problem) {
+             std::string* problem, int depth = 8) {
     struct Source {
         const std::string* bytes;
         size_t at;
@@ -125,9 +126,12 @@ bool ReadPng(const std::string& bytes, std::vector<std::vector<uint8_t>>* rows,
     png_read_info(png, info);
     const int width = static_cast<int>(png_get_image_width(png, info));
     const int height = static_cast<int>(png_get_image_height(png, info));
-    if (png_get_bit_depth(png, info) != 8 || png_get_color_type(png, info) != PNG_COLOR_TYPE_GRAY ||
+    if (png_get_bit_depth(png, info) != depth ||
+        png_get_color_type(png, info) != PNG_COLOR_TYPE_GRAY ||
         png_get_interlace_type(png, info) != PNG_INTERLACE_NONE)
-        png_error(png, "not an 8-bit grey image");
+        png_error(png, "not a grey image of the bit depth expected");
+    if (depth < 8)
+        png_set_expand_gray_1_2_4_to_8(png);
     rows->assign(static_cast<size_t>(height), std::vector<uint8_t>(static_cast<size_t>(width)));
     for (auto& row : *rows)
         png_read_row(png, row.data(), nullptr);
@@ -227,6 +231,60 @@ TEST(PngWriterTest, EveryLevelGivesThePicturesRowsWhateverTheThreads) {
     }
     // Every filter was made, and read back, somewhere above.
     EXPECT_EQ(filtersSeen, (std::set<int>{0, 1, 2, 3, 4}));
+}
+
+// Below 8 bits: pictures of the values each depth holds, of widths that
+// fill a last byte partly or not at all and of several bands, written at
+// levels of every kind on one thread and on several: libpng reads back the
+// values, zlib inflates rows of the packed width, and a value the depth
+// cannot hold (or a depth PNG has not) fails the image.
+TEST(PngWriterTest, EachGreyDepthHoldsItsOwnValues) {
+    for (int depth : {1, 2, 4}) {
+        const int step = 255 / ((1 << depth) - 1);
+        const int levels = 256 / step;  // the values 0, step, ... 255
+        auto value = [step, levels](int x, int y) {
+            return static_cast<uint8_t>(Noise(x / 3, y / 2, 5) % (levels + 1) * step);
+        };
+        for (int width : {1, 3, 7, 8, 9, 13, 2560}) {
+            const int rowBytes = (width * depth + 7) / 8;
+            const int height = width == 2560 ? 2 * PngWriter::RowsPerBand(rowBytes) + 5 : 40;
+            const Picture p{"values", width, height, value};
+            const auto rows = Rows(p);
+            for (int level : {0, 1, 4, 9}) {
+                SCOPED_TRACE("depth " + std::to_string(depth) + ", width " + std::to_string(width) +
+                             ", level " + std::to_string(level));
+                std::string error;
+                PngSettings settings{level, 1, depth};
+                const std::string bytes = Write(p, settings, &error);
+                ASSERT_FALSE(bytes.empty()) << error;
+                std::vector<std::vector<uint8_t>> read;
+                ASSERT_TRUE(ReadPng(bytes, &read, &error, depth)) << error;
+                EXPECT_TRUE(read == rows);
+                std::multiset<int> filters;
+                ASSERT_TRUE(InflateIdat(bytes, rowBytes, &filters, &error)) << error;
+                EXPECT_EQ(filters.size(), rows.size());
+                settings.threads = 8;
+                EXPECT_TRUE(Write(p, settings, &error) == bytes) << error;
+            }
+        }
+        // One value off the depth's steps, anywhere in a row (among whole
+        // groups of pixels or in the last few), fails the image.
+        for (const auto& [width, at] : {std::pair{9, 8}, {40, 5}, {40, 37}}) {
+            const int x0 = at;
+            const Picture off{"off", width, 3, [step, x0](int x, int y) {
+                                  return static_cast<uint8_t>(x == x0 && y == 1 ? step - 1 : 0);
+                              }};
+            std::string error;
+            EXPECT_EQ(Write(off, {4, 1, depth}, &error), "") << width << " " << at;
+            EXPECT_NE(error.find("cannot hold"), std::string::npos) << error;
+        }
+    }
+    for (int depth : {0, 3, 16}) {
+        std::string error;
+        const Picture one{"one", 4, 4, [](int, int) { return uint8_t{0}; }};
+        EXPECT_EQ(Write(one, {4, 1, depth}, &error), "");
+        EXPECT_NE(error.find("grey depth"), std::string::npos) << error;
+    }
 }
 
 // A picture of many more bands than are held at once, each band's bytes

@@ -202,3 +202,34 @@ TEST_F(DialogTest, WidgetsDriveTheControlsAsAPersonWould) {
     for (const std::string& f : failures)
         ADD_FAILURE() << f;
 }
+
+// A dialog with a caption shows it as its title; one without (a frame only,
+// as every dialog of the programs) is named to the window system by the
+// program's module name, never by the file name it was started under.
+TEST_F(DialogTest, ADialogIsNamedByItsCaptionOrTheModule) {
+    HWND owner = MakeOwnerWindow(instance);
+    ASSERT_NE(owner, 0);
+    zt::PumpMessages();
+    struct {
+        const char* dialog;
+        QString title;
+    } cases[] = {
+        {"Captioned", "A caption"},
+        {"TestDialog", "DLGTEST"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        QString title = "(no widget)";
+        behaviour = [&](HWND hDlg, WORD msg, WORD, LONG) -> BOOL {
+            if (msg != WM_INITDIALOG)
+                return FALSE;
+            if (QWidget* widget = zplatform::QtWidget(hDlg))
+                title = widget->windowTitle();
+            EndDialog(hDlg, 1);
+            return TRUE;
+        };
+        ArmFailsafe();
+        EXPECT_EQ(DialogBox(instance, c.dialog, owner, TestDialogProc), 1);
+        EXPECT_EQ(title, c.title);
+    }
+}

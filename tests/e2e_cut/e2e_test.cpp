@@ -357,6 +357,9 @@ class CutE2E : public ::testing::TestWithParam<std::string> {
         ASSERT_NO_FATAL_FAILURE(ChooseMenu(1, 3, 4));
         std::string dialog = NewWindow(before);
         ASSERT_FALSE(dialog.empty()) << "the Save As dialog did not appear";
+        // A dialog without a caption is known to the window system by the
+        // program's module name, not the file name the program started as.
+        EXPECT_EQ(xdriver::WindowName(dialog), "CUT");
         ASSERT_TRUE(xdriver::Key(dialog, "ctrl+a"));
         ASSERT_TRUE(xdriver::TypeText(dialog, name));
         ASSERT_TRUE(xdriver::Key(dialog, "Return"));

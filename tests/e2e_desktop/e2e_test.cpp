@@ -350,7 +350,7 @@ TEST_F(DesktopE2E, TheStatusIsBlankAfterAFailure) {
         << "the status of the good file did not show";
     std::vector<std::string> before = Windows();
     convert("garbage");
-    std::string error = NewWindow(before, "Error");
+    std::string error = NewWindow(before, "TIFF");
     ASSERT_FALSE(error.empty()) << "no error box";
     ASSERT_TRUE(xdriver::Key(error, "Return"));
     EXPECT_TRUE(xdriver::WaitUntil([&] { return StatusInkRows() == 0; }, kEventMs))

@@ -103,8 +103,9 @@ void CheckReportLine(const std::string& line, const cuttool::BatchItem& item,
         QByteArray(line.data(), static_cast<qsizetype>(line.size())), &error);
     Check(error.error == QJsonParseError::NoError && doc.isObject());
     const QJsonObject object = doc.object();
-    const char* const keys[] = {"source", "target", "status",       "message", "width",
-                                "height", "bytes",  "milliseconds", "run"};
+    const char* const keys[] = {"source", "target",        "status",        "message",
+                                "width",  "height",        "bytes",         "milliseconds",
+                                "run",    "source_sha256", "target_sha256", "verified"};
     Check(object.size() == static_cast<qsizetype>(std::size(keys)));
     for (const char* key : keys)
         Check(object.contains(QLatin1String(key)));
@@ -115,6 +116,7 @@ void CheckReportLine(const std::string& line, const cuttool::BatchItem& item,
     Check(object.value("run").toString().toStdString() == run);
     Check(object.value("status").toString() == QLatin1String("failed"));
     Check(object.value("width").isNull() && object.value("bytes").isNull());
+    Check(object.value("target_sha256").isNull() && object.value("verified").isNull());
 }
 
 }  // namespace
@@ -130,7 +132,7 @@ int FuzzLists(const uint8_t* data, size_t size) {
     const std::string list = zfuzz::WriteScratchFile("list", data + 1, size - 1);
     const std::string dir = zfuzz::ScratchDirectory() + "/out";
 
-    cuttool::Invocation call{decode, {"--output-dir", dir, "--files-from", list}};
+    cuttool::Invocation call{decode, {"--output-dir", dir, "--parents", "--files-from", list}};
     if (nulSeparated)
         call.args.push_back("-0");
     cuttool::Arguments args;
@@ -143,7 +145,8 @@ int FuzzLists(const uint8_t* data, size_t size) {
         Check(cuttool::ParseBatchArguments(call, {}, &args));
         status = cuttool::ReadBatchInputs(call, args, &in);
         if (status == cuttool::kExitOk)
-            itemsMade = cuttool::OutputDirItems(call, in, cuttool::LastComponent, &items);
+            itemsMade = cuttool::OutputDirItems(call, in, cuttool::LastComponent, &items) ==
+                        cuttool::kExitOk;
     }
     const char separator = nulSeparated ? '\0' : '\n';
     if (!nulSeparated && bytes.find('\0') != std::string::npos) {

@@ -19,20 +19,27 @@ trap 'rm -rf "$scratch"' EXIT
 
 case $check in
 options)
-    # name, program, its description, a word of its usage
-    while read -r name exe description usage; do
+    # name, program, its description, a word of its usage, its own version
+    # (the About box's)
+    while read -r name exe description usage own; do
         description=${description//_/ }
-        for option in --version --help; do
+        for option in --version -V --help -h; do
             out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$exe" "$option" 2>"$scratch/err")
             status=$?
             [ "$status" -eq 0 ] || fail "$name $option: exit status $status"
             [ -s "$scratch/err" ] && fail "$name $option wrote to standard error: $(cat "$scratch/err")"
-            [ "$(head -n1 <<<"$out")" = "$description $version" ] ||
-                fail "$name $option: first line '$(head -n1 <<<"$out")'"
+            # The package's version, then the program's own line.
+            [ "$(sed -n 1p <<<"$out")" = "Zendry Cut File Utilities $version" ] ||
+                fail "$name $option: first line '$(sed -n 1p <<<"$out")'"
+            [ "$(sed -n 2p <<<"$out")" = "$description Version $own" ] ||
+                fail "$name $option: second line '$(sed -n 2p <<<"$out")'"
         done
+        [ "$("$exe" -V)" = "$("$exe" --version)" ] || fail "$name -V is not --version"
         out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$exe" --help)
+        [ "$(env -u DISPLAY "$exe" -h)" = "$out" ] || fail "$name -h is not --help"
         grep -q "^Usage: $usage" <<<"$out" || fail "$name --help: no usage line: $out"
         grep -q -- "--version" <<<"$out" || fail "$name --help does not name --version"
+        grep -q -- "-V, --version" <<<"$out" || fail "$name --help does not name -V"
         # Any other argument goes to the program: without a display it says
         # so and ends with status 1, as always.
         env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$exe" --helpme >"$scratch/out" 2>&1
@@ -43,8 +50,8 @@ options)
             env -u DISPLAY "$exe" --help >/dev/full 2>/dev/null && fail "$name --help >/dev/full: exit status 0"
         fi
     done <<EOF
-zendry-cut $cut Zendry_Cut_File_Utility zendry-cut
-zendry-tiff $tiff Zendry_TIFF_File_Utility zendry-tiff
+zendry-cut $cut Zendry_Cut_File_Utility zendry-cut 1.23
+zendry-tiff $tiff Zendry_TIFF_File_Utility zendry-tiff 1.04
 EOF
     out=$("$cuttool" --version) || fail "cuttool --version: exit status $?"
     [ "$out" = "cuttool (Zendry Cut File Utilities) $version" ] || fail "cuttool --version: '$out'"
@@ -61,6 +68,9 @@ completion)
         "cuttool th|thumbnail||tiff"
         "cuttool tiff --m|--mode||--output-dir"
         "cuttool tiff --mode |A|B|C|"
+        "cuttool tiff --c|--compression||--mode"
+        "cuttool tiff --compression |none|g4|lzw|deflate|packbits||A"
+        "cuttool encode --|--raw|--cut-rows|--help||--mode"
         "cuttool decode --format p|png|pgm|"
         "cuttool thumbnail -|-s|--size|--help||--mode"
         "cuttool thumbnail -s |||my pic.cut"

@@ -72,8 +72,10 @@ deb=$(ls "$work"/cpack/*.deb 2>/dev/null | head -n1)
 [ -n "$deb" ] || { cat "$work/cpack.log"; echo "FAIL: cpack made no .deb"; exit 1; }
 
 depends=$(dpkg-deb -f "$deb" Depends)
-# Computed from the programs by dpkg-shlibdeps: the C++ run-time and Qt.
-for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6; do
+# Computed from the programs by dpkg-shlibdeps: the C++ run-time and Qt,
+# and the libraries cuttool writes compressed TIFF files and reads its
+# outputs back with (libtiff) and takes the reports' digests with (nettle).
+for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libtiff6 libnettle8; do
     grep -qF "$lib (>= " <<<"$depends" || fail "Depends lacks $lib (with its version): $depends"
 done
 [ -n "$(dpkg-deb -f "$deb" Description | sed -n 2p)" ] || fail "no long description"
@@ -139,7 +141,8 @@ fi
 cd "$work" || exit 1
 [ "$(command -v zendry-tiff)" = /usr/bin/zendry-tiff ] || fail "zendry-tiff is not on PATH"
 out=$(env -u DISPLAY zendry-tiff --version) || fail "zendry-tiff --version: status $?"
-[ "$out" = "Zendry TIFF File Utility $version" ] || fail "zendry-tiff --version: '$out'"
+[ "$out" = "Zendry Cut File Utilities $version"$'\n'"Zendry TIFF File Utility Version 1.04" ] ||
+    fail "zendry-tiff --version: '$out'"
 for program in zendry-cut zendry-tiff; do
     env -u DISPLAY "$program" --help | grep -q "^Usage: $program" || fail "$program --help"
 done
@@ -151,6 +154,8 @@ offered=$(bash -c 'source /usr/share/bash-completion/completions/cuttool
 cuttool sample SAMPLE.CUT >/dev/null || fail "cuttool sample: status $?"
 cuttool tiff SAMPLE.CUT >/dev/null || fail "cuttool tiff: status $?"
 [ "$(head -c 4 SAMPLE.TIF | od -An -tx1 | tr -d ' ')" = 49492a00 ] || fail "cuttool tiff wrote no TIFF file"
+out=$(cuttool verify SAMPLE.CUT SAMPLE.TIF) || fail "cuttool verify: status $?"
+[ "$out" = "SAMPLE.TIF: every pixel matches SAMPLE.CUT (320 x 200)" ] || fail "cuttool verify: '$out'"
 
 # A folder of pictures with long names and spaces in them.
 pictures="$work/Pictures of the archive/scanned in the year 1989/a folder with a long name/and one more"

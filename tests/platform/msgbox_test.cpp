@@ -28,9 +28,17 @@ TEST_F(PlatformTest, TheResponderSeesEveryBoxAndItsAnswerIsReturned) {
     EXPECT_EQ(shown[0].text, "Save PIC.CUT ?");
     EXPECT_EQ(shown[0].caption, "Cut");
     EXPECT_EQ(shown[0].style, MB_YESNOCANCEL | MB_ICONQUESTION);
-    EXPECT_EQ(shown[1].caption, "Error");  // the platform's default caption
+    EXPECT_EQ(shown[1].caption, "TEST");  // the platform's default: the module's name
     EXPECT_EQ(shown[1].style, 0x30);
     EXPECT_TRUE(zt::TakeMessageBoxes().empty());
+    // With no owner, the program's module names it too; an empty caption
+    // is the program's own and stays empty.
+    EXPECT_EQ(MessageBox(0, "File Not Found", nullptr, MB_OK), IDOK);
+    EXPECT_EQ(MessageBox(h, "File Not Found", "", MB_OK), IDOK);
+    shown = zt::TakeMessageBoxes();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].caption, "TEST");
+    EXPECT_EQ(shown[1].caption, "");
     // A style with no button set shows nothing.
     EXPECT_EQ(MessageBox(h, "x", "y", 0x000F), 0);
     EXPECT_TRUE(zt::TakeMessageBoxes().empty());
@@ -69,7 +77,7 @@ TEST_F(PlatformTest, InConsoleModeABoxPrintsAndAnswersItsDefaultButton) {
         const int16_t answer = MessageBox(0, "Insufficient Memory", nullptr, c.style);
         const std::string printed = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(answer, c.answer) << c.style;
-        EXPECT_EQ(printed, "Error: Insufficient Memory\n");
+        EXPECT_EQ(printed, "TEST: Insufficient Memory\n");  // the module names a box
     }
     EXPECT_EQ(zplatform::Mode(), zplatform::HostMode::Console);
     ASSERT_TRUE(zplatform::Start(0, nullptr, zplatform::HostMode::Windowed));
@@ -177,13 +185,20 @@ TEST_F(PlatformTest, TheRealBoxAnswersAsAPersonClicksAndEscapeIsCancelWhereThere
     PostMessage(h, WM_USER, 0, 0);
     EXPECT_EQ(MessageBox(h, "Save PIC.CUT ?", "Cut", MB_YESNOCANCEL), IDCANCEL);
 
-    // The close button of a box with OK alone is OK; no caption gives "Error".
+    // The close button of a box with OK alone is OK; no caption gives the
+    // module's name.
     person = [](QMessageBox* box) { box->close(); };
     PostMessage(h, WM_USER, 0, 0);
     EXPECT_EQ(MessageBox(h, "File Not Found", nullptr, MB_OK | MB_ICONEXCLAMATION), IDOK);
-    EXPECT_EQ(title, QString("Error"));
+    EXPECT_EQ(title, QString("TEST"));
     EXPECT_EQ(icon, QMessageBox::Warning);
     EXPECT_EQ(OpenBox(), nullptr);
+    // An empty caption shows no title, which the window system would fill
+    // with the file name the program was started under: the module's name
+    // stands in for it.
+    PostMessage(h, WM_USER, 0, 0);
+    EXPECT_EQ(MessageBox(h, "File Not Found", "", MB_OK), IDOK);
+    EXPECT_EQ(title, QString("TEST"));
 
     // An owner disabled by a dialog that is up leaves its box working.
     EnableWindow(h, FALSE);
@@ -195,5 +210,5 @@ TEST_F(PlatformTest, TheRealBoxAnswersAsAPersonClicksAndEscapeIsCancelWhereThere
     PostMessage(h, WM_USER, 0, 0);
     EXPECT_EQ(MessageBox(h, "File Not Found", nullptr, MB_OK), IDOK);
     EXPECT_TRUE(enabled);
-    EXPECT_EQ(zt::TakeMessageBoxes().size(), 5u);
+    EXPECT_EQ(zt::TakeMessageBoxes().size(), 6u);
 }

@@ -211,7 +211,7 @@ TEST_F(ShellTest, MissingSourceIsReportedAndClearsTheStatus) {
          }});
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "File Not Found");
-    EXPECT_EQ(boxes[0].caption, "Error");  // the platform's default caption
+    EXPECT_EQ(boxes[0].caption, "TIFF");  // the platform's default caption: the module's name
     EXPECT_EQ(boxes[0].style, MB_OK | MB_ICONEXCLAMATION);
     EXPECT_EQ(boxes[0].owner, hwndMain);
     EXPECT_EQ(dialogs.size(), 3u);  // no write dialog the second time

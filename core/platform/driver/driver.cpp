@@ -58,7 +58,7 @@ constexpr HostDriver kConsoleDriver{
     .widgetSize = [](HWND) { return Size(); },
 
     .canMakeWidgets = [] { return false; },
-    .makeDialog = [](HWND, HWND, const Rect&, int, const char*) {},
+    .makeDialog = [](HWND, HWND, const Rect&, int, const char*, const char*) {},
     .showDialog = [](HWND) {},
     .destroyDialog = [](HWND) {},
     .makeControl = [](HWND, HWND, const Rect&, const ControlShown&) {},

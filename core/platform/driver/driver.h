@@ -123,8 +123,10 @@ struct HostDriver {
     bool (*canMakeWidgets)();
     // A dialog's host window, not yet shown, owned by `owner` (0 for none):
     // `outer` on the screen, frame included; `frame` the dialog frame drawn
-    // inside when it has no caption.
-    void (*makeDialog)(HWND hDlg, HWND owner, const Rect& outer, int frame, const char* caption);
+    // inside when it has no caption (nullptr); `name` what the window system
+    // knows the window by (its title, in window lists), also without one.
+    void (*makeDialog)(HWND hDlg, HWND owner, const Rect& outer, int frame, const char* caption,
+                       const char* name);
     void (*showDialog)(HWND hDlg);
     // Removes the dialog's host window and its controls' widgets; the
     // windows themselves are gone already.

@@ -292,13 +292,15 @@ bool CanMakeWidgets() {
     return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
-void MakeDialogWidget(HWND hDlg, HWND owner, const QRect& outer, int frame, const char* caption) {
+void MakeDialogWidget(HWND hDlg, HWND owner, const QRect& outer, int frame, const char* caption,
+                      const char* name) {
     if (!CanMakeWidgets())
         return;
     QWidget* ownerWidget = QtWidget(owner);
     auto* dialog = new DialogWidget(hDlg, frame);
-    if (caption != nullptr)
-        dialog->setWindowTitle(TextFromAnsi(caption, -1));
+    // Titled also without a title bar: window lists show the name, and an
+    // empty one would be filled with the program's file name.
+    dialog->setWindowTitle(TextFromAnsi(name != nullptr ? name : "", -1));
     dialog->setWindowFlags(DialogWindowFlags(caption != nullptr));
     dialog->setWindowModality(Qt::ApplicationModal);
     dialog->setFont(DialogFont());

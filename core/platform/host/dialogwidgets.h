@@ -29,8 +29,10 @@ Qt::WindowFlags DialogWindowFlags(bool captioned);
 // dialog frame drawn inside it when the dialog has no caption (the window
 // manager's frame is used when it has one). The owner's window stays the
 // dialog's transient parent, so the dialog keeps working while the owner is
-// disabled.
-void MakeDialogWidget(HWND hDlg, HWND owner, const QRect& outer, int frame, const char* caption);
+// disabled. `name` is its title (shown in the title bar when it has a
+// caption, in window lists either way).
+void MakeDialogWidget(HWND hDlg, HWND owner, const QRect& outer, int frame, const char* caption,
+                      const char* name);
 void ShowDialogWidget(HWND hDlg);
 // Deletes the dialog's widget with its controls' widgets.
 void DestroyDialogWidget(HWND hDlg);

@@ -12,24 +12,41 @@
 #include "platform.h"
 #include "host.h"
 
+namespace {
+
+// The program as it was started, and the name its messages begin with.
+const char* Started(int argc, char** argv) {
+    return argc > 0 && argv[0] != nullptr && argv[0][0] != '\0' ? argv[0] : "program";
+}
+const char* ProgramName(int argc, char** argv) {
+    const char* program = Started(argc, argv);
+    const char* slash = std::strrchr(program, '/');
+    return slash != nullptr ? slash + 1 : program;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     zplatform::AnswerInfoOptions(argc, argv);
     // A write past a file-size limit is a short write that the program
     // reports as a full disk, not a signal that ends it.
     signal(SIGXFSZ, SIG_IGN);
     if (!zplatform::DisplayAvailable()) {
+        // The program's own text, as it stands; then, for a person at a
+        // terminal, what is missing and how the program can be started.
         const char* text = programResources.module.outsideWindowsText;
         if (text != nullptr)
             std::fputs(text, stdout);
         std::fflush(stdout);
+        std::fprintf(stderr,
+                     "%s: no X display (DISPLAY is not set): start it in a desktop session, or "
+                     "without one under xvfb-run: xvfb-run %s\n",
+                     ProgramName(argc, argv), Started(argc, argv));
         return 1;
     }
     if (!zplatform::Start(argc, argv, zplatform::HostMode::Windowed)) {
-        const char* program = argc > 0 && argv[0] != nullptr ? argv[0] : "program";
-        if (const char* slash = std::strrchr(program, '/'))
-            program = slash + 1;
         const std::string& why = zplatform::host::StartFailure();
-        std::fprintf(stderr, "%s: %s\n", program,
+        std::fprintf(stderr, "%s: %s\n", ProgramName(argc, argv),
                      why.empty() ? "cannot reach the display" : why.c_str());
         return 1;
     }

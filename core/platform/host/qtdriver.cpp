@@ -137,8 +137,9 @@ HostDriver MakeQtDriver() {
     };
 
     d.canMakeWidgets = [] { return host::CanMakeWidgets(); };
-    d.makeDialog = [](HWND hDlg, HWND owner, const Rect& outer, int frame, const char* caption) {
-        host::MakeDialogWidget(hDlg, owner, ToQRect(outer), frame, caption);
+    d.makeDialog = [](HWND hDlg, HWND owner, const Rect& outer, int frame, const char* caption,
+                      const char* name) {
+        host::MakeDialogWidget(hDlg, owner, ToQRect(outer), frame, caption, name);
     };
     d.showDialog = host::ShowDialogWidget;
     d.destroyDialog = host::DestroyDialogWidget;

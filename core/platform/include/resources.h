@@ -104,8 +104,12 @@ struct ModuleProperties {
     WORD stackSize;                  // stack, bytes
     const ExportResource* exports;
     int exportCount;
-    // What --help prints after the version line (nullptr: nothing); lines end in '\n'.
+    // What --help prints after the version lines (nullptr: nothing); lines end in '\n'.
     const char* usageText = nullptr;
+    // The program's own version line as its About box shows it ("     Version
+    // 1.23     "), which --version prints after the description (nullptr:
+    // none).
+    const char* versionText = nullptr;
 };
 
 struct ResourceModule {
@@ -129,10 +133,12 @@ extern const ResourceModule programResources;
 int16_t PASCAL WinMain(HANDLE hInstance, HANDLE hPrevInstance, LPSTR lpCmdLine, int16_t nCmdShow);
 
 namespace zplatform {
-// The start-up's first step: a first argument --help or --version is answered
-// on standard output from the program's module properties, with no display
-// needed, and the process ends: status 0, or 1 when the text could not be
-// written. Any other command line returns, and the start-up goes on.
+// The start-up's first step: a first argument --help or --version (or -h,
+// -V) is answered on standard output, with no display needed: the package's
+// name and version, then the program's own version line (its description
+// and the About box's version), and for --help the program's usage text;
+// the process ends: status 0, or 1 when the text could not be written. Any
+// other command line returns, and the start-up goes on.
 void AnswerInfoOptions(int argc, char** argv);
 }  // namespace zplatform
 

@@ -15,6 +15,9 @@ HandleTable<Instance, HandleKind::Instance>& Instances() {
     return table;
 }
 
+// The instance RegisterModule made last.
+HANDLE lastRegistered = 0;
+
 }  // namespace
 
 Instance* FindInstance(HANDLE hInstance) {
@@ -31,9 +34,15 @@ HANDLE RegisterModule(const ResourceModule* module) {
     auto instance = std::make_unique<Instance>();
     instance->module = module;
     HANDLE h = Instances().Add(std::move(instance));
-    if (h != 0)
+    if (h != 0) {
         SetLocalHeapSize(module->module.heapSize);
+        lastRegistered = h;
+    }
     return h;
+}
+
+const ResourceModule* ProgramModule() {
+    return ModuleOf(lastRegistered);
 }
 
 const ResourceModule* ModuleOf(HANDLE hInstance) {

@@ -25,6 +25,10 @@ struct Instance {
 // The instance record; nullptr for a handle that is not an instance.
 Instance* FindInstance(HANDLE hInstance);
 
+// The module of the program that runs: the one registered last (by
+// RegisterModule) that is still registered; nullptr before any.
+const ResourceModule* ProgramModule();
+
 // Drops every instance (Reset).
 void ResetInstances();
 

@@ -135,9 +135,13 @@ HWND CreateDialogFromTemplate(HANDLE hInstance, const DialogResource& res, HWND 
     const int frame = FrameWidth(res.style);
     const bool captioned = (res.style & WS_CAPTION) == WS_CAPTION;
     const Rect place{toX(res.x), toY(res.y), toX(res.cx) + 2 * frame, toY(res.cy) + 2 * frame};
-    if (driver.canMakeWidgets())
+    if (driver.canMakeWidgets()) {
+        // What the window system names it by: its caption, or for a dialog
+        // without one the program's module name.
+        const std::string name = captioned && !dlg->text.empty() ? dlg->text : ModuleNameOf(hDlg);
         driver.makeDialog(hDlg, owner ? hWndParent : 0, place, frame,
-                          captioned ? dlg->text.c_str() : nullptr);
+                          captioned ? dlg->text.c_str() : nullptr, name.c_str());
+    }
 
     for (int i = 0; i < res.count && res.items != nullptr; ++i) {
         const DialogItemResource& item = res.items[i];

@@ -14,8 +14,9 @@
 namespace zplatform {
 namespace {
 
-// The caption a box gets when the program gives none.
-constexpr const char* kDefaultCaption = "Error";
+// The caption a box gets when the program gives none, nor is any program
+// registered whose module could name it.
+constexpr const char* kUnnamedCaption = "Error";
 
 struct MessageBoxState {
     std::function<int16_t(const testing::MessageBoxCall&)> responder;
@@ -108,8 +109,12 @@ int16_t FAR PASCAL MessageBox(HWND hWndParent, LPCSTR lpText, LPCSTR lpCaption, 
         return 0;
     OpenBox open;
 
+    // No caption: the program's module names the box (its owner's, or the
+    // program's when it has none).
+    const std::string moduleName = ModuleNameOf(hWndParent);
+    const std::string defaultCaption = moduleName.empty() ? kUnnamedCaption : moduleName;
     testing::MessageBoxCall call{hWndParent, lpText ? lpText : "",
-                                 lpCaption ? lpCaption : kDefaultCaption, wType};
+                                 lpCaption ? lpCaption : defaultCaption, wType};
     if (M().shown.size() < 1024)
         M().shown.push_back(call);  // bounded: a long run asks many questions
     const int16_t defaultButton = DefaultButtonOf(wType, buttons);
@@ -130,7 +135,10 @@ int16_t FAR PASCAL MessageBox(HWND hWndParent, LPCSTR lpText, LPCSTR lpCaption, 
     MessageBoxRequest request;
     request.owner = owner != nullptr ? hWndParent : 0;
     request.text = call.text;
-    request.caption = call.caption;
+    // An empty caption would leave the window system to title the box with
+    // the file name the program was started under: the module's name stands
+    // in for it.
+    request.caption = call.caption.empty() ? defaultCaption : call.caption;
     request.style = wType;
     request.buttons = buttons;
     request.defaultButton = defaultButton;

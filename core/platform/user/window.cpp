@@ -8,6 +8,8 @@
 #include <strings.h>
 
 #include "handles.h"
+#include "instances.h"
+#include "platform.h"
 #include "driver.h"
 #include "gdiobjects.h"
 #include "charset.h"
@@ -74,6 +76,19 @@ Window* WindowOf(HWND hwnd) {
     if (hwnd == 0)
         return nullptr;
     return Windows().table.Find(hwnd);
+}
+
+std::string ModuleNameOf(HWND hwnd) {
+    const ResourceModule* module = nullptr;
+    // A few steps up the owners: a chain is never deep, and a loop ends.
+    Window* w = WindowOf(hwnd);
+    for (int steps = 0; w != nullptr && module == nullptr && steps < 16; ++steps) {
+        module = ModuleOf(w->hInstance);
+        w = WindowOf(w->parent);
+    }
+    if (module == nullptr)
+        module = ProgramModule();
+    return module != nullptr && module->module.name != nullptr ? module->module.name : "";
 }
 
 HWND AddWindow(std::unique_ptr<Window> window) {

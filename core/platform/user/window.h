@@ -64,6 +64,13 @@ struct Window {
 // The window for a handle; nullptr when the handle is not a live window.
 Window* WindowOf(HWND hwnd);
 
+// The name the program behind a window is known by: the module name of the
+// window's instance (of the window's owner, up the chain, for one of none),
+// else of the program that runs; "" when no module is registered. Boxes and
+// dialogs without a caption are named by it, never by the file name the
+// program was started under.
+std::string ModuleNameOf(HWND hwnd);
+
 // Adds a window to the table and returns its handle (0 when none is left).
 HWND AddWindow(std::unique_ptr<Window> window);
 
