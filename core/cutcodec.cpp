@@ -261,6 +261,178 @@ int16_t DecodeCutLine(LPSTR pixels, WORD pixelsSize, LPSTR record, WORD recordLe
     return (int16_t)Distance(pixels, cutLine.pixelRow);
 }
 
+// ---- the fast decoder -------------------------------------------------------
+
+// A row being decoded by the fast decoder: its next record byte, the record
+// bytes not yet read, its next pixel and the pixels that may still be
+// written.
+typedef struct tagRowLane {
+    const BYTE* in;
+    int32_t left;
+    LPBYTE out;
+    int32_t room;
+} RowLane;
+
+// Decodes the next packet when it holds 1 to 16 pixels and the 16 bytes
+// after its header are in the record and 16 pixels fit the row: the
+// packet's pixels are the first of one 16-byte store, of the literal's
+// bytes or of the run's value, whichever the header's top bit chooses, and
+// the record moves on by 2 or n + 1 bytes, found by arithmetic. FALSE,
+// with nothing done, for any other packet. The positions are the caller's
+// local copies, which the stores of pixels cannot reach, so that they stay
+// in registers.
+__attribute__((always_inline)) static inline BOOL StepShort(const BYTE*& in, int32_t& left,
+                                                            LPBYTE& out, int32_t& room) {
+    uint32_t header;
+    uint32_t n;
+    uint32_t isRun;
+
+    if (left <= 16 || room < 16)
+        return FALSE;
+    header = in[0];
+    n = header & CUT_PACKET_MAX;
+    if (n - 1 >= 16)
+        return FALSE;
+    isRun = 0 - (header >> 7);  // all ones for a run
+#if defined(__SSE2__)
+    {
+        __m128i literal = _mm_loadu_si128((const __m128i*)(in + 1));
+        __m128i first = _mm_unpacklo_epi8(literal, literal);
+        __m128i run = _mm_shuffle_epi32(_mm_shufflelo_epi16(first, 0), 0);
+        __m128i runMask = _mm_set1_epi32((int)isRun);
+        _mm_storeu_si128((__m128i*)out, _mm_or_si128(_mm_and_si128(runMask, run),
+                                                     _mm_andnot_si128(runMask, literal)));
+    }
+#else
+    {
+        uint64_t runMask = 0 - (uint64_t)(header >> 7);
+        uint64_t run = Splat(in[1]) & runMask;
+        Store8((LPSTR)out, run | (Load8((const char*)in + 1) & ~runMask));
+        Store8((LPSTR)out + 8, run | (Load8((const char*)in + 9) & ~runMask));
+    }
+#endif
+    // A run takes its header and one byte, a literal its header and n.
+    in += n + 1 - ((n - 1) & isRun);
+    left -= (int32_t)(n + 1 - ((n - 1) & isRun));
+    out += n;
+    room -= (int32_t)n;
+    return TRUE;
+}
+
+static inline BOOL StepShort(RowLane* lane) {
+    return StepShort(lane->in, lane->left, lane->out, lane->room);
+}
+
+// Decodes a packet that StepShort does not take: a longer one whole, as a
+// block fill or copy, when both bounds hold all of it; otherwise (an end
+// byte, the record's end, the row's end, a packet either bound cuts) what
+// lies within the bounds, as ReadCutPacket reads it, and the row is done.
+// TRUE while the row goes on.
+static BOOL StepLong(RowLane* lane) {
+    PixelPut put = {(LPSTR)lane->out};
+    CutPacketReader r;
+    BYTE header;
+    int32_t n;
+    int32_t bytes;
+
+    if (lane->left <= 0)
+        return FALSE;
+    header = lane->in[0];
+    n = CutPacketPixels(header);
+    bytes = CutPacketBytes(header);
+    if (n != 0 && lane->left > bytes && lane->room >= n) {
+        if (CutPacketIsRun(header))
+            put.Run(lane->in[1], n);
+        else
+            put.Literal((const char*)lane->in + 1, n, bytes);
+        lane->in += 1 + bytes;
+        lane->left -= 1 + bytes;
+        lane->out += n;
+        lane->room -= n;
+        return TRUE;
+    }
+    r = CutPacketReader{(const char*)lane->in + 1, lane->left - 1, lane->room, -1};
+    PutCutPacket(&r, header, put);
+    lane->out = (LPBYTE)put.out;
+    return FALSE;
+}
+
+// The short packets of a lane, as long as StepShort takes them, with its
+// positions in registers.
+static inline void ShortPackets(RowLane* lane) {
+    const BYTE* in = lane->in;
+    int32_t left = lane->left;
+    LPBYTE out = lane->out;
+    int32_t room = lane->room;
+
+    while (StepShort(in, left, out, room)) {
+    }
+    *lane = RowLane{in, left, out, room};
+}
+
+static void DecodeLane(RowLane* lane) {
+    do
+        ShortPackets(lane);
+    while (StepLong(lane));
+}
+
+int16_t DecodeCutRow(LPBYTE pixels, WORD pixelsSize, const BYTE* record, WORD recordLength) {
+    RowLane lane = {record, (int32_t)recordLength, pixels, (int32_t)pixelsSize};
+
+    DecodeLane(&lane);
+    return (int16_t)(lane.out - pixels - 1);
+}
+
+// Two rows in one loop: each step of the one is independent of the
+// other's, so the processor works on both at once.
+static void DecodeTwo(RowLane* a, RowLane* b) {
+    BOOL aGoes = TRUE;
+    BOOL bGoes = TRUE;
+
+    while (aGoes && bGoes) {
+        {
+            const BYTE* in0 = a->in;
+            int32_t left0 = a->left;
+            LPBYTE out0 = a->out;
+            int32_t room0 = a->room;
+            const BYTE* in1 = b->in;
+            int32_t left1 = b->left;
+            LPBYTE out1 = b->out;
+            int32_t room1 = b->room;
+
+            while (StepShort(in0, left0, out0, room0) & StepShort(in1, left1, out1, room1)) {
+            }
+            *a = RowLane{in0, left0, out0, room0};
+            *b = RowLane{in1, left1, out1, room1};
+        }
+        if (!StepShort(a))
+            aGoes = StepLong(a);
+        if (!StepShort(b))
+            bGoes = StepLong(b);
+    }
+    if (aGoes)
+        DecodeLane(a);
+    if (bGoes)
+        DecodeLane(b);
+}
+
+void DecodeCutRows(int16_t count, LPBYTE const* pixels, WORD pixelsSize, const BYTE* const* records,
+                   const WORD* lengths, int16_t* lastIndex) {
+    RowLane lanes[2];
+    int16_t k;
+
+    for (k = 0; k + 1 < count; k = (int16_t)(k + 2)) {
+        lanes[0] = RowLane{records[k], (int32_t)lengths[k], pixels[k], (int32_t)pixelsSize};
+        lanes[1] =
+            RowLane{records[k + 1], (int32_t)lengths[k + 1], pixels[k + 1], (int32_t)pixelsSize};
+        DecodeTwo(&lanes[0], &lanes[1]);
+        lastIndex[k] = (int16_t)(lanes[0].out - pixels[k] - 1);
+        lastIndex[k + 1] = (int16_t)(lanes[1].out - pixels[k + 1] - 1);
+    }
+    if (k < count)
+        lastIndex[k] = DecodeCutRow(pixels[k], pixelsSize, records[k], lengths[k]);
+}
+
 // The last pixel of the run of q that goes on from `from` (which holds q),
 // looking no further than stop.
 static inline LPSTR RunEnd(LPSTR from, LPSTR stop, char q) {

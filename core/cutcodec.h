@@ -40,6 +40,23 @@ extern int16_t cutLineEnd;
 // (pixels written - 1), -1 when nothing was written.
 int16_t DecodeCutLine(LPSTR pixels, WORD pixelsSize, LPSTR record, WORD recordLength);
 
+// The codec's fast decoder, for rows decoded apart from the shared
+// descriptor (any number of threads may decode at once): the result and
+// the pixels 0 to the result that DecodeCutLine gives for the same
+// arguments. A packet of up to 16 pixels is one 16-byte store of either
+// its literal bytes or its run's value, chosen without a branch; a longer
+// one a block fill or copy. Unlike DecodeCutLine it may change the bytes
+// after the last pixel written, up to pixelsSize (never one at or past
+// it); it reads no record byte past recordLength.
+int16_t DecodeCutRow(LPBYTE pixels, WORD pixelsSize, const BYTE* record, WORD recordLength);
+
+// DecodeCutRow of count rows, two at a time in one loop, so that the
+// packets of one row are read while those of the other are written:
+// lastIndex[k] = DecodeCutRow(pixels[k], pixelsSize, records[k],
+// lengths[k]) for each k below count.
+void DecodeCutRows(int16_t count, LPBYTE const* pixels, WORD pixelsSize, const BYTE* const* records,
+                   const WORD* lengths, int16_t* lastIndex);
+
 // Compresses pixelCount pixels into record. Stops early, with the end byte
 // 0x80, once the record holds recordCapacity - 2 bytes or more after a
 // stored pixel; the record then decodes to the pixels encoded so far. A row

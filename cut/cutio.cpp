@@ -2,13 +2,61 @@
 // CUT file, row by row through the line codec and the pixel packing.
 #include "cut.h"
 
+#include <string.h>
+
 #include "cutcodec.h"
+#include "cutrows.h"
 #include "messages.h"
 #include "prompts.h"
 
 // Working storage of one load or one save.
 static BYTE recordBuffer[CUT_RECORD_MAX];  // the data bytes of one record
 static BYTE rowBuffer[CUT_ROW_MAX];        // one row, one byte per pixel
+
+// A row of a large file on a band thread: cut to the picture's width and
+// packed as the row loop packs it, its pad byte cleared as in the zeroed
+// buffer; the result is the bytes it takes there, to the next even offset.
+static int16_t PackPictureRow(LPBYTE out, LPBYTE pixels, int16_t lastIndex, const BYTE* record,
+                              WORD recordLength) {
+    int16_t rowBytes;
+
+    (void)record;
+    (void)recordLength;
+    if (lastIndex >= picWidth)
+        lastIndex = (int16_t)(picWidth - 1);
+    rowBytes = PackLine(out, pixels, lastIndex);
+    if (rowBytes & 1)
+        out[rowBytes++] = 0;
+    return rowBytes;
+}
+
+// The rows of a large file packed on the band threads, each band copied
+// into the picture once the rows before it are in place: the bytes the row
+// loop gives. 0, or the error code of the first row that cannot be read.
+static int16_t ReadPictureRows(HFILE hFile, LPBYTE picture) {
+    CutRowJob job;
+    const CutBand* band;
+    LONG position = 0;
+    int16_t errorCode;
+
+    // The tables of the packing are made here, before any band thread
+    // reads them.
+    MapPixels(rowBuffer, -1);
+    job.hFile = hFile;
+    job.height = picHeight;
+    job.pixelsSize = CUT_ROW_MAX;
+    job.rowOutputMax = (int16_t)((picWidth + pixelsPerByte - 1) / pixelsPerByte + 2);
+    job.rowStride = 0;
+    job.step = PackPictureRow;
+    BeginCutRows(&job);
+    while ((band = NextCutBand(&job)) != NULL) {
+        memcpy(picture + position, band->output, (size_t)band->outputBytes);
+        position += band->outputBytes;
+    }
+    errorCode = job.errorCode;
+    EndCutRows(&job);
+    return errorCode;
+}
 
 int16_t ReadCutFile(LPSTR fileName) {
     OFSTRUCT openBuffer;
@@ -65,7 +113,15 @@ int16_t ReadCutFile(LPSTR fileName) {
     // beyond every row's even-aligned packed bytes), so no row, however
     // short or long the rows before it, reaches past the buffer's end.
     position = 0;
-    for (row = 1; row <= picHeight; row++) {
+    row = 1;
+    if (CutRowsApply(hFile, picWidth, picHeight)) {
+        // A large file's rows on every core.
+        errorCode = ReadPictureRows(hFile, picture);
+        if (errorCode != 0)
+            goto failed;
+        row = (LONG)picHeight + 1;
+    }
+    for (; row <= picHeight; row++) {
         errorCode = ReadCutRecord(hFile, (LPSTR)recordBuffer, &byteCount);
         if (errorCode != 0)
             goto failed;

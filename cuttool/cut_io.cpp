@@ -1,7 +1,9 @@
 // CUT files read and written through the shared reading and writing steps.
 #include "cut_io.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "commands.h"
 #include "cutcodec.h"
@@ -10,9 +12,43 @@
 
 namespace cuttool {
 
+namespace {
+
+// The width the rows read ahead are cut or padded to; set before the band
+// threads start, only read while they run.
+int aheadWidth = 0;
+
+// A row on a band thread: its pixels cut or padded with 0 to aheadWidth;
+// the result is the last index decoded.
+int16_t PadRow(LPBYTE out, LPBYTE pixels, int16_t lastIndex, const BYTE*, WORD) {
+    const int n = std::min<int>(lastIndex + 1, aheadWidth);
+    std::memcpy(out, pixels, static_cast<size_t>(n));
+    std::memset(out + n, 0, static_cast<size_t>(aheadWidth - n));
+    return lastIndex;
+}
+
+}  // namespace
+
 CutReader::~CutReader() {
+    if (ahead_)
+        EndCutRows(&job_);
     if (file_ != HFILE_ERROR)
         _lclose(file_);
+}
+
+void CutReader::ReadAhead() {
+    if (ahead_ || file_ == HFILE_ERROR || headerCheck_ != 0 ||
+        !CutRowsApply(file_, header_.width, header_.height))
+        return;
+    aheadWidth = header_.width;
+    job_.hFile = file_;
+    job_.height = header_.height;
+    job_.pixelsSize = CUT_ROW_MAX;
+    job_.rowOutputMax = header_.width;
+    job_.rowStride = header_.width;
+    job_.step = PadRow;
+    BeginCutRows(&job_);
+    ahead_ = true;
 }
 
 int16_t CutReader::Open(const std::string& name) {
@@ -54,6 +90,25 @@ long CutReader::BytesLeft() const {
 int16_t CutReader::NextRow() {
     lastIndex_ = -1;
     endByte_ = -1;
+    if (ahead_) {
+        if (band_ == nullptr || bandRow_ >= band_->rows) {
+            band_ = NextCutBand(&job_);
+            bandRow_ = 0;
+            if (band_ == nullptr) {
+                // The row that could not be read, or one past the height.
+                recordResult_ = job_.errorCode != 0 ? job_.errorCode : IDS_ERROR_READING;
+                byteCount_ = job_.failedByteCount;
+                return recordResult_;
+            }
+        }
+        pixels_ = reinterpret_cast<char*>(band_->output) +
+                  static_cast<size_t>(bandRow_) * static_cast<size_t>(header_.width);
+        lastIndex_ = band_->result[bandRow_];
+        byteCount_ = band_->recordLength[bandRow_];
+        bandRow_++;
+        recordResult_ = 0;
+        return 0;
+    }
     recordResult_ = ReadCutRecord(file_, record_, &byteCount_);
     if (recordResult_ != 0)
         return recordResult_;

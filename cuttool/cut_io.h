@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cutfile.h"
+#include "cutrows.h"
 
 namespace cuttool {
 
@@ -36,10 +37,18 @@ class CutReader {
     // The bytes after the last one read, -1 when they cannot be counted.
     long BytesLeft() const;
 
+    // Reads the header's height of rows ahead on the band threads where
+    // the file is large enough (CutRowsApply), after an Open that returned
+    // 0 with a header that describes a picture: each NextRow then gives the
+    // next row's pixels already cut or padded with 0 to the header's width,
+    // the same rows and the same failure at the same row as reading them
+    // one by one, but no EndByte (-1). One reader at a time reads ahead.
+    void ReadAhead();
+
     // Reads and decodes the next record: 0 or 3050.
     int16_t NextRow();
     // The row just decoded: its pixels and their count (0 to CUT_ROW_MAX).
-    char* Pixels() { return row_; }
+    char* Pixels() { return pixels_; }
     int Count() const { return lastIndex_ + 1; }
     // The end byte its decoding stopped at (0x00, 0x80), -1 for none.
     int16_t EndByte() const { return endByte_; }
@@ -63,6 +72,12 @@ class CutReader {
     int16_t endByte_ = -1;
     char record_[CUT_RECORD_MAX];
     char row_[CUT_ROW_MAX];
+    char* pixels_ = row_;
+    // Reading ahead: the job, the band being handed out and its next row.
+    bool ahead_ = false;
+    CutRowJob job_{};
+    const CutBand* band_ = nullptr;
+    int16_t bandRow_ = 0;
 };
 
 // Writes a CUT file of width x height pixels (width 1 to CUT_ROW_MAX,

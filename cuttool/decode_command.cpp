@@ -68,6 +68,7 @@ BatchOutcome DecodeOne(const std::string& in, const std::string& out, ImageForma
     int height = reader.Header().height;
     outcome.width = width;
     outcome.height = height;
+    reader.ReadAhead();
 
     // Row by row: each decoded row is written at once, and only a whole
     // image reaches the name.
@@ -165,6 +166,7 @@ int decodeCommand(const Invocation& call) {
     // picture alone has them all, a batch that fills them one each.
     const size_t workers = std::max<size_t>(1, BatchWorkers(in.settings, items.size()));
     png.threads = static_cast<int>(std::max<long>(1, UsableCpus() / static_cast<long>(workers)));
+    SetBandThreads(static_cast<int16_t>(std::min(png.threads, 0x7FFF)));
     return RunBatch(call, items, in.settings, [format, png](const BatchItem& item) {
         return DecodeOne(item.source, item.target, format, png);
     });

@@ -4,6 +4,7 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstring>
@@ -94,8 +95,8 @@ bool GreyImageWriter::WriteOut(const uint8_t* data, size_t size) {
 }
 
 bool GreyImageWriter::Flush(std::string* error) {
-    WriteOut(buffer_.data(), buffer_.size());
-    buffer_.clear();
+    WriteOut(buffer_.data(), filled_);
+    filled_ = 0;
     return !Failed(error);
 }
 
@@ -103,7 +104,7 @@ bool GreyImageWriter::WriteBytes(const void* data, size_t size, std::string* err
     if (writeError_ != 0)
         return !Failed(error);
     const auto* bytes = static_cast<const uint8_t*>(data);
-    if (buffer_.size() + size > kWriteChunk) {
+    if (filled_ + size > kWriteChunk) {
         // A large piece goes out as it is, after what was gathered.
         if (!Flush(error))
             return false;
@@ -112,7 +113,8 @@ bool GreyImageWriter::WriteBytes(const void* data, size_t size, std::string* err
             return !Failed(error);
         }
     }
-    buffer_.insert(buffer_.end(), bytes, bytes + size);
+    std::memcpy(buffer_.data() + filled_, bytes, size);
+    filled_ += size;
     return true;
 }
 
@@ -122,10 +124,9 @@ bool GreyImageWriter::Begin(int fd, ImageFormat format, int width, int height,
     format_ = format;
     width_ = width;
     writeError_ = 0;
-    buffer_.clear();
-    buffer_.reserve(kWriteChunk);
+    buffer_.resize(std::max(kWriteChunk, static_cast<size_t>(width)));
+    filled_ = 0;
     if (format == ImageFormat::Pgm) {
-        row_.assign(static_cast<size_t>(width), 0);
         const std::string header =
             "P5\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
         return WriteBytes(header.data(), header.size(), error);
@@ -139,16 +140,22 @@ bool GreyImageWriter::Begin(int fd, ImageFormat format, int width, int height,
 uint8_t* GreyImageWriter::RowBuffer(std::string* error) {
     if (Failed(error))
         return nullptr;
-    if (format_ == ImageFormat::Pgm)
-        return row_.data();
+    if (format_ == ImageFormat::Pgm) {
+        // The row goes straight into the gathered bytes.
+        if (filled_ + static_cast<size_t>(width_) > buffer_.size() && !Flush(error))
+            return nullptr;
+        return buffer_.data() + filled_;
+    }
     return png_->RowBuffer(error);
 }
 
 bool GreyImageWriter::PutRow(std::string* error) {
     if (Failed(error))
         return false;
-    if (format_ == ImageFormat::Pgm)
-        return WriteBytes(row_.data(), row_.size(), error);
+    if (format_ == ImageFormat::Pgm) {
+        filled_ += static_cast<size_t>(width_);
+        return true;
+    }
     return png_->PutRow(error);
 }
 

@@ -52,8 +52,10 @@ class GreyImageWriter {
     int width_ = 0;
     int writeError_ = 0;
     std::unique_ptr<PngWriter> png_;
-    std::vector<uint8_t> row_;     // a PGM row
-    std::vector<uint8_t> buffer_;  // bytes gathered before they are written
+    // Bytes gathered before they are written (the first filled_ of them); a
+    // PGM row is put straight after them.
+    std::vector<uint8_t> buffer_;
+    size_t filled_ = 0;
 };
 
 // What the values of a grey image need of a PNG's grey depth: the smallest

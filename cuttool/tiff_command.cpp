@@ -211,10 +211,13 @@ int tiffCommand(const Invocation& call) {
                                         target + "' (or --compression none)");
         items.push_back({source, target});
     }
-    // The CPUs are shared among the files converted at once, as decode does.
+    // The CPUs are shared among the files converted at once, as decode
+    // does: a large picture alone has them all for its rows and strips; the
+    // files of a batch whose workers fill the CPUs are read row by row.
     const size_t workers = std::max<size_t>(1, BatchWorkers(in.settings, items.size()));
-    UseTiffCompression(compression, static_cast<int>(std::max<long>(
-                                        1, UsableCpus() / static_cast<long>(workers))));
+    const long share = std::max<long>(1, UsableCpus() / static_cast<long>(workers));
+    UseTiffCompression(compression, static_cast<int>(share));
+    SetBandThreads(static_cast<int16_t>(std::min<long>(share, 0x7FFF)));
     return RunBatch(call, items, in.settings,
                     [compressed](const BatchItem& item) { return Convert(item, compressed); });
 }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the unit, program,
 # end-to-end, package and cluster tests on a normal build, then the unit and program
-# tests again under AddressSanitizer and UndefinedBehaviorSanitizer; last, a
-# Release build with warnings as errors.
+# tests again under AddressSanitizer and UndefinedBehaviorSanitizer, the tests
+# of threaded code under ThreadSanitizer; last, a Release build with warnings
+# as errors.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 install_packages
 
@@ -41,6 +42,14 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$ROOT/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 (cd "$ROOT/build-asan" && ctest --output-on-failure --timeout 300 -j "$JOBS" -L 'unit|program')
+
+# The tests that run threaded code (the band threads, the PNG writer's
+# threads, the programs and commands that use them) once more under
+# ThreadSanitizer: a data race or a lock taken out of order fails them.
+build "$ROOT/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENDRY_TEST_BUILD=ON -DZENDRY_TSAN=ON \
+      -DZENDRY_BENCH=OFF -DZENDRY_WERROR=ON
+(cd "$ROOT/build-tsan" && TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
+    ctest --output-on-failure --timeout 300 -j "$JOBS" -L threads)
 
 # Every build is free of warnings: the Release build (the demo's) too.
 build "$ROOT/build-release" -DCMAKE_BUILD_TYPE=Release -DZENDRY_WERROR=ON

@@ -5,6 +5,7 @@
 
 #include "cutcodec.h"
 #include "cutfile.h"
+#include "cutrows.h"
 #include "messages.h"
 
 // The record buffer receives a row's record and, once it is decoded, the
@@ -13,6 +14,63 @@
 static BYTE recordBuffer[RECORD_SIZE];
 static BYTE pixelBuffer[ROW_SIZE];
 static BYTE packedBuffer[RECORD_SIZE];
+
+// The bytes of a strip at most: a row of ROW_SIZE pixels.
+#define STRIP_MAX (ROW_SIZE / 8)
+
+// A row of a large file on a band thread: its packed bits, the rest of the
+// strip's largest size cleared, so that the row fills a strip of any size
+// exactly, with 0 bits after a short row. The result is the packed count.
+static int16_t PackStrip(LPBYTE out, LPBYTE pixels, int16_t lastIndex, const BYTE* record,
+                         WORD recordLength) {
+    int16_t rowBytes = DecodeBilevelRow(out, record, recordLength, pixels);
+    int16_t i;
+
+    (void)lastIndex;
+    for (i = rowBytes; i < STRIP_MAX; i++)
+        out[i] = 0;
+    return rowBytes;
+}
+
+// The rows of a large file packed on the band threads and written here in
+// order, as the row loop of ConvertFile writes them: the TIFF header before
+// the first row, its strips as long as the first row or ImageWidth needs.
+// 0, or the error code of the first row that could not be read or written.
+static int16_t ConvertRows(HFILE hSource, HFILE hTarget, int16_t widthBytes) {
+    CutRowJob job;
+    const CutBand* band;
+    int16_t stripBytes = 0;
+    int16_t errorCode = 0;
+    int16_t i;
+
+    job.hFile = hSource;
+    job.height = picHeight;
+    job.pixelsSize = 0;  // DecodeBilevelRow decodes what it needs
+    job.rowOutputMax = STRIP_MAX;
+    job.rowStride = STRIP_MAX;
+    job.step = PackStrip;
+    BeginCutRows(&job);
+    while (errorCode == 0 && (band = NextCutBand(&job)) != NULL) {
+        for (i = 0; i < band->rows; i++) {
+            if (band->firstRow + i == 1) {
+                stripBytes = band->result[0] > widthBytes ? band->result[0] : widthBytes;
+                if (!lpTiffWriter->writeHeader(hTarget, stripBytes)) {
+                    errorCode = IDS_DISK_FULL;
+                    break;
+                }
+            }
+            if (lpTiffWriter->writeRow(hTarget, band->output + (LONG)i * STRIP_MAX, stripBytes) !=
+                stripBytes) {
+                errorCode = IDS_DISK_FULL;
+                break;
+            }
+        }
+    }
+    if (errorCode == 0)
+        errorCode = job.errorCode;
+    EndCutRows(&job);
+    return errorCode;
+}
 
 void ProposeTargetName(LPSTR target, LPCSTR source) {
     char work[FILENAME_SIZE];
@@ -76,12 +134,20 @@ BOOL ConvertFile(LPCSTR sourceName, LPCSTR targetName) {
 
     // Every strip is at least as long as ImageWidth needs.
     widthBytes = (int16_t)((picWidth + pixelsPerByte - 1) / pixelsPerByte);
-    for (row = 1; row <= picHeight; row++) {
+    // A large file's rows on every core; the others one by one here.
+    row = 1;
+    if (fastRows && CutRowsApply(hSource, picWidth, picHeight)) {
+        errorCode = ConvertRows(hSource, hTarget, widthBytes);
+        if (errorCode != 0)
+            goto failed;
+        row = (LONG)picHeight + 1;
+    }
+    for (; row <= picHeight; row++) {
         errorCode = ReadCutRecord(hSource, (LPSTR)recordBuffer, &recordLength);
         if (errorCode != 0)
             goto failed;
         if (fastRows) {
-            rowBytes = DecodeBilevelRow(packedBuffer, recordBuffer, recordLength);
+            rowBytes = DecodeBilevelRow(packedBuffer, recordBuffer, recordLength, pixelBuffer);
             packedRow = packedBuffer;
         } else {
             lastIndex =

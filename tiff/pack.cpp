@@ -133,21 +133,22 @@ int16_t PackBilevelRow(LPBYTE destination, const BYTE* source, int16_t lastIndex
 // whole rows.
 #define FUSED_RECORD_MAX (ROW_SIZE / 8)
 
-// The row a long record is decoded into.
-static BYTE longRecordPixels[ROW_SIZE];
-
 BOOL FastRowsApply(void) {
-    return bitsPerPixel == 1 && pixelsPerByte == 8 &&
-           (convMode == IDM_MODEA || convMode == IDM_MODEB || convMode == IDM_MODEC);
+    if (bitsPerPixel != 1 || pixelsPerByte != 8 ||
+        (convMode != IDM_MODEA && convMode != IDM_MODEB && convMode != IDM_MODEC))
+        return FALSE;
+    // The tables, made here once, are only read from then on, on any thread.
+    PixelBits();
+    ReversedBits();
+    return TRUE;
 }
 
-int16_t DecodeBilevelRow(LPBYTE destination, const BYTE* record, WORD recordLength) {
+int16_t DecodeBilevelRow(LPBYTE destination, const BYTE* record, WORD recordLength, LPBYTE pixels) {
     CutBitMap map;
 
     if (recordLength > FUSED_RECORD_MAX)
-        return PackBilevelRow(
-            destination, longRecordPixels,
-            DecodeCutLine((LPSTR)longRecordPixels, ROW_SIZE, (LPSTR)record, recordLength));
+        return PackBilevelRow(destination, pixels,
+                              DecodeCutRow(pixels, ROW_SIZE, record, recordLength));
     // Sixteen pixels at once: under mode A any value but 0 is white; with
     // the divisor 2, under mode B the odd values, under mode C the even ones.
     map.bitOf = PixelBits();

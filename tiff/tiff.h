@@ -59,11 +59,14 @@ void ProposeTargetName(LPSTR target, LPCSTR source);
 BOOL ConvertFile(LPCSTR sourceName, LPCSTR targetName);
 int16_t MapPixel(int16_t value);
 int16_t PackBilevelRow(LPBYTE destination, const BYTE* source, int16_t lastIndex);
-// Whether the fast row path serves the current format and mode, and that
-// path: one record decoded straight into the bytes DecodeCutLine into a row
-// of ROW_SIZE pixels and PackBilevelRow would give; the packed count.
+// Whether the fast row path serves the current format and mode (making its
+// tables, so that the path may then run on several threads at once), and
+// that path: one record decoded straight into the bytes DecodeCutLine into
+// a row of ROW_SIZE pixels and PackBilevelRow would give, through pixels (a
+// row of ROW_SIZE bytes, its caller's own) where that is faster; the packed
+// count. It writes at most ROW_SIZE / 8 + 1 bytes at destination.
 BOOL FastRowsApply(void);
-int16_t DecodeBilevelRow(LPBYTE destination, const BYTE* record, WORD recordLength);
+int16_t DecodeBilevelRow(LPBYTE destination, const BYTE* record, WORD recordLength, LPBYTE pixels);
 
 // ---- TIFF writer ------------------------------------------------------------
 typedef struct tagTiffDirEntry {

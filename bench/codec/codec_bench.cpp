@@ -82,22 +82,61 @@ void Decode(benchmark::State& state) {
 
 // Decoding 509 different rows of one kind in turn, as a picture's rows
 // come, so that the branch predictor cannot learn one row's packets.
+// 509 records of rows of a kind, their lengths, and the pixels they decode
+// to in all.
+long MakeRecords(RowKind kind, int rows, std::vector<std::vector<char>>* records,
+                 std::vector<WORD>* lengths) {
+    long pixelsPerRound = 0;
+    char pixels[kRow];
+    for (int i = 0; i < rows; i++) {
+        std::vector<char> row = MakeRow(kind, 100 + i);
+        std::vector<char> record(kRow);
+        lengths->push_back(EncodeCutLine(record.data(), kRow, row.data(), kRow));
+        records->push_back(record);
+        pixelsPerRound += DecodeCutLine(pixels, kRow, record.data(), lengths->back()) + 1;
+    }
+    return pixelsPerRound;
+}
+
 void DecodeRows(benchmark::State& state) {
     const int kRows = 509;
     std::vector<std::vector<char>> records;
     std::vector<WORD> lengths;
-    long pixelsPerRound = 0;
+    const long pixelsPerRound =
+        MakeRecords(static_cast<RowKind>(state.range(0)), kRows, &records, &lengths);
     char pixels[kRow];
-    for (int i = 0; i < kRows; i++) {
-        std::vector<char> row = MakeRow(static_cast<RowKind>(state.range(0)), 100 + i);
-        std::vector<char> record(kRow);
-        lengths.push_back(EncodeCutLine(record.data(), kRow, row.data(), kRow));
-        records.push_back(record);
-        pixelsPerRound += DecodeCutLine(pixels, kRow, record.data(), lengths.back()) + 1;
-    }
     for (auto _ : state) {
         for (int i = 0; i < kRows; i++)
             benchmark::DoNotOptimize(DecodeCutLine(pixels, kRow, records[i].data(), lengths[i]));
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * pixelsPerRound);
+}
+
+// The same rows through the fast decoder, one row after the other
+// (range 1: 1) or two at a time in one loop (2).
+void DecodeRowsFast(benchmark::State& state) {
+    const int kRows = 509;
+    std::vector<std::vector<char>> records;
+    std::vector<WORD> lengths;
+    std::vector<const BYTE*> recordAt;
+    const long pixelsPerRound =
+        MakeRecords(static_cast<RowKind>(state.range(0)), kRows, &records, &lengths);
+    std::vector<BYTE> rows(2 * kRow);
+    for (auto& r : records)
+        recordAt.push_back(reinterpret_cast<const BYTE*>(r.data()));
+    LPBYTE out[2] = {rows.data(), rows.data() + kRow};
+    int16_t last[2];
+    for (auto _ : state) {
+        if (state.range(1) == 1) {
+            for (int i = 0; i < kRows; i++)
+                benchmark::DoNotOptimize(DecodeCutRow(out[0], kRow, recordAt[i], lengths[i]));
+        } else {
+            for (int i = 0; i + 1 < kRows; i += 2)
+                DecodeCutRows(2, out, kRow, &recordAt[i], &lengths[i], last);
+            benchmark::DoNotOptimize(
+                DecodeCutRow(out[0], kRow, recordAt[kRows - 1], lengths[kRows - 1]));
+        }
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * pixelsPerRound);
@@ -131,6 +170,11 @@ void RowKinds(benchmark::internal::Benchmark* b) {
 BENCHMARK(Encode)->Apply(RowKinds);
 BENCHMARK(Decode)->Apply(RowKinds);
 BENCHMARK(DecodeRows)->Arg(kPhoto)->Arg(kShortRuns);
+BENCHMARK(DecodeRowsFast)
+    ->Args({kPhoto, 1})
+    ->Args({kPhoto, 2})
+    ->Args({kShortRuns, 1})
+    ->Args({kShortRuns, 2});
 BENCHMARK(Memcpy);
 BENCHMARK(Memset);
 

@@ -9,7 +9,11 @@
 #include <random>
 #include <vector>
 
+#include <unistd.h>
+
 #include "cutcodec.h"
+#include "cutrows.h"
+#include "platform.h"
 #include "tiff.h"
 
 namespace {
@@ -57,18 +61,16 @@ void BM_WriteTiffRow(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteTiffRow);
 
-// 509 different records of one kind of 2560-pixel row, decoded and packed in
-// turn as a picture's rows come: 0 runs of 1 to 8 pixels, a third of them
-// black; 1 a photograph-like field, nearly all literals; 2 a nearly blank
-// line, runs of 127 white with a few short black marks. range(1): 0 the
-// plain routines (DecodeCutLine, PackBilevelRow), 1 the fast row path.
-void BM_ConvertRows(benchmark::State& state) {
+// 509 different records of one kind of 2560-pixel row: 0 runs of 1 to 8
+// pixels, a third of them black; 1 a photograph-like field, nearly all
+// literals; 2 a nearly blank line, runs of 127 white with a few short black
+// marks.
+std::vector<std::vector<BYTE>> MakeRecords(int kind) {
     const int kRows = 509;
     std::mt19937 rng(5);
     std::vector<std::vector<BYTE>> records;
     for (int r = 0; r < kRows; r++) {
         std::vector<BYTE> row(kRow, 255);
-        int kind = static_cast<int>(state.range(0));
         for (int i = 0; i < kRow;) {
             int n = kind == 0   ? 1 + static_cast<int>(rng() % 8)
                     : kind == 1 ? 1
@@ -91,6 +93,15 @@ void BM_ConvertRows(benchmark::State& state) {
         record.resize(EncodeCutLine((LPSTR)record.data(), CUT_RECORD_MAX, (LPSTR)row.data(), kRow));
         records.push_back(record);
     }
+    return records;
+}
+
+// The records of MakeRecords decoded and packed in turn as a picture's rows
+// come. range(1): 0 the plain routines (DecodeCutLine, PackBilevelRow), 1
+// the fast row path.
+void BM_ConvertRows(benchmark::State& state) {
+    const std::vector<std::vector<BYTE>> records = MakeRecords(static_cast<int>(state.range(0)));
+    const int kRows = static_cast<int>(records.size());
     static BYTE pixels[ROW_SIZE];
     static BYTE packed[RECORD_SIZE];
     convMode = IDM_MODEA;
@@ -98,8 +109,8 @@ void BM_ConvertRows(benchmark::State& state) {
     for (auto _ : state) {
         for (const std::vector<BYTE>& record : records) {
             if (fast) {
-                benchmark::DoNotOptimize(
-                    DecodeBilevelRow(packed, record.data(), static_cast<WORD>(record.size())));
+                benchmark::DoNotOptimize(DecodeBilevelRow(
+                    packed, record.data(), static_cast<WORD>(record.size()), pixels));
             } else {
                 int16_t last = DecodeCutLine((LPSTR)pixels, ROW_SIZE, (LPSTR)record.data(),
                                              static_cast<WORD>(record.size()));
@@ -111,6 +122,56 @@ void BM_ConvertRows(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * kRows * kRow);  // pixels
 }
 BENCHMARK(BM_ConvertRows)->ArgNames({"kind", "fast"})->ArgsProduct({{0, 1, 2}, {0, 1}});
+
+// A whole conversion (ConvertFile, the page cache's files) of a 2560-pixel
+// wide picture of range(1) rows of a kind of MakeRecords, its rows read
+// row by row (range(2) 0) or on the band threads (1, as many as the CPUs):
+// where the band threads begin to gain is the engine's threshold.
+void BM_ConvertFile(benchmark::State& state) {
+    static bool registered = false;
+    if (!registered) {
+        hInstance = zplatform::RegisterModule(&programResources);
+        LoadConversionTexts(hInstance);
+        registered = true;
+    }
+    const std::vector<std::vector<BYTE>> records = MakeRecords(static_cast<int>(state.range(0)));
+    const int height = static_cast<int>(state.range(1));
+    std::vector<BYTE> file = {
+        kRow & 0xFF, kRow >> 8, static_cast<BYTE>(height), static_cast<BYTE>(height >> 8), 0, 0};
+    for (int r = 0; r < height; r++) {
+        const std::vector<BYTE>& record = records[(static_cast<size_t>(r) * 211) % records.size()];
+        file.push_back(static_cast<BYTE>(record.size()));
+        file.push_back(static_cast<BYTE>(record.size() >> 8));
+        file.insert(file.end(), record.begin(), record.end());
+    }
+    const char* source = "/tmp/tiff_bench_file.cut";
+    const char* target = "/tmp/tiff_bench_file.tif";
+    int fd = open(source, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || write(fd, file.data(), file.size()) != static_cast<ssize_t>(file.size())) {
+        state.SkipWithError("cannot write the picture");
+        return;
+    }
+    close(fd);
+    const LONG minimum = cutRowsMinimumPixels;
+    cutRowsMinimumPixels = state.range(2) != 0 ? 1 : 0x7FFFFFFF;
+    convMode = IDM_MODEA;
+    std::strcpy(sourceFileName, source);
+    for (auto _ : state) {
+        if (!ConvertFile(sourceFileName, target)) {
+            state.SkipWithError("the conversion failed");
+            break;
+        }
+    }
+    cutRowsMinimumPixels = minimum;
+    unlink(source);
+    unlink(target);
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(height) * kRow);  // pixels
+}
+BENCHMARK(BM_ConvertFile)
+    ->ArgNames({"kind", "rows", "bands"})
+    ->ArgsProduct({{0, 1, 2}, {64, 256, 512, 1024, 4096}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 void BM_Memcpy(benchmark::State& state) {
     static BYTE src[kRow], dst[kRow];

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <set>
 
+#include "cutrows.h"
 #include "cuttest.h"
 #include "kernel/testhooks.h"
 
@@ -96,6 +97,82 @@ TEST_F(LoadSaveTest, LoadPacksEveryRowAtTheDisplaysDepth) {
     EXPECT_TRUE(bytes == want) << "the buffer differs from the packed rows";
     EXPECT_EQ(after, before);
     EXPECT_STREQ(currentFileName, "BIG.CUT");
+}
+
+// A large file's rows on the band threads: under each mode and setting,
+// with rows short, of odd length and longer than the width, the buffer
+// holds the bytes the row loop on one thread gives; a file that ends
+// inside a row or holds a byte count above the limit shows the same
+// message and leaves no picture; the picture saved again is the file one
+// thread writes.
+TEST_F(LoadSaveTest, TheBandThreadsLoadWhatOneThreadLoads) {
+    std::vector<std::vector<uint8_t>> rows = ztest::MakePicture(2560, 400, 5);
+    for (size_t y = 0; y < rows.size(); y += 7)
+        rows[y].resize((y * 131) % 2560);                         // short, often of odd length
+    std::vector<uint8_t> file = ztest::MakeCut(1999, 400, rows);  // many cut to the width
+    ztest::WriteBytes("whole.cut", file);
+    ztest::WriteBytes("short.cut", std::vector<uint8_t>(file.begin(), file.end() - 100));
+    std::vector<uint8_t> tooLong = ztest::MakeCut(
+        1999, 400, std::vector<std::vector<uint8_t>>(rows.begin(), rows.begin() + 250));
+    tooLong.insert(tooLong.end(), {0x01, 0x0A});
+    tooLong.insert(tooLong.end(), 2561, 1);
+    ztest::WriteBytes("long.cut", tooLong);
+    struct Seen {
+        int16_t result;
+        std::vector<uint8_t> bytes;
+        std::vector<std::string> boxes;
+        int16_t width, height;
+    };
+    const LONG minimum = cutRowsMinimumPixels;
+    auto load = [&](const char* name, bool bands) {
+        cutRowsMinimumPixels = bands ? 1 : 0x7FFFFFFF;
+        cutPieceBytes = bands ? 4099 : CUT_PIECE_MAX;
+        SetBandThreads(bands ? 4 : 1);
+        boxes.clear();
+        Seen s;
+        s.result = Load(name);
+        s.bytes = hPicture != 0 ? PictureBytes() : std::vector<uint8_t>{};
+        s.boxes = BoxTexts();
+        s.width = picWidth;
+        s.height = picHeight;
+        return s;
+    };
+    Run({[&] {
+        for (WORD setting : {IDM_MONOCHROME, IDM_COLOR}) {
+            for (WORD mode : {IDM_MODEA, IDM_MODEB, IDM_MODEC}) {
+                for (const char* name : {"WHOLE.CUT", "SHORT.CUT", "LONG.CUT"}) {
+                    SCOPED_TRACE(testing::Message()
+                                 << name << ", mode " << mode << ", setting " << setting);
+                    colorSetting = setting;
+                    convMode = mode;
+                    const Seen one = load(name, false);
+                    const Seen many = load(name, true);
+                    EXPECT_EQ(many.result, one.result);
+                    EXPECT_EQ(many.boxes, one.boxes);
+                    EXPECT_EQ(many.width, one.width);
+                    EXPECT_EQ(many.height, one.height);
+                    EXPECT_TRUE(many.bytes == one.bytes) << "the buffers differ";
+                    EXPECT_EQ(one.result, std::string(name) == "WHOLE.CUT" ? 1 : 0);
+                }
+                // A large picture saved while the band threads may read
+                // is written as on one thread.
+                std::vector<uint8_t> saved[2];
+                for (bool bands : {false, true}) {
+                    load("WHOLE.CUT", bands);
+                    boxes.clear();
+                    EXPECT_EQ(Save("SAVED.CUT"), 1) << "bands " << bands;
+                    EXPECT_TRUE(BoxTexts().empty()) << BoxTexts().front();
+                    saved[bands] = ztest::ReadBytes("SAVED.CUT");
+                    fs::remove("SAVED.CUT");
+                }
+                EXPECT_GT(saved[0].size(), 400u * 2);
+                EXPECT_TRUE(saved[1] == saved[0]) << "the saved files differ";
+            }
+        }
+        cutRowsMinimumPixels = minimum;
+        cutPieceBytes = CUT_PIECE_MAX;
+        SetBandThreads(0);
+    }});
 }
 
 // Under Color the buffer has room for every plane; the load fills the

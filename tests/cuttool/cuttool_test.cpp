@@ -624,6 +624,82 @@ TEST_F(CuttoolTest, UnwritableOutputsAreReported) {
 // nothing behind: neither the output nor a temporary file (killed outright,
 // where the file system has unnamed files). A large picture decoded to PNG
 // is written from several threads.
+// A picture large enough for its rows to be read on the band threads,
+// whole and broken at a row, decoded to PGM and PNG and converted to TIFF
+// on all the CPUs, on one, and in a batch of two: the same files, the same
+// messages and exit status, and nothing written for a broken file.
+TEST_F(CuttoolTest, LargePicturesGiveOneResultOnAnyNumberOfCpus) {
+    ASSERT_EQ(Run({"sample", "--width", "2560", "--height", "1500", "big.cut"}).status, 0);
+    const std::string big = ReadFile(Path("big.cut"));
+    // The offset of row 900's record, from the byte counts.
+    size_t at = 6;
+    for (int row = 1; row < 900; row++)
+        at += 2 + (static_cast<uint8_t>(big[at]) | static_cast<uint8_t>(big[at + 1]) << 8);
+    std::string tooLong = big.substr(0, at) + Word(2561) + std::string(2561, 'x');
+    const struct {
+        const char* what;
+        std::string bytes;
+    } sources[] = {
+        {"whole", big},
+        {"ends inside row 900", big.substr(0, at + 5)},
+        {"ends inside row 900's byte count", big.substr(0, at + 1)},
+        {"row 900's byte count above 2560", tooLong},
+    };
+    const struct {
+        const char* command;
+        const char* format;
+        const char* out;
+    } outputs[] = {
+        {"decode", "pgm", "out.pgm"},
+        {"decode", "png", "out.png"},
+        {"tiff", nullptr, "out.tif"},
+        {"tiff --compression g4", nullptr, "out.tif"},
+    };
+    for (const auto& source : sources) {
+        WriteFile("in.cut", source.bytes);
+        WriteFile("other.cut", source.bytes);
+        for (const auto& output : outputs) {
+            SCOPED_TRACE(std::string(source.what) + ", " + output.out);
+            std::string args =
+                std::string(output.command) + " " +
+                (output.format != nullptr ? std::string("--format ") + output.format + " " : "");
+            Result all = Shell("cuttool " + args + "in.cut " + output.out);
+            const std::string allBytes = ReadFile(Path(output.out));
+            const std::set<std::string> allEntries = Entries();
+            fs::remove(Path(output.out));
+            Result one =
+                Shell("taskset -c 0 " + Quote(CUTTOOL_PATH) + " " + args + "in.cut " + output.out);
+            EXPECT_EQ(all.status, one.status);
+            EXPECT_EQ(all.err, one.err);
+            EXPECT_EQ(Entries(), allEntries);
+            EXPECT_TRUE(ReadFile(Path(output.out)) == allBytes) << "the output's bytes differ";
+            if (std::string(source.what) == "whole") {
+                EXPECT_EQ(all.status, 0) << all.err;
+                if (output.format != nullptr && std::string(output.format) == "pgm") {
+                    EXPECT_GT(allBytes.size(), 2560u * 1500);
+                }
+            } else {
+                EXPECT_NE(all.status, 0);
+                EXPECT_EQ(allEntries, (std::set<std::string>{"big.cut", "in.cut", "other.cut"}));
+                EXPECT_NE(all.err.find("Error Reading File"), std::string::npos) << all.err;
+            }
+            fs::remove(Path(output.out));
+            // A batch of two: each file read row by row.
+            fs::create_directory(Path("batch"));
+            Result batch =
+                Shell("cuttool " + args + "--jobs 2 --output-dir batch in.cut other.cut");
+            EXPECT_EQ(batch.status == 0, all.status == 0) << batch.err;
+            if (all.status == 0) {
+                const std::string name =
+                    std::string("batch/") +
+                    (output.format == nullptr ? "in.TIF" : std::string("in.") + output.format);
+                EXPECT_TRUE(ReadFile(Path(name)) == allBytes) << name;
+            }
+            fs::remove_all(Path("batch"));
+        }
+    }
+}
+
 TEST_F(CuttoolTest, AStoppedOrKilledWriteLeavesNothing) {
     int probe = open(dir_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     const bool unnamed = probe >= 0;
@@ -637,6 +713,8 @@ TEST_F(CuttoolTest, AStoppedOrKilledWriteLeavesNothing) {
     } commands[] = {
         {{"sample", "--width", "2560", "--height", "32767", Path("big.cut")}, "big.cut"},
         {{"decode", in, Path("big.png")}, "big.png"},
+        {{"decode", "--format", "pgm", in, Path("big.pgm")}, "big.pgm"},
+        {{"tiff", in, Path("big.tif")}, "big.tif"},
     };
     for (const auto& command : commands) {
         for (int sig : {SIGTERM, SIGKILL}) {

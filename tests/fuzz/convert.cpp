@@ -66,17 +66,39 @@ void CompareRowPaths(const uint8_t* bytes, size_t length) {
     static BYTE pixels[ROW_SIZE];
     static BYTE plain[ROW_SIZE + 1];
     static BYTE fast[ROW_SIZE + 1];
+    static BYTE fastPixels[ROW_SIZE];
     const std::vector<BYTE> record(bytes, bytes + length);
     std::memset(fast, 0xA5, sizeof fast);
     const int16_t last = DecodeCutLine((LPSTR)pixels, ROW_SIZE, (LPSTR)record.data(),
                                        static_cast<WORD>(record.size()));
     const int16_t plainCount = PackBilevelRow(plain, pixels, last);
     const int16_t fastCount =
-        DecodeBilevelRow(fast, record.data(), static_cast<WORD>(record.size()));
+        DecodeBilevelRow(fast, record.data(), static_cast<WORD>(record.size()), fastPixels);
     Check(fastCount == plainCount && plainCount >= 1 && plainCount <= ROW_SIZE / 8);
     Check(std::memcmp(fast, plain, static_cast<size_t>(plainCount)) == 0);
     for (size_t i = static_cast<size_t>(fastCount) + 1; i < sizeof fast; i++)
         Check(fast[i] == 0xA5);
+    // The codec's fast decoder, alone and two rows at once (the band
+    // threads' way): the pixels and the last index of DecodeCutLine, for a
+    // row buffer of the picture's size and for one the record overruns.
+    for (WORD size : {static_cast<WORD>(ROW_SIZE), static_cast<WORD>(37)}) {
+        static BYTE rows[2][ROW_SIZE];
+        const int16_t want = DecodeCutLine((LPSTR)pixels, size, (LPSTR)record.data(),
+                                           static_cast<WORD>(record.size()));
+        Check(DecodeCutRow(rows[0], size, record.data(), static_cast<WORD>(record.size())) == want);
+        Check(std::memcmp(rows[0], pixels, static_cast<size_t>(want + 1)) == 0);
+        LPBYTE both[2] = {rows[0], rows[1]};
+        const BYTE* records[2] = {record.data(), record.data()};
+        const WORD lengths[2] = {static_cast<WORD>(record.size()),
+                                 static_cast<WORD>(record.size() / 2)};
+        int16_t lastIndex[2] = {-2, -2};
+        DecodeCutRows(2, both, size, records, lengths, lastIndex);
+        Check(lastIndex[0] == want);
+        Check(std::memcmp(rows[0], pixels, static_cast<size_t>(want + 1)) == 0);
+        const int16_t half = DecodeCutLine((LPSTR)pixels, size, (LPSTR)record.data(), lengths[1]);
+        Check(lastIndex[1] == half);
+        Check(std::memcmp(rows[1], pixels, static_cast<size_t>(half + 1)) == 0);
+    }
 }
 
 // Every record the reading steps read from the file, through both paths.

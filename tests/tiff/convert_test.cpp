@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "cutrows.h"
 #include "messages.h"
 #include "platform.h"
 #include "tiff.h"
@@ -361,6 +362,90 @@ TEST_F(ConvertTest, AFullDiskAnywhereInALargeConversionKeepsTheOldTarget) {
         EXPECT_EQ(DirectoryEntries(),
                   (std::vector<std::string>{"big.cut", "big.tif", "whole.tif"}));
     }
+}
+
+// A large file's rows on the band threads: under each mode, for pictures
+// whose first row is short or long, files that end inside a row or hold a
+// byte count above the limit, and a disk that fills at any point, the
+// conversion gives the bytes, the message and the files on disk that the
+// row loop on one thread gives.
+TEST_F(ConvertTest, TheBandThreadsGiveWhatOneThreadGives) {
+    std::vector<std::vector<uint8_t>> rows = MakePicture(2560, 700, 11);
+    rows[0].resize(40);  // a short first row: strips of ImageWidth's bytes
+    const std::vector<uint8_t> big = MakeCut(2560, 700, rows);
+    std::vector<std::vector<uint8_t>> narrowRows = MakePicture(300, 900, 12);
+    narrowRows[0].resize(2000);  // a long first row: strips of its bytes
+    const std::vector<uint8_t> narrow = MakeCut(300, 900, narrowRows);
+    std::vector<uint8_t> tooLong =
+        MakeCut(2560, 700, std::vector<std::vector<uint8_t>>(rows.begin(), rows.begin() + 333));
+    tooLong.insert(tooLong.end(), {0x01, 0x0A});  // 2561
+    tooLong.insert(tooLong.end(), 2561, 0x05);
+    struct Source {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    };
+    const Source sources[] = {
+        {"whole", big},
+        {"a long first row", narrow},
+        {"ends inside a byte count", Truncated(big, big.size() / 2 + 1)},
+        {"ends inside the last record", Truncated(big, big.size() - 1)},
+        {"a byte count above the limit", tooLong},
+    };
+    const LONG minimum = cutRowsMinimumPixels;
+    struct Result {
+        BOOL converted;
+        std::vector<int16_t> errors;
+        std::vector<uint8_t> target;
+        std::vector<std::string> entries;
+    };
+    auto convert = [this](bool bands, int16_t mode, long diskLimit) {
+        cutRowsMinimumPixels = bands ? 1 : 0x7FFFFFFF;
+        SetBandThreads(bands ? 4 : 1);
+        cutPieceBytes = bands ? 4099 : CUT_PIECE_MAX;
+        convMode = mode;
+        WriteBytes("t.tif", {'o', 'l', 'd'});
+        errorsShown.clear();
+        Result r;
+        if (diskLimit > 0) {
+            DiskLimit disk(diskLimit);
+            r.converted = Convert("src.cut", "t.tif");
+        } else {
+            r.converted = Convert("src.cut", "t.tif");
+        }
+        r.errors = errorsShown;
+        r.target = ReadBytes("t.tif");
+        r.entries = DirectoryEntries();
+        return r;
+    };
+    for (const Source& source : sources) {
+        WriteBytes("src.cut", source.bytes);
+        {
+            OFSTRUCT of;
+            HFILE h = OpenFile("src.cut", &of, OF_READ);
+            _llseek(h, 6, 0);
+            cutRowsMinimumPixels = 1;
+            SetBandThreads(4);
+            EXPECT_TRUE(CutRowsApply(h, 2560, 700)) << "the engine would not read the file";
+            _lclose(h);
+        }
+        for (int16_t mode : {IDM_MODEA, IDM_MODEB, IDM_MODEC}) {
+            const Result whole = convert(false, mode, 0);
+            const long size = static_cast<long>(whole.target.size());
+            for (long limit : {0L, 100L, 65536L, 65537L, size / 3, size - 1}) {
+                SCOPED_TRACE(testing::Message()
+                             << source.what << ", mode " << ModeLetter(mode) << ", disk " << limit);
+                const Result one = limit == 0 ? whole : convert(false, mode, limit);
+                const Result many = convert(true, mode, limit);
+                EXPECT_EQ(many.converted, one.converted);
+                EXPECT_EQ(many.errors, one.errors);
+                EXPECT_TRUE(many.target == one.target) << "the target's bytes differ";
+                EXPECT_EQ(many.entries, one.entries);
+            }
+        }
+    }
+    cutRowsMinimumPixels = minimum;
+    cutPieceBytes = CUT_PIECE_MAX;
+    SetBandThreads(0);
 }
 
 // A converted file replaces the old one only once it is whole, and keeps

@@ -23,7 +23,8 @@ std::vector<BYTE> PlainRow(std::vector<BYTE> record) {
 
 std::vector<BYTE> FastRow(const std::vector<BYTE>& record) {
     static BYTE packed[RECORD_SIZE + 1];
-    int16_t n = DecodeBilevelRow(packed, record.data(), static_cast<WORD>(record.size()));
+    static BYTE pixels[ROW_SIZE];
+    int16_t n = DecodeBilevelRow(packed, record.data(), static_cast<WORD>(record.size()), pixels);
     return std::vector<BYTE>(packed, packed + n);
 }
 

@@ -777,6 +777,45 @@ HFILE FAR PASCAL _lcommit(HFILE hFile);
 BOOL FAR PASCAL IsSameFile(LPCSTR lpName1, LPCSTR lpName2);
 
 // ---------------------------------------------------------------------------
+// Bands of one job on several threads: this platform's own service
+// ---------------------------------------------------------------------------
+
+// A large job cut into bands, which the calling thread queues in order:
+// worker threads run the job's routine on each band (whatever the caller's
+// data for it), and the calling thread takes the bands back in the order it
+// queued them, each once its routine has returned; while it waits for one,
+// it may run the routine on a later band itself. Only the calling thread
+// queues and takes; the routine must not call the platform's services of
+// windows, drawing or files, nor anything else that is not safe to run on
+// several threads at once.
+typedef void(FAR PASCAL* BANDPROC)(LPVOID lpBand);
+
+// Starts a job whose bands go through lpfnWork on up to nThreads worker
+// threads. With nThreads 1 or less, or where no thread can start, the
+// routine runs on the calling thread when a band is queued: the job works
+// the same, one band at a time. 0 when lpfnWork is NULL or no handle is
+// left. The workers take no signals.
+HANDLE FAR PASCAL BeginBands(int16_t nThreads, BANDPROC lpfnWork);
+// The worker threads the job runs: 0 when its bands are worked on the
+// calling thread; -1 for a handle that is not a job's.
+int16_t FAR PASCAL GetBandWorkers(HANDLE hBands);
+// Queues a band. FALSE for a handle that is not a job's.
+BOOL FAR PASCAL QueueBand(HANDLE hBands, LPVOID lpBand);
+// The oldest band queued and not yet taken, once its routine has returned
+// (waiting for that); NULL when there is none, or for a handle that is not
+// a job's.
+LPVOID FAR PASCAL TakeBand(HANDLE hBands);
+// Ends the job: bands not yet begun are dropped, those being worked on
+// are finished, the threads stopped and the handle freed. FALSE for a
+// handle that is not a job's.
+BOOL FAR PASCAL EndBands(HANDLE hBands);
+// The threads a job may use: the CPUs the process may run on, unless
+// SetBandThreads set a number (at least 1).
+int16_t FAR PASCAL GetBandThreads(void);
+// Sets the number GetBandThreads gives; 0 or less: the CPUs again.
+void FAR PASCAL SetBandThreads(int16_t nThreads);
+
+// ---------------------------------------------------------------------------
 // Why a call failed, as the platform's 32-bit successor tells it
 // ---------------------------------------------------------------------------
 #define ERROR_SUCCESS 0

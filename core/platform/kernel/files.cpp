@@ -468,6 +468,19 @@ WORD FAR PASCAL _lread(HFILE hFile, LPSTR lpBuffer, WORD wBytes) {
     }
     size_t done = 0;
     while (done < wBytes) {
+        if (f.bufferPos == f.bufferEnd && wBytes - done >= kReadAhead / 2) {
+            // A large read goes straight into the caller's buffer.
+            ssize_t got;
+            do {
+                got = read(f.fd, lpBuffer + done, wBytes - done);
+            } while (got < 0 && errno == EINTR);
+            if (got < 0)
+                return done > 0 ? static_cast<WORD>(done) : static_cast<WORD>(-1);
+            if (got == 0)
+                break;
+            done += static_cast<size_t>(got);
+            continue;
+        }
         if (f.bufferPos == f.bufferEnd) {
             ssize_t got = Refill(f);
             if (got < 0)

@@ -27,6 +27,7 @@ enum class HandleKind : uint8_t {
     Brush,
     Pen,
     Font,
+    Bands,
 };
 
 // Draws a fresh number (1..65535) for an object of the given kind; 0 when

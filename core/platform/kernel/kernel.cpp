@@ -2,6 +2,7 @@
 
 #include "windows.h"
 
+#include "bands.h"
 #include "dosnames.h"
 #include "faults.h"
 #include "files.h"
@@ -32,6 +33,7 @@ void FAR PASCAL SetLastError(DWORD dwErrCode) {
 namespace zplatform {
 
 void ResetKernel() {
+    EndAllBandJobs();
     CloseAllFiles();
     ForgetFolders();
     FreeAllGlobalBlocks();

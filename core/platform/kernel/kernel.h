@@ -4,7 +4,7 @@
 
 namespace zplatform {
 
-// Closes every file, frees every global block, empties the local heap and
+// Ends every job of bands, closes every file, frees every global block, empties the local heap and
 // forgets every instance, so the next test starts clean.
 void ResetKernel();
 

@@ -1,0 +1,253 @@
+// The rows of one large CUT file on every core: the records read in pieces
+// on the calling thread, each band of rows worked on by a band thread (its
+// rows decoded two at a time by the codec's fast decoder and run through
+// the caller's step), the bands taken back in order.
+//
+// The pieces are read one after the other into a ring of buffers. A record
+// that the end of a piece cuts is moved to the front of the next piece (each
+// piece has room for one before it), so every record lies whole in one
+// buffer and a band's rows point straight into the pieces. A piece is read
+// again only once every band that points into it has been handed back, and a
+// band slot is filled again only once its band has been handed back.
+#include "cutrows.h"
+
+#include <string.h>
+
+#include "cutcodec.h"
+#include "msgnums.h"
+
+// Bands in memory at once: those worked on, those waiting to be taken, and
+// the one the caller holds.
+#define CUT_BANDS 16
+// The band threads of a job at most: the one thread that reads and writes
+// the rows is the bottleneck before this many decode them, and more only
+// take CPUs from it and from other work (measured on 15 CPUs).
+#define CUT_MAX_THREADS 8
+// Pieces in memory at once: enough for the records of every band in
+// memory, the piece being scanned and the one read after it.
+#define CUT_PIECES 10
+// Room before a piece for a record the piece before it cut: a byte count
+// and all but one of its bytes.
+#define PIECE_HEAD (2 + CUT_RECORD_MAX)
+
+LONG cutRowsMinimumPixels = 2L * 1024 * 1024;
+LONG cutBytesPerThread = 256L * 1024;
+WORD cutPieceBytes = CUT_PIECE_MAX;
+WORD cutBandRecordBytes = 24576;
+
+static BYTE pieces[CUT_PIECES][PIECE_HEAD + CUT_PIECE_MAX];
+static LONG pieceLastBand[CUT_PIECES];  // the last band that points into the piece
+static CutBand bands[CUT_BANDS];
+static BYTE bandOutput[CUT_BANDS][CUT_BAND_OUTPUT + CUT_BAND_SLACK];
+
+// The job's state on the calling thread.
+static HANDLE hBands = 0;
+static LONG bandsMade;      // bands queued so far
+static LONG bandsTaken;     // bands handed back so far
+static LONG bandsReleased;  // bands the caller is done with
+static LONG piecesRead;     // pieces read so far; the last is being scanned
+static LPBYTE scan;         // the next record's byte count in the piece being scanned
+static LPBYTE scanEnd;      // the end of the bytes read into it
+static BOOL inputEnded;     // the last piece was short: nothing more to read
+static BOOL rowsEnded;      // every row found, or a record that cannot be read
+static LONG rowsFound;      // rows whose records were found
+static int16_t bandRows;    // the rows of a band at most
+static CutRowJob* activeJob = NULL;
+
+// Runs a band's rows through the job's step, the records decoded two at a
+// time when the job decodes them.
+static void FAR PASCAL WorkOnBand(LPVOID lpBand) {
+    CutBand* band = (CutBand*)lpBand;
+    CutRowJob* job = band->job;
+    LPBYTE pixels[2] = {band->pixels[0], band->pixels[1]};
+    int16_t lastIndex[2] = {-1, -1};
+    LPBYTE out = band->output;
+    int16_t i;
+    int16_t k;
+    int16_t pair;
+
+    for (i = 0; i < band->rows; i = (int16_t)(i + pair)) {
+        pair = band->rows - i >= 2 ? 2 : 1;
+        if (job->pixelsSize != 0)
+            DecodeCutRows(pair, pixels, job->pixelsSize, &band->record[i], &band->recordLength[i],
+                          lastIndex);
+        for (k = 0; k < pair; k++) {
+            band->result[i + k] = job->step(out, pixels[k], lastIndex[k], band->record[i + k],
+                                            band->recordLength[i + k]);
+            out += job->rowStride != 0 ? job->rowStride : band->result[i + k];
+        }
+    }
+    band->outputBytes = (LONG)(out - band->output);
+}
+
+BOOL CutRowsApply(HFILE hFile, int16_t width, int16_t height) {
+    LONG here;
+
+    if ((LONG)width * (LONG)height < cutRowsMinimumPixels || GetBandThreads() < 2)
+        return FALSE;
+    // A file whose end can be found: a regular file, read to no byte beyond
+    // it.
+    here = _llseek(hFile, 0, 1);
+    return here >= 0 && _llseek(hFile, 0, 2) >= here && _llseek(hFile, here, 0) == here;
+}
+
+void BeginCutRows(CutRowJob* job) {
+    int16_t threads = GetBandThreads();
+    LONG here = _llseek(job->hFile, 0, 1);
+    LONG end = _llseek(job->hFile, 0, 2);
+    LONG share;
+
+    // A thread costs more to start and stop than a small share of the
+    // records gains: one for each cutBytesPerThread of them, at least two.
+    _llseek(job->hFile, here, 0);
+    share = here >= 0 && end > here ? (end - here) / cutBytesPerThread : 0;
+    if (share < 2)
+        share = 2;
+    if (threads > share)
+        threads = (int16_t)share;
+    if (threads > CUT_MAX_THREADS)
+        threads = CUT_MAX_THREADS;
+    activeJob = job;
+    job->errorCode = 0;
+    job->failedRow = 0;
+    job->failedByteCount = 0;
+    job->rowsHanded = 0;
+    bandsMade = 0;
+    bandsTaken = 0;
+    bandsReleased = 0;
+    piecesRead = 0;
+    scan = NULL;
+    scanEnd = NULL;
+    inputEnded = FALSE;
+    rowsEnded = job->height < 1;
+    rowsFound = 0;
+    bandRows = (int16_t)(CUT_BAND_OUTPUT / (job->rowOutputMax > 0 ? job->rowOutputMax : 1));
+    if (bandRows > CUT_BAND_ROWS)
+        bandRows = CUT_BAND_ROWS;
+    if (bandRows < 1)
+        bandRows = 1;
+    if (cutPieceBytes < 1 || cutPieceBytes > CUT_PIECE_MAX)
+        cutPieceBytes = CUT_PIECE_MAX;
+    hBands = BeginBands(threads, WorkOnBand);
+    job->threads = hBands != 0 ? GetBandWorkers(hBands) : 0;
+}
+
+// Reads the next piece after the one being scanned, with the record that
+// piece's end cut moved to its front. FALSE, with nothing done, when the
+// ring's next piece still holds records of a band not yet handed back.
+static BOOL ReadPiece(void) {
+    int16_t next = (int16_t)(piecesRead % CUT_PIECES);
+    LONG carried = scan != NULL ? (LONG)(scanEnd - scan) : 0;
+    LPBYTE to;
+    WORD got;
+
+    if (piecesRead >= CUT_PIECES && pieceLastBand[next] >= bandsReleased)
+        return FALSE;
+    to = pieces[next] + PIECE_HEAD - carried;
+    if (carried > 0)
+        memmove(to, scan, (size_t)carried);
+    got = _lread(activeJob->hFile, (LPSTR)pieces[next] + PIECE_HEAD, cutPieceBytes);
+    if (got == (WORD)-1)
+        got = 0;  // read as far as it could: the rows end where the bytes do
+    if (got < cutPieceBytes)
+        inputEnded = TRUE;
+    pieceLastBand[next] = -1;
+    scan = to;
+    scanEnd = pieces[next] + PIECE_HEAD + got;
+    piecesRead++;
+    return TRUE;
+}
+
+// Finds the records of the next band's rows in the pieces, reading pieces
+// as they are needed: as many rows as a band holds, within the band's
+// record bytes. 0 rows when a piece is needed that cannot be read yet.
+// Reaching the last row, or a record that cannot be read, ends the rows.
+static void FindRows(CutBand* band) {
+    CutRowJob* job = activeJob;
+    LONG recordBytes = 0;
+    LONG available;
+    WORD byteCount;
+
+    band->rows = 0;
+    while (!rowsEnded && band->rows < bandRows) {
+        available = scan != NULL ? (LONG)(scanEnd - scan) : 0;
+        byteCount = available >= 2 ? (WORD)(scan[0] | (scan[1] << 8)) : 0;
+        if (available >= 2 && byteCount > CUT_RECORD_MAX) {
+            // Refused before its bytes are read, as ReadCutRecord does.
+            rowsEnded = TRUE;
+            job->errorCode = IDS_ERROR_READING;
+            job->failedRow = rowsFound + 1;
+            job->failedByteCount = byteCount;
+            break;
+        }
+        if (available < 2 || available - 2 < (LONG)byteCount) {
+            // The next record is not whole in the piece.
+            if (inputEnded) {
+                rowsEnded = TRUE;
+                job->errorCode = IDS_ERROR_READING;
+                job->failedRow = rowsFound + 1;
+                job->failedByteCount = available >= 2 ? byteCount : 0;
+                break;
+            }
+            if (!ReadPiece())
+                break;
+            continue;
+        }
+        if (band->rows > 0 && recordBytes + 2 + byteCount > (LONG)cutBandRecordBytes)
+            break;
+        band->record[band->rows] = scan + 2;
+        band->recordLength[band->rows] = byteCount;
+        band->rows++;
+        recordBytes += 2 + byteCount;
+        scan += 2 + byteCount;
+        pieceLastBand[(piecesRead - 1) % CUT_PIECES] = band->sequence;
+        rowsFound++;
+        if (rowsFound >= job->height)
+            rowsEnded = TRUE;
+    }
+}
+
+// Fills and queues bands while a slot is free and records are found.
+static void QueueBands(void) {
+    CutBand* band;
+
+    while (!rowsEnded && bandsMade - bandsReleased < CUT_BANDS) {
+        band = &bands[bandsMade % CUT_BANDS];
+        band->sequence = bandsMade;
+        band->job = activeJob;
+        band->output = bandOutput[bandsMade % CUT_BANDS];
+        band->firstRow = rowsFound + 1;
+        FindRows(band);
+        if (band->rows == 0)
+            break;
+        bandsMade++;
+        if (hBands != 0)
+            QueueBand(hBands, band);
+        else
+            WorkOnBand(band);
+    }
+}
+
+const CutBand* NextCutBand(CutRowJob* job) {
+    CutBand* band;
+
+    if (job != activeJob)
+        return NULL;
+    bandsReleased = bandsTaken;  // the band handed back last is done with
+    QueueBands();
+    if (bandsTaken >= bandsMade)
+        return NULL;  // every row handed back, or the failed row reached
+    band = hBands != 0 ? (CutBand*)TakeBand(hBands) : &bands[bandsTaken % CUT_BANDS];
+    bandsTaken++;
+    job->rowsHanded += band->rows;
+    return band;
+}
+
+void EndCutRows(CutRowJob* job) {
+    if (job != activeJob)
+        return;
+    if (hBands != 0)
+        EndBands(hBands);
+    hBands = 0;
+    activeJob = NULL;
+}
