@@ -284,7 +284,7 @@ TEST_F(TiffCompressionTest, EveryFileOfABatchIsCompressed) {
     std::filesystem::create_directory("out");
     std::string names;
     for (int i = 0; i < 12; ++i) {
-        std::string name = "f" + std::to_string(i) + ".cut";
+        std::string name = std::string(1, 'f') + std::to_string(i) + ".cut";
         WriteBytes(name, MakeCut(static_cast<int16_t>(30 + 7 * i), static_cast<int16_t>(5 + i),
                                  MakePicture(30 + 7 * i, 5 + i, static_cast<unsigned>(40 + i))));
         names += " " + name;
@@ -304,7 +304,7 @@ TEST_F(TiffCompressionTest, EveryFileOfABatchIsCompressed) {
         verified++;
     EXPECT_EQ(verified, 12u) << lines;
     for (int i = 0; i < 12; ++i) {
-        std::string name = "f" + std::to_string(i);
+        std::string name = std::string(1, 'f') + std::to_string(i);
         SCOPED_TRACE(name);
         ASSERT_EQ(Shell("cuttool tiff --mode C " + name + ".cut plain.tif").status, 0);
         TiffImage t = ExpectThePixelsOf(ReadTiff("plain.tif"), "out/" + name + ".TIF");
