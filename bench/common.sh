@@ -30,6 +30,15 @@ bench_start() {
     cd "$work"
 }
 
+# KIND.pgm and KIND.cut in the current directory: a WIDTH x HEIGHT picture
+# of the named kind (runs, photo, blank: bench/tiff/make_picture.py).
+bench_cut_picture() {
+    local kind=$1 width=$2 height=$3
+    echo "== $kind: a $width x $height picture in $PWD"
+    KIND=$kind python3 "$bench_dir/tiff/make_picture.py" "$width" "$height" "$kind.pgm"
+    "$cuttool" encode "$kind.pgm" "$kind.cut"
+}
+
 # The path, without extension, of a new result of the benchmark NAME:
 # RESULTS_DIR (default bench/results) / NAME-UTC time-commit. A script
 # writes its summary there as .txt and its figures as .json.

@@ -28,9 +28,7 @@ results=$(bench_results png)
 echo "cores: $(nproc) ($(nproc --all) in the machine); results: $results.{txt,json}"
 
 for kind in ${KINDS:-runs photo blank}; do
-    echo "== $kind: a $width x $height picture in $work"
-    KIND=$kind python3 "$here/../tiff/make_picture.py" "$width" "$height" "$kind.pgm"
-    "$cuttool" encode "$kind.pgm" "$kind.cut"
+    bench_cut_picture "$kind" "$width" "$height"
     commands=(--command-name "cuttool decode" "$cuttool decode $kind.cut out.png")
     for level in ${LEVELS:-}; do
         commands+=(--command-name "cuttool decode --level $level"

@@ -26,9 +26,7 @@ results=$(bench_results g4)
 echo "cores: $(nproc) ($(nproc --all) in the machine); results: $results.{txt,json}"
 
 for kind in ${KINDS:-runs photo blank}; do
-    echo "== $kind: a $width x $height picture in $work"
-    KIND=$kind python3 "$here/make_picture.py" "$width" "$height" "$kind.pgm"
-    "$cuttool" encode "$kind.pgm" "$kind.cut"
+    bench_cut_picture "$kind" "$width" "$height"
     "$cuttool" tiff "$kind.cut" "$kind.tif"
     rm -f "$kind.pgm"
 done
