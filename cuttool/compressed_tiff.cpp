@@ -300,9 +300,12 @@ class StripPipeline {
                 hBands_ = 0;
             }
         }
-        // A band being filled, one being encoded by each worker and one
-        // encoded, waiting to be written: no more are in memory at once.
-        slotCount_ = hBands_ == 0 ? 1 : GetBandWorkers(hBands_) + 2;
+        // No more bands are in memory at once: one being filled, and two for
+        // each worker and one more in flight. While the calling thread waits
+        // for the oldest it encodes a queued band itself, and queues nothing
+        // until that is done: each worker has a second band meanwhile (with
+        // one, the workers stood idle and a picture took a third longer).
+        slotCount_ = hBands_ == 0 ? 1 : 2 * GetBandWorkers(hBands_) + 2;
         slots_.clear();
         idle_.clear();
         inFlight_ = 0;
