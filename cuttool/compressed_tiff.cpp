@@ -4,7 +4,7 @@
 // the converter's target handle (libtiff reads, writes and seeks through the
 // platform's _l* calls); the rows are gathered into strips, a band of strips
 // at a time, which the target's own codec encodes or, for a large picture,
-// worker threads encode each with a libtiff file of the same layout that
+// the platform's band threads encode each with a libtiff file of the same layout that
 // writes nowhere, and which go to the target in order; the last step, before
 // the converter commits the file, has libtiff write its directory. A write
 // that falls short (a full disk) stops every later write, and the converter
