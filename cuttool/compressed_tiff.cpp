@@ -4,7 +4,7 @@
 // the converter's target handle (libtiff reads, writes and seeks through the
 // platform's _l* calls); the rows are gathered into strips, a band of strips
 // at a time, which the target's own codec encodes or, for a large picture,
-// worker threads encode each with a libtiff file of the same layout that
+// the platform's band threads encode each with a libtiff file of the same layout that
 // writes nowhere, and which go to the target in order; the last step, before
 // the converter commits the file, has libtiff write its directory. A write
 // that falls short (a full disk) stops every later write, and the converter
@@ -15,19 +15,16 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <new>
-#include <thread>
 #include <vector>
 
 #include "tiff.h"
-#include "worker_threads.h"
+#include "windows.h"
 
 namespace cuttool {
 namespace {
@@ -150,15 +147,23 @@ bool SetPictureFields(TIFF* tif, const Layout& layout) {
            TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, layout.rowsPerStrip);
 }
 
+// One file's strips as the workers see them: its layout, and a number no
+// other file of the process has, which tells a thread's encoder whether it
+// was made for this file.
+struct StripJob {
+    uint64_t id = 0;
+    Layout layout;
+};
+
 // The packed rows of a few strips in a row (a band: a worker's piece of
 // work), and once encoded each strip's bytes, one after the other.
 struct Band {
+    const StripJob* job = nullptr;
     uint32_t firstStrip = 0;
     uint32_t rows = 0;
     std::vector<uint8_t> raw;
     std::vector<uint8_t> encoded;
     std::vector<size_t> ends;  // where each strip's bytes end in encoded
-    bool done = false;         // under the pipeline's mutex
     bool failed = false;
 };
 
@@ -232,39 +237,79 @@ class StripEncoder {
     toff_t end_ = 0;
 };
 
+// Each thread's encoder: the band routine is given nothing but the band,
+// and the calling thread runs it too while it waits for the oldest band, so
+// the encoder cannot belong to a worker; a libtiff file is used by one
+// thread at a time, so it cannot be shared either. One for each thread,
+// then, tagged with the job it was made for and made anew for another job:
+// an encoder of an earlier file's layout is never used. The workers' go
+// with their threads when the job ends; the calling thread's is let go
+// when its job stops (StripPipeline::Stop).
+struct ThreadEncoder {
+    uint64_t job = 0;
+    std::unique_ptr<StripEncoder> encoder;
+};
+thread_local ThreadEncoder threadEncoder;
+
+StripEncoder* EncoderFor(const StripJob& job) {
+    if (threadEncoder.encoder == nullptr || threadEncoder.job != job.id) {
+        threadEncoder.encoder.reset();
+        try {
+            threadEncoder.encoder = std::make_unique<StripEncoder>(job.layout);
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+        threadEncoder.job = job.id;
+    }
+    return threadEncoder.encoder.get();
+}
+
+void FAR PASCAL EncodeBand(LPVOID lpBand) {
+    Band& band = *static_cast<Band*>(lpBand);
+    StripEncoder* encoder = EncoderFor(*band.job);
+    band.failed = encoder == nullptr || !encoder->Encode(band, band.job->layout);
+}
+
 // The strips of one file: filled in order from the rows, a band of them at
-// a time, encoded on the workers (or at once on the calling thread when
-// there are none) and written to the target in order.
+// a time, encoded by the platform's band threads (or at once on the calling
+// thread when they would not pay) and written to the target in the order
+// they are taken back.
 class StripPipeline {
   public:
-    ~StripPipeline() { Stop(); }
-
     // The most threads that encode bands at once.
     static constexpr int kMaxWorkers = 8;
 
     void Start(TIFF* target, const Layout& layout, int threads) {
         Stop();
+        static uint64_t jobs = 0;
         target_ = target;
-        layout_ = layout;
+        job_.id = ++jobs;
+        job_.layout = layout;
         const size_t stripBytes = layout.rowsPerStrip * layout.rowBytes;
         bandRows_ = layout.rowsPerStrip *
                     static_cast<uint32_t>(std::max<size_t>(1, kBandBytes / stripBytes));
         nextRow_ = 0;
         const uint32_t bands = (layout.height + bandRows_ - 1) / bandRows_;
         // A worker is worth its start only with a few bands of its own.
-        int workers = std::min<int>({threads, kMaxWorkers, static_cast<int>(bands / 2)});
-        if (workers < 2)
-            workers = 0;
-        // A band being filled, one being encoded by each worker and one
-        // encoded, waiting to be written.
-        slotCount_ = workers == 0 ? 1 : workers + 2;
+        const int workers = std::min<int>({threads, kMaxWorkers, static_cast<int>(bands / 2)});
+        if (workers >= 2) {
+            hBands_ = BeginBands(static_cast<int16_t>(workers), EncodeBand);
+            if (hBands_ != 0 && GetBandWorkers(hBands_) < 1) {
+                // No thread started: the target's own codec does it all.
+                EndBands(hBands_);
+                hBands_ = 0;
+            }
+        }
+        // No more bands are in memory at once: one being filled, and two for
+        // each worker and one more in flight. While the calling thread waits
+        // for the oldest it encodes a queued band itself, and queues nothing
+        // until that is done: each worker has a second band meanwhile (with
+        // one, the workers stood idle and a picture took a third longer).
+        slotCount_ = hBands_ == 0 ? 1 : 2 * GetBandWorkers(hBands_) + 2;
         slots_.clear();
         idle_.clear();
-        inFlight_.clear();
+        inFlight_ = 0;
         filling_ = nullptr;
-        stopping_ = false;
-        StartWorkerThreads(
-            workers, [this] { Work(); }, &workers_);
     }
 
     // Adds the next packed row (at least rowBytes bytes).
@@ -272,32 +317,32 @@ class StripPipeline {
         if (filling_ == nullptr && !Acquire())
             return false;
         Band& b = *filling_;
-        std::memcpy(b.raw.data() + b.rows * layout_.rowBytes, row, layout_.rowBytes);
+        std::memcpy(b.raw.data() + b.rows * job_.layout.rowBytes, row, job_.layout.rowBytes);
         b.rows++;
         nextRow_++;
-        if (b.rows == bandRows_ || nextRow_ == layout_.height)
+        if (b.rows == bandRows_ || nextRow_ == job_.layout.height)
             return HandOn();
         return true;
     }
 
     // Writes every band still in flight, in order.
     bool Drain() {
-        while (!inFlight_.empty()) {
-            if (!WriteFront())
+        while (inFlight_ > 0) {
+            if (!WriteOldest())
                 return false;
         }
         return true;
     }
 
+    // Ends the job: bands not begun are dropped, those being encoded are
+    // finished first, and no encoder of it is left on any thread. (Not run
+    // at the process's end: the band jobs are ended before this object.)
     void Stop() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            stopping_ = true;
-        }
-        workReady_.notify_all();
-        for (std::thread& w : workers_)
-            w.join();
-        workers_.clear();
+        if (hBands_ != 0)
+            EndBands(hBands_);
+        hBands_ = 0;
+        inFlight_ = 0;
+        threadEncoder.encoder.reset();
     }
 
   private:
@@ -305,21 +350,21 @@ class StripPipeline {
         if (idle_.empty() && static_cast<int>(slots_.size()) < slotCount_) {
             try {
                 slots_.push_back(std::make_unique<Band>());
-                slots_.back()->raw.resize(bandRows_ * layout_.rowBytes);
+                slots_.back()->raw.resize(bandRows_ * job_.layout.rowBytes);
             } catch (const std::bad_alloc&) {
                 return false;
             }
             idle_.push_back(slots_.back().get());
         }
         while (idle_.empty()) {
-            if (!WriteFront())
+            if (!WriteOldest())
                 return false;
         }
         filling_ = idle_.back();
         idle_.pop_back();
-        filling_->firstStrip = (nextRow_ / layout_.rowsPerStrip);
+        filling_->job = &job_;
+        filling_->firstStrip = (nextRow_ / job_.layout.rowsPerStrip);
         filling_->rows = 0;
-        filling_->done = false;
         filling_->failed = false;
         return true;
     }
@@ -327,36 +372,32 @@ class StripPipeline {
     bool HandOn() {
         Band* b = filling_;
         filling_ = nullptr;
-        if (workers_.empty()) {
+        if (hBands_ == 0) {
             // The target's own codec, strip by strip.
-            const size_t stripBytes = layout_.rowsPerStrip * layout_.rowBytes;
+            const size_t rowBytes = job_.layout.rowBytes;
+            const size_t stripBytes = job_.layout.rowsPerStrip * rowBytes;
             bool ok = true;
-            for (size_t at = 0, i = 0; ok && at < b->rows * layout_.rowBytes;
-                 at += stripBytes, i++) {
-                const size_t n = std::min(stripBytes, b->rows * layout_.rowBytes - at);
+            for (size_t at = 0, i = 0; ok && at < b->rows * rowBytes; at += stripBytes, i++) {
+                const size_t n = std::min(stripBytes, b->rows * rowBytes - at);
                 ok = TIFFWriteEncodedStrip(target_, b->firstStrip + static_cast<uint32_t>(i),
                                            b->raw.data() + at, static_cast<tmsize_t>(n)) >= 0;
             }
             idle_.push_back(b);
             return ok;
         }
-        inFlight_.push_back(b);
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            queue_.push_back(b);
-        }
-        workReady_.notify_one();
+        if (!QueueBand(hBands_, b))
+            return false;
+        inFlight_++;
         return true;
     }
 
-    // Waits for the oldest band in flight and writes its strips.
-    bool WriteFront() {
-        Band* b = inFlight_.front();
-        {
-            std::unique_lock<std::mutex> lock(mutex_);
-            bandDone_.wait(lock, [b] { return b->done; });
-        }
-        inFlight_.pop_front();
+    // Takes the oldest band in flight back, once encoded, and writes its
+    // strips.
+    bool WriteOldest() {
+        Band* b = static_cast<Band*>(TakeBand(hBands_));
+        if (b == nullptr)
+            return false;
+        inFlight_--;
         bool ok = !b->failed;
         for (size_t i = 0, begin = 0; ok && i < b->ends.size(); begin = b->ends[i], i++)
             ok = TIFFWriteRawStrip(target_, b->firstStrip + static_cast<uint32_t>(i),
@@ -366,45 +407,16 @@ class StripPipeline {
         return ok;
     }
 
-    void Work() {
-        StripEncoder encoder(layout_);
-        for (;;) {
-            Band* b = nullptr;
-            {
-                std::unique_lock<std::mutex> lock(mutex_);
-                workReady_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-                if (stopping_)
-                    return;
-                b = queue_.front();
-                queue_.pop_front();
-            }
-            const bool ok = encoder.Encode(*b, layout_);
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                b->failed = !ok;
-                b->done = true;
-            }
-            bandDone_.notify_all();
-        }
-    }
-
     TIFF* target_ = nullptr;
-    Layout layout_;
+    StripJob job_;
     uint32_t bandRows_ = 1;
     uint32_t nextRow_ = 0;
+    HANDLE hBands_ = 0;
     int slotCount_ = 1;
     std::vector<std::unique_ptr<Band>> slots_;
     std::vector<Band*> idle_;
-    std::deque<Band*> inFlight_;  // handed on, in band order, not yet written
+    int inFlight_ = 0;  // queued, not yet taken back
     Band* filling_ = nullptr;
-
-    // Shared with the workers, under mutex_.
-    std::mutex mutex_;
-    std::condition_variable workReady_;
-    std::condition_variable bandDone_;
-    std::deque<Band*> queue_;
-    bool stopping_ = false;
-    std::vector<std::thread> workers_;
 };
 
 StripPipeline pipeline;

@@ -278,6 +278,30 @@ TEST_F(TiffCompressionTest, OneFileOnAnyNumberOfCpus) {
     }
 }
 
+// Large pictures of different layouts converted one after another by one
+// process, their strips encoded on several threads: each file is the one
+// it is alone (no thread encodes a strip with what it kept of the file
+// before). On two CPUs the converting thread, whose life spans the files,
+// encodes bands of its own while it waits for the workers.
+TEST_F(TiffCompressionTest, LargeFilesInTurnEachGiveTheirOwnFile) {
+    std::filesystem::create_directory("out");
+    WriteBytes("wide.cut", MakeCut(2560, 3000, MakePicture(2560, 3000, 31)));
+    WriteBytes("tall.cut", MakeCut(1000, 6000, MakePicture(1000, 6000, 32)));
+    for (const Compression& c : kCompressions) {
+        SCOPED_TRACE(c.name);
+        const std::string option = std::string("--compression ") + c.name + " ";
+        Result r = Shell("taskset -c 0,1 '" + std::string(CUTTOOL_EXE) + "' tiff " + option +
+                         "--jobs 1 --output-dir out wide.cut tall.cut");
+        ASSERT_EQ(r.status, 0) << r.err;
+        for (const char* name : {"wide", "tall"}) {
+            SCOPED_TRACE(name);
+            r = Shell("cuttool tiff " + option + name + ".cut alone.tif");
+            ASSERT_EQ(r.status, 0) << r.err;
+            EXPECT_TRUE(ReadBytes(std::string("out/") + name + ".TIF") == ReadBytes("alone.tif"));
+        }
+    }
+}
+
 // In a batch every worker writes the compression asked for, each file what
 // it is alone; a report names them all converted.
 TEST_F(TiffCompressionTest, EveryFileOfABatchIsCompressed) {
