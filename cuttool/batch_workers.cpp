@@ -4,7 +4,6 @@
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,12 +28,7 @@ namespace {
 // for standard output and the other descriptors written as they are open,
 // which are never done before they are written).
 long long FileSize(const std::string& name) {
-    std::string path;
-    struct stat st;
-    if (!HostPath(OutputName(name), &path) || zplatform::InheritedDescriptorOf(path) >= 0 ||
-        stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return -1;
-    return static_cast<long long>(st.st_size);
+    return RegularFileSize(OutputName(name));
 }
 
 // Reads a converted output back and compares it with its source: a

@@ -167,6 +167,23 @@ struct Band {
     bool failed = false;
 };
 
+// Encodes the band's strips through tif's codec, one strip at a time; with
+// markEnds, where each strip's bytes end in band.encoded (which tif's
+// writes fill) is noted after it.
+bool EncodeStrips(TIFF* tif, Band& band, const Layout& layout, bool markEnds) {
+    const size_t stripBytes = layout.rowsPerStrip * layout.rowBytes;
+    const size_t bytes = band.rows * layout.rowBytes;
+    bool ok = true;
+    for (size_t at = 0, i = 0; ok && at < bytes; at += stripBytes, i++) {
+        const size_t n = std::min(stripBytes, bytes - at);
+        ok = TIFFWriteEncodedStrip(tif, band.firstStrip + static_cast<uint32_t>(i),
+                                   band.raw.data() + at, static_cast<tmsize_t>(n)) >= 0;
+        if (markEnds)
+            band.ends.push_back(band.encoded.size());
+    }
+    return ok;
+}
+
 // A band of about this many bytes of packed rows (whole strips, at least one).
 constexpr size_t kBandBytes = 64 * 1024;
 
@@ -198,14 +215,7 @@ class StripEncoder {
         band.encoded.clear();
         band.ends.clear();
         sink_ = &band.encoded;
-        const size_t stripBytes = layout.rowsPerStrip * layout.rowBytes;
-        bool ok = true;
-        for (size_t at = 0, i = 0; ok && at < band.rows * layout.rowBytes; at += stripBytes, i++) {
-            const size_t n = std::min(stripBytes, band.rows * layout.rowBytes - at);
-            ok = TIFFWriteEncodedStrip(tif_, band.firstStrip + static_cast<uint32_t>(i),
-                                       band.raw.data() + at, static_cast<tmsize_t>(n)) >= 0;
-            band.ends.push_back(band.encoded.size());
-        }
+        const bool ok = EncodeStrips(tif_, band, layout, true);
         sink_ = nullptr;
         return ok;
     }
@@ -374,14 +384,7 @@ class StripPipeline {
         filling_ = nullptr;
         if (hBands_ == 0) {
             // The target's own codec, strip by strip.
-            const size_t rowBytes = job_.layout.rowBytes;
-            const size_t stripBytes = job_.layout.rowsPerStrip * rowBytes;
-            bool ok = true;
-            for (size_t at = 0, i = 0; ok && at < b->rows * rowBytes; at += stripBytes, i++) {
-                const size_t n = std::min(stripBytes, b->rows * rowBytes - at);
-                ok = TIFFWriteEncodedStrip(target_, b->firstStrip + static_cast<uint32_t>(i),
-                                           b->raw.data() + at, static_cast<tmsize_t>(n)) >= 0;
-            }
+            const bool ok = EncodeStrips(target_, *b, job_.layout, false);
             idle_.push_back(b);
             return ok;
         }

@@ -1,8 +1,6 @@
 // The values of a CUT file's rows through the codec's packet reader.
 #include "cut_values.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdint>
 
@@ -26,11 +24,7 @@ struct ValuePut {
 
 // Whether the name is a regular file that a second open reads from its start.
 bool ReadableTwice(const std::string& name) {
-    std::string path;
-    struct stat st;
-    return name != "-" && HostPath(InputName(name), &path) &&
-           zplatform::InheritedDescriptorOf(path) < 0 && stat(path.c_str(), &st) == 0 &&
-           S_ISREG(st.st_mode);
+    return name != "-" && RegularFileSize(InputName(name)) >= 0;
 }
 
 }  // namespace

@@ -30,6 +30,15 @@ bool HostPath(const std::string& name, std::string* path) {
     return zplatform::ResolveDosName(name.c_str(), path);
 }
 
+long long RegularFileSize(const std::string& name) {
+    std::string path;
+    struct stat st;
+    if (!HostPath(name, &path) || zplatform::InheritedDescriptorOf(path) >= 0 ||
+        stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return -1;
+    return static_cast<long long>(st.st_size);
+}
+
 std::string SameFileProblem(const std::string& in, const std::string& out) {
     if (!IsSameFile(InputName(in).c_str(), OutputName(out).c_str()))
         return "";

@@ -27,6 +27,12 @@ std::string OutputName(const std::string& name);
 // the host's own bytes, see ResolveDosName); false when it cannot be a name.
 bool HostPath(const std::string& name, std::string* path);
 
+// The size of the regular file on disk a name (as InputName or OutputName
+// gives it) resolves to; -1 for any other (standard input or output and
+// the other descriptors the process inherited, a pipe, a device, a
+// directory, a name that is no file).
+long long RegularFileSize(const std::string& name);
+
 // "Source And Target Are The Same File" when the output names the input's
 // file by whatever name (the files are compared, not the names); "" otherwise.
 std::string SameFileProblem(const std::string& in, const std::string& out);

@@ -58,6 +58,12 @@ std::string TiffProblem(const std::string& what) {
     return tiffError.empty() ? what : what + " (" + tiffError + ")";
 }
 
+// An output whose size is not its source's.
+std::string SizeProblem(long long w, long long h, long width, long height) {
+    return "it is " + std::to_string(w) + " x " + std::to_string(h) +
+           " pixels where the source is " + std::to_string(width) + " x " + std::to_string(height);
+}
+
 struct TiffCloser {
     void operator()(TIFF* t) const { TIFFClose(t); }
 };
@@ -85,9 +91,7 @@ bool OpenTiff(const std::string& path, long width, long height,
     TIFFGetFieldDefaulted(t, TIFFTAG_PLANARCONFIG, &planar);
     const bool hasPhotometric = TIFFGetField(t, TIFFTAG_PHOTOMETRIC, &photometric) == 1;
     if (w != static_cast<uint32_t>(width) || h != static_cast<uint32_t>(height)) {
-        *problem = "it is " + std::to_string(w) + " x " + std::to_string(h) +
-                   " pixels where the source is " + std::to_string(width) + " x " +
-                   std::to_string(height);
+        *problem = SizeProblem(w, h, width, height);
         return false;
     }
     if (bits != 1 || samples != 1 || planar != PLANARCONFIG_CONTIG || TIFFIsTiled(t) ||
@@ -191,9 +195,7 @@ Verification VerifyOutput(const std::string& source, const std::string& output, 
             return v;
         }
         if (pngFile.Width() != width || pngFile.Height() != height) {
-            v.problem = "it is " + std::to_string(pngFile.Width()) + " x " +
-                        std::to_string(pngFile.Height()) + " pixels where the source is " +
-                        std::to_string(width) + " x " + std::to_string(height);
+            v.problem = SizeProblem(pngFile.Width(), pngFile.Height(), width, height);
             return v;
         }
         nextRow = [&pngFile](long, uint8_t* values, std::string* problem) {
