@@ -18,18 +18,33 @@ static BYTE packedBuffer[RECORD_SIZE];
 // The bytes of a strip at most: a row of ROW_SIZE pixels.
 #define STRIP_MAX (ROW_SIZE / 8)
 
-// A row of a large file on a band thread: its packed bits, the rest of the
-// strip's largest size cleared, so that the row fills a strip of any size
-// exactly, with 0 bits after a short row. The result is the packed count.
+// A row of a large file on a band thread: its packed bits; the result is
+// the packed count.
 static int16_t PackStrip(LPBYTE out, LPBYTE pixels, int16_t lastIndex, const BYTE* record,
                          WORD recordLength) {
-    int16_t rowBytes = DecodeBilevelRow(out, record, recordLength, pixels);
+    (void)lastIndex;
+    return DecodeBilevelRow(out, record, recordLength, pixels);
+}
+
+// Writes row (counted from 1), rowBytes packed bytes at packedRow (which
+// has room for STRIP_MAX), as its strip: the TIFF header before the first
+// row, whose length or ImageWidth's sets *stripBytes; every row fills its
+// strip exactly, a short row padded with 0 bits, a long one cut. 0, or
+// IDS_DISK_FULL.
+static int16_t WriteStrip(HFILE hTarget, LONG row, LPBYTE packedRow, int16_t rowBytes,
+                          int16_t widthBytes, int16_t* stripBytes) {
     int16_t i;
 
-    (void)lastIndex;
-    for (i = rowBytes; i < STRIP_MAX; i++)
-        out[i] = 0;
-    return rowBytes;
+    if (row == 1) {
+        *stripBytes = rowBytes > widthBytes ? rowBytes : widthBytes;
+        if (!lpTiffWriter->writeHeader(hTarget, *stripBytes))
+            return IDS_DISK_FULL;
+    }
+    for (i = rowBytes; i < *stripBytes; i++)
+        packedRow[i] = 0;
+    if (lpTiffWriter->writeRow(hTarget, packedRow, *stripBytes) != *stripBytes)
+        return IDS_DISK_FULL;
+    return 0;
 }
 
 // The rows of a large file packed on the band threads and written here in
@@ -51,20 +66,9 @@ static int16_t ConvertRows(HFILE hSource, HFILE hTarget, int16_t widthBytes) {
     job.step = PackStrip;
     BeginCutRows(&job);
     while (errorCode == 0 && (band = NextCutBand(&job)) != NULL) {
-        for (i = 0; i < band->rows; i++) {
-            if (band->firstRow + i == 1) {
-                stripBytes = band->result[0] > widthBytes ? band->result[0] : widthBytes;
-                if (!lpTiffWriter->writeHeader(hTarget, stripBytes)) {
-                    errorCode = IDS_DISK_FULL;
-                    break;
-                }
-            }
-            if (lpTiffWriter->writeRow(hTarget, band->output + (LONG)i * STRIP_MAX, stripBytes) !=
-                stripBytes) {
-                errorCode = IDS_DISK_FULL;
-                break;
-            }
-        }
+        for (i = 0; i < band->rows && errorCode == 0; i++)
+            errorCode = WriteStrip(hTarget, band->firstRow + i, band->output + (LONG)i * STRIP_MAX,
+                                   band->result[i], widthBytes, &stripBytes);
     }
     if (errorCode == 0)
         errorCode = job.errorCode;
@@ -106,7 +110,6 @@ BOOL ConvertFile(LPCSTR sourceName, LPCSTR targetName) {
     int16_t rowBytes;
     int16_t stripBytes = 0;
     int16_t widthBytes;
-    int16_t i;
     LONG row;
     BOOL fastRows = FastRowsApply();
     LPBYTE packedRow;
@@ -155,21 +158,9 @@ BOOL ConvertFile(LPCSTR sourceName, LPCSTR targetName) {
             rowBytes = PackBilevelRow(recordBuffer, pixelBuffer, lastIndex);
             packedRow = recordBuffer;
         }
-        if (row == 1) {
-            stripBytes = rowBytes > widthBytes ? rowBytes : widthBytes;
-            if (!lpTiffWriter->writeHeader(hTarget, stripBytes)) {
-                errorCode = IDS_DISK_FULL;
-                goto failed;
-            }
-        }
-        // Every row fills its strip exactly: a short row is padded with 0
-        // bits, a long one cut.
-        for (i = rowBytes; i < stripBytes; i++)
-            packedRow[i] = 0;
-        if (lpTiffWriter->writeRow(hTarget, packedRow, stripBytes) != stripBytes) {
-            errorCode = IDS_DISK_FULL;
+        errorCode = WriteStrip(hTarget, row, packedRow, rowBytes, widthBytes, &stripBytes);
+        if (errorCode != 0)
             goto failed;
-        }
     }
 
     _lclose(hSource);
