@@ -13,18 +13,24 @@
 static BYTE recordBuffer[CUT_RECORD_MAX];  // the data bytes of one record
 static BYTE rowBuffer[CUT_ROW_MAX];        // one row, one byte per pixel
 
-// A row of a large file on a band thread: cut to the picture's width and
-// packed as the row loop packs it, its pad byte cleared as in the zeroed
-// buffer; the result is the bytes it takes there, to the next even offset.
+// A decoded row (pixels 0 to lastIndex) packed into the picture at out: it
+// keeps at most picWidth pixels. The result is PackLine's byte count.
+static int16_t PackRowInPicture(LPBYTE out, LPBYTE pixels, int16_t lastIndex) {
+    if (lastIndex >= picWidth)
+        lastIndex = (int16_t)(picWidth - 1);
+    return PackLine(out, pixels, lastIndex);
+}
+
+// A row of a large file on a band thread: packed as the row loop packs it,
+// its pad byte cleared as in the zeroed buffer; the result is the bytes it
+// takes there, to the next even offset.
 static int16_t PackPictureRow(LPBYTE out, LPBYTE pixels, int16_t lastIndex, const BYTE* record,
                               WORD recordLength) {
     int16_t rowBytes;
 
     (void)record;
     (void)recordLength;
-    if (lastIndex >= picWidth)
-        lastIndex = (int16_t)(picWidth - 1);
-    rowBytes = PackLine(out, pixels, lastIndex);
+    rowBytes = PackRowInPicture(out, pixels, lastIndex);
     if (rowBytes & 1)
         out[rowBytes++] = 0;
     return rowBytes;
@@ -108,10 +114,11 @@ int16_t ReadCutFile(LPSTR fileName) {
     locked = TRUE;
     SetPixelMask();
 
-    // A row keeps at most picWidth pixels. Each row then takes no more than
-    // its share of the buffer (the size formula leaves at least one byte
-    // beyond every row's even-aligned packed bytes), so no row, however
-    // short or long the rows before it, reaches past the buffer's end.
+    // A row keeps at most picWidth pixels (PackRowInPicture). Each row then
+    // takes no more than its share of the buffer (the size formula leaves
+    // at least one byte beyond every row's even-aligned packed bytes), so no
+    // row, however short or long the rows before it, reaches past the
+    // buffer's end.
     position = 0;
     row = 1;
     if (CutRowsApply(hFile, picWidth, picHeight)) {
@@ -126,9 +133,7 @@ int16_t ReadCutFile(LPSTR fileName) {
         if (errorCode != 0)
             goto failed;
         lastIndex = DecodeCutLine((LPSTR)rowBuffer, CUT_ROW_MAX, (LPSTR)recordBuffer, byteCount);
-        if (lastIndex >= picWidth)
-            lastIndex = (int16_t)(picWidth - 1);
-        rowBytes = PackLine(picture + position, rowBuffer, lastIndex);
+        rowBytes = PackRowInPicture(picture + position, rowBuffer, lastIndex);
         position = NextRowOffset(position, rowBytes);
     }
 
