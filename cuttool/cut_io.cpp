@@ -109,12 +109,16 @@ int16_t CutReader::NextRow() {
         recordResult_ = 0;
         return 0;
     }
-    recordResult_ = ReadCutRecord(file_, record_, &byteCount_);
-    if (recordResult_ != 0)
+    if (NextRecord() != 0)
         return recordResult_;
     lastIndex_ = DecodeCutLine(row_, CUT_ROW_MAX, record_, byteCount_);
     endByte_ = cutLineEnd;
     return 0;
+}
+
+int16_t CutReader::NextRecord() {
+    recordResult_ = ReadCutRecord(file_, record_, &byteCount_);
+    return recordResult_;
 }
 
 std::string CutReader::RecordProblem() const {

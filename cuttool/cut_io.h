@@ -47,6 +47,10 @@ class CutReader {
 
     // Reads and decodes the next record: 0 or 3050.
     int16_t NextRow();
+    // Reads the next record without decoding it (not while reading ahead):
+    // 0 or 3050; its bytes are Record(), ByteCount() of them.
+    int16_t NextRecord();
+    const char* Record() const { return record_; }
     // The row just decoded: its pixels and their count (0 to CUT_ROW_MAX).
     char* Pixels() { return pixels_; }
     int Count() const { return lastIndex_ + 1; }

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "cut_io.h"
 #include "cutfile.h"
 #include "cutpacket.h"
-#include "hostfiles.h"
 #include "image_file.h"
 #include "output_file.h"
 
@@ -32,28 +32,19 @@ bool ReadableTwice(const std::string& name) {
 int CutGreyDepth(const std::string& name, int width) {
     if (!ReadableTwice(name))
         return 8;
-    OFSTRUCT openBuffer;
-    HFILE file = OpenFile(InputName(name).c_str(), &openBuffer, OF_READ);
-    if (file == HFILE_ERROR)
+    CutReader reader;
+    if (reader.Open(name) != 0 || reader.HeaderCheck() != 0)
         return 8;
-    CutHeader header{};
-    BOOL readWhole = 0;
     ValuePut put;
-    bool whole = ReadCheckedCutHeader(file, &header, &readWhole) == 0;
-    static char record[CUT_RECORD_MAX];
     const int32_t room = std::clamp(width, 0, CUT_ROW_MAX);
-    for (int16_t y = 0; whole && y < header.height && put.needs.Depth() < 8; y++) {
-        WORD byteCount = 0;
-        if (ReadCutRecord(file, record, &byteCount) != 0) {
-            whole = false;
-            break;
-        }
-        CutPacketReader r{record, byteCount, room, -1};
+    for (int16_t y = 0; y < reader.Header().height && put.needs.Depth() < 8; y++) {
+        if (reader.NextRecord() != 0)
+            return 8;
+        CutPacketReader r{reader.Record(), reader.ByteCount(), room, -1};
         while (r.left > 0 && ReadCutPacket(&r, put)) {
         }
     }
-    _lclose(file);
-    return whole ? put.needs.Depth() : 8;
+    return put.needs.Depth();
 }
 
 }  // namespace cuttool
