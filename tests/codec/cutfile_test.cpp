@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cutbytes.h"
 #include "cutcodec.h"
 #include "cutfile.h"
 #include "tempdir.h"
@@ -15,9 +16,7 @@ namespace {
 
 using CutFileTest = TempDirTest;
 
-std::string Word(uint16_t w) {
-    return std::string{static_cast<char>(w & 0xFF), static_cast<char>(w >> 8)};
-}
+using cutbytes::Word;
 
 HFILE OpenForReading(const char* name) {
     OFSTRUCT of;

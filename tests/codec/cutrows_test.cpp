@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cutbytes.h"
 #include "cutcodec.h"
 #include "cutfile.h"
 #include "cutrows.h"
@@ -36,9 +37,7 @@ struct Rows {
     WORD failedByteCount = 0;
 };
 
-std::string Word(uint16_t w) {
-    return std::string{static_cast<char>(w & 0xFF), static_cast<char>(w >> 8)};
-}
+using cutbytes::Word;
 
 // Records of every shape: empty, a few bytes, cut packets, 0x80 and 0x00
 // end bytes, up to the limit, with random bytes or packets.
@@ -82,14 +81,6 @@ std::vector<std::string> MakeRecords(size_t count, unsigned seed) {
         records.push_back(r);
     }
     return records;
-}
-
-std::string CutFile(int16_t width, int16_t height, const std::vector<std::string>& records) {
-    std::string file =
-        Word(static_cast<uint16_t>(width)) + Word(static_cast<uint16_t>(height)) + Word(0);
-    for (const std::string& r : records)
-        file += Word(static_cast<uint16_t>(r.size())) + r;
-    return file;
 }
 
 HFILE OpenAtRows(const std::filesystem::path& name, CutHeader* header) {
@@ -239,14 +230,16 @@ TEST_F(CutRowsTest, RowsComeBackAsThePlainLoopReadsThem) {
     unsigned seed = 1;
     for (const Shape& shape : shapes) {
         std::vector<std::string> records = MakeRecords(shape.rows, seed++);
-        std::string file = CutFile(CUT_ROW_MAX, static_cast<int16_t>(shape.rows), records);
+        std::string file =
+            cutbytes::CutOfRecords(CUT_ROW_MAX, static_cast<int16_t>(shape.rows), records);
         if (shape.tooLongAt >= 0) {
             records.resize(static_cast<size_t>(shape.tooLongAt));
-            file = CutFile(CUT_ROW_MAX, static_cast<int16_t>(shape.rows), records) +
+            file = cutbytes::CutOfRecords(CUT_ROW_MAX, static_cast<int16_t>(shape.rows), records) +
                    Word(CUT_RECORD_MAX + 1) + std::string(CUT_RECORD_MAX + 1, 'x');
         }
         if (std::string(shape.what) == "ends at a record's end")
-            file = CutFile(CUT_ROW_MAX, static_cast<int16_t>(shape.rows + 5), records);
+            file =
+                cutbytes::CutOfRecords(CUT_ROW_MAX, static_cast<int16_t>(shape.rows + 5), records);
         if (shape.cutAt < 0)
             file.resize(file.size() - static_cast<size_t>(-shape.cutAt));
         else if (shape.cutAt > 0)
@@ -296,7 +289,8 @@ TEST_F(CutRowsTest, RowsComeBackAsThePlainLoopReadsThem) {
 // one for each cutBytesPerThread of a larger one, no more than
 // GetBandThreads gives.
 TEST_F(CutRowsTest, TheThreadsFollowTheFilesSize) {
-    WriteFile(dir_ / "rows.cut", CutFile(CUT_ROW_MAX, 200, std::vector<std::string>(200, "ab")));
+    WriteFile(dir_ / "rows.cut",
+              cutbytes::CutOfRecords(CUT_ROW_MAX, 200, std::vector<std::string>(200, "ab")));
     SetBandThreads(8);
     for (LONG perThread : {1L << 20, 200L, 100L, 1L}) {
         SCOPED_TRACE(perThread);
@@ -310,7 +304,7 @@ TEST_F(CutRowsTest, TheThreadsFollowTheFilesSize) {
 }
 
 TEST_F(CutRowsTest, OnlyLargeRegularFilesWithThreadsAreRead) {
-    WriteFile(dir_ / "big.cut", CutFile(CUT_ROW_MAX, 1000, MakeRecords(5, 1)));
+    WriteFile(dir_ / "big.cut", cutbytes::CutOfRecords(CUT_ROW_MAX, 1000, MakeRecords(5, 1)));
     CutHeader header;
     HFILE h = OpenAtRows(dir_ / "big.cut", &header);
     ASSERT_NE(h, HFILE_ERROR);

@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "cutbytes.h"
 #include "names.h"
 
 namespace fs = std::filesystem;
@@ -53,9 +54,7 @@ std::string Quote(const std::string& s) {
     return q + "'";
 }
 
-std::string Word(uint16_t w) {
-    return std::string{static_cast<char>(w & 0xFF), static_cast<char>(w >> 8)};
-}
+using cutbytes::Word;
 
 std::string Bytes(std::initializer_list<int> bytes) {
     std::string s;
@@ -66,11 +65,7 @@ std::string Bytes(std::initializer_list<int> bytes) {
 
 // A CUT file: the header, then each record with its byte count.
 std::string Cut(int16_t width, int16_t height, const std::vector<std::string>& records) {
-    std::string s =
-        Word(static_cast<uint16_t>(width)) + Word(static_cast<uint16_t>(height)) + Word(0);
-    for (const std::string& r : records)
-        s += Word(static_cast<uint16_t>(r.size())) + r;
-    return s;
+    return cutbytes::CutOfRecords(width, height, records);
 }
 
 class CuttoolTest : public ::testing::Test {
