@@ -496,6 +496,39 @@ WORD FAR PASCAL _lread(HFILE hFile, LPSTR lpBuffer, WORD wBytes) {
     return static_cast<WORD>(done);
 }
 
+WORD FAR PASCAL ReadFileAt(HFILE hFile, LONG lOffset, LPSTR lpBuffer, WORD wBytes) {
+    if (FaultHere(FaultPoint::LRead))
+        return static_cast<WORD>(-1);
+    WORD early = 0;
+    std::shared_ptr<OpenedFile> file = TransferFile(hFile, lpBuffer, wBytes, &early);
+    if (!file)
+        return early;
+    // Only a handle opened for reading: no bytes wait behind it. The lock
+    // is held only to learn the descriptor, so that reads of one file on
+    // several threads run side by side; the handle is not closed meanwhile.
+    int fd;
+    {
+        std::lock_guard<std::mutex> lock(file->mutex);
+        fd = file->fd;
+    }
+    if (!file->readAhead || fd < 0 || lOffset < 0)
+        return static_cast<WORD>(-1);
+    size_t done = 0;
+    while (done < wBytes) {
+        ssize_t got = pread(fd, lpBuffer + done, wBytes - done,
+                            static_cast<off_t>(lOffset) + static_cast<off_t>(done));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return done > 0 ? static_cast<WORD>(done) : static_cast<WORD>(-1);
+        }
+        if (got == 0)
+            break;
+        done += static_cast<size_t>(got);
+    }
+    return static_cast<WORD>(done);
+}
+
 WORD FAR PASCAL _lwrite(HFILE hFile, LPCSTR lpBuffer, WORD wBytes) {
     if (FaultHere(FaultPoint::LWrite))
         return static_cast<WORD>(-1);
