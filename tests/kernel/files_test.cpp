@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <fstream>
 #include <random>
 #include <thread>
 #include <vector>
@@ -40,6 +41,16 @@ std::string DosUpper(const fs::path& p) {
 }
 
 using FilesTest = TempDirTest;
+
+// Random bytes of the given size written to name, and opened for reading.
+std::string WriteRandomFile(const char* name, size_t size, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::string content(size, '\0');
+    for (char& c : content)
+        c = static_cast<char>(rng());
+    std::ofstream(name, std::ios::binary) << content;
+    return content;
+}
 
 TEST_F(FilesTest, NamesResolveWithoutRegardToCaseThroughEitherSeparator) {
     fs::create_directories("Pics/Old");
@@ -363,11 +374,7 @@ TEST_F(FilesTest, AFailedCommitSaysWhetherTheBytesOrTheNameFailed) {
 }
 
 TEST_F(FilesTest, BufferedReadsDeliverTheFileExactly) {
-    std::mt19937 rng(7);
-    std::string content(200000, '\0');
-    for (char& c : content)
-        c = static_cast<char>(rng());
-    WriteFile("big.cut", content);
+    const std::string content = WriteRandomFile("big.cut", 200000, 7);
     OFSTRUCT of;
     HFILE h = OpenFile("BIG.CUT", &of, OF_READ);
     ASSERT_GE(h, 0);
@@ -398,11 +405,7 @@ TEST_F(FilesTest, BufferedReadsDeliverTheFileExactly) {
 // each gets the bytes of its place, fewer at the end, and the handle's own
 // position (with the bytes it read ahead) is as it was.
 TEST_F(FilesTest, ReadsAtAPlaceLeaveTheHandlesPosition) {
-    std::mt19937 rng(11);
-    std::string content(300000, '\0');
-    for (char& c : content)
-        c = static_cast<char>(rng());
-    WriteFile("big.cut", content);
+    const std::string content = WriteRandomFile("big.cut", 300000, 11);
     OFSTRUCT of;
     HFILE h = OpenFile("BIG.CUT", &of, OF_READ);
     ASSERT_GE(h, 0);
