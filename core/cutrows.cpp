@@ -3,12 +3,16 @@
 // rows decoded two at a time by the codec's fast decoder and run through
 // the caller's step), the bands taken back in order.
 //
-// The pieces are read one after the other into a ring of buffers. A record
-// that the end of a piece cuts is moved to the front of the next piece (each
-// piece has room for one before it), so every record lies whole in one
-// buffer and a band's rows point straight into the pieces. A piece is read
-// again only once every band that points into it has been handed back, and a
-// band slot is filled again only once its band has been handed back.
+// The pieces, the file's bytes cut at every cutPieceBytes, are read ahead
+// into a ring of buffers by reading threads of their own (each piece from
+// its place in the file, so that several are read at once and the calling
+// thread, which writes the rows, does not wait for them) and taken in file
+// order. A record that the end of a piece cuts is moved to the front of the
+// next piece (each piece has room for one before it), so every record lies
+// whole in one buffer and a band's rows point straight into the pieces. A
+// buffer is read into again only once every band that points into it has
+// been handed back, and a band slot is filled again only once its band has
+// been handed back.
 #include "cutrows.h"
 
 #include <string.h>
@@ -24,28 +28,44 @@
 // take CPUs from it and from other work (measured on 15 CPUs).
 #define CUT_MAX_THREADS 8
 // Pieces in memory at once: enough for the records of every band in
-// memory, the piece being scanned and the one read after it.
-#define CUT_PIECES 10
+// memory (CUT_BANDS of cutBandRecordBytes), the piece being scanned and
+// those read ahead of it.
+#define CUT_PIECES 24
 // Room before a piece for a record the piece before it cut: a byte count
 // and all but one of its bytes.
 #define PIECE_HEAD (2 + CUT_RECORD_MAX)
+// The threads that read the pieces, where the job has at least
+// CUT_READERS_FROM band threads; with fewer the calling thread reads them.
+#define CUT_READERS 2
+#define CUT_READERS_FROM 4
 
 LONG cutRowsMinimumPixels = 2L * 1024 * 1024;
 LONG cutBytesPerThread = 256L * 1024;
 WORD cutPieceBytes = CUT_PIECE_MAX;
-WORD cutBandRecordBytes = 24576;
+LONG cutBandRecordBytes = 65536;
 
 static BYTE pieces[CUT_PIECES][PIECE_HEAD + CUT_PIECE_MAX];
 static LONG pieceLastBand[CUT_PIECES];  // the last band that points into the piece
 static CutBand bands[CUT_BANDS];
+// A piece's read: the piece (counted from 0 at the first record) and the
+// bytes it gave.
+typedef struct tagPieceRead {
+    LONG piece;
+    WORD got;
+} PieceRead;
+static PieceRead pieceReads[CUT_PIECES];
 static BYTE bandOutput[CUT_BANDS][CUT_BAND_OUTPUT + CUT_BAND_SLACK];
 
 // The job's state on the calling thread.
 static HANDLE hBands = 0;
+static HANDLE hReads = 0;
+static LONG firstPiece;     // where in the file the first piece starts
+static LONG piecesQueued;   // pieces whose reads are queued
+static LONG bytesTaken;     // the bytes of the pieces taken
 static LONG bandsMade;      // bands queued so far
 static LONG bandsTaken;     // bands handed back so far
 static LONG bandsReleased;  // bands the caller is done with
-static LONG piecesRead;     // pieces read so far; the last is being scanned
+static LONG piecesRead;     // pieces taken so far; the last is being scanned
 static LPBYTE scan;         // the next record's byte count in the piece being scanned
 static LPBYTE scanEnd;      // the end of the bytes read into it
 static BOOL inputEnded;     // the last piece was short: nothing more to read
@@ -78,6 +98,16 @@ static void FAR PASCAL WorkOnBand(LPVOID lpBand) {
         }
     }
     band->outputBytes = (LONG)(out - band->output);
+}
+
+// Reads a piece into its buffer, after the room for a record that the
+// piece before it cut.
+static void FAR PASCAL ReadPieceBytes(LPVOID lpRead) {
+    PieceRead* read = (PieceRead*)lpRead;
+    WORD got = ReadFileAt(activeJob->hFile, firstPiece + read->piece * (LONG)cutPieceBytes,
+                          (LPSTR)pieces[read->piece % CUT_PIECES] + PIECE_HEAD, cutPieceBytes);
+
+    read->got = got == (WORD)-1 ? 0 : got;  // read as far as it could: the rows end there
 }
 
 BOOL CutRowsApply(HFILE hFile, int16_t width, int16_t height) {
@@ -128,33 +158,61 @@ void BeginCutRows(CutRowJob* job) {
         bandRows = 1;
     if (cutPieceBytes < 1 || cutPieceBytes > CUT_PIECE_MAX)
         cutPieceBytes = CUT_PIECE_MAX;
+    firstPiece = here;
+    piecesQueued = 0;
+    bytesTaken = 0;
     hBands = BeginBands(threads, WorkOnBand);
     job->threads = hBands != 0 ? GetBandWorkers(hBands) : 0;
+    hReads = BeginBands(job->threads >= CUT_READERS_FROM ? CUT_READERS : 0, ReadPieceBytes);
 }
 
-// Reads the next piece after the one being scanned, with the record that
-// piece's end cut moved to its front. FALSE, with nothing done, when the
-// ring's next piece still holds records of a band not yet handed back.
+// Queues the reads of the pieces ahead whose buffers are free: those no
+// band points into that has not been handed back, and not the one being
+// scanned. Nothing once the file's end is reached.
+static void QueueReads(void) {
+    PieceRead* read;
+    LONG piece;
+
+    while (!inputEnded) {
+        piece = piecesQueued;
+        if (piece >= CUT_PIECES && (piece - CUT_PIECES >= piecesRead - 1 ||
+                                    pieceLastBand[piece % CUT_PIECES] >= bandsReleased))
+            break;
+        read = &pieceReads[piece % CUT_PIECES];
+        read->piece = piece;
+        pieceLastBand[piece % CUT_PIECES] = -1;
+        piecesQueued++;
+        if (hReads != 0)
+            QueueBand(hReads, read);
+        else
+            ReadPieceBytes(read);
+    }
+}
+
+// Takes the next piece after the one being scanned, with the record that
+// piece's end cut moved to its front. FALSE, with nothing done, when its
+// buffer still holds records of a band not yet handed back.
 static BOOL ReadPiece(void) {
     int16_t next = (int16_t)(piecesRead % CUT_PIECES);
     LONG carried = scan != NULL ? (LONG)(scanEnd - scan) : 0;
+    const PieceRead* read;
     LPBYTE to;
     WORD got;
 
-    if (piecesRead >= CUT_PIECES && pieceLastBand[next] >= bandsReleased)
+    QueueReads();
+    if (piecesRead >= piecesQueued)
         return FALSE;
+    read = hReads != 0 ? (const PieceRead*)TakeBand(hReads) : &pieceReads[next];
+    got = read->got;
     to = pieces[next] + PIECE_HEAD - carried;
     if (carried > 0)
         memmove(to, scan, (size_t)carried);
-    got = _lread(activeJob->hFile, (LPSTR)pieces[next] + PIECE_HEAD, cutPieceBytes);
-    if (got == (WORD)-1)
-        got = 0;  // read as far as it could: the rows end where the bytes do
     if (got < cutPieceBytes)
         inputEnded = TRUE;
-    pieceLastBand[next] = -1;
     scan = to;
     scanEnd = pieces[next] + PIECE_HEAD + got;
     piecesRead++;
+    bytesTaken += got;
     return TRUE;
 }
 
@@ -248,6 +306,12 @@ void EndCutRows(CutRowJob* job) {
         return;
     if (hBands != 0)
         EndBands(hBands);
+    if (hReads != 0)
+        EndBands(hReads);
     hBands = 0;
+    hReads = 0;
+    // The file's place after the pieces taken, as reading them one after
+    // the other would leave it.
+    _llseek(job->hFile, firstPiece + bytesTaken, 0);
     activeJob = NULL;
 }

@@ -7,7 +7,7 @@
 // threads, the caller sees the same bytes in the same order as a loop of
 // ReadCutRecord, DecodeCutLine and its packing would give it, and a record
 // that cannot be read ends the rows at the same row with the same message.
-// Memory stays flat: a fixed set of pieces and bands, about 1 MiB in all.
+// Memory stays flat: a fixed set of pieces and bands, about 2.5 MiB in all.
 //
 // One job at a time: BeginCutRows, then NextCutBand until it gives NULL,
 // then EndCutRows.
@@ -19,7 +19,7 @@
 #include "cutfile.h"
 
 #define CUT_BAND_ROWS 256      // rows in one band at most
-#define CUT_BAND_OUTPUT 32768  // the bytes of one band's rows at most
+#define CUT_BAND_OUTPUT 65536  // the bytes of one band's rows at most
 #define CUT_BAND_SLACK 16      // bytes after a band's rows that a step may write
 
 // One row's step, on a band thread: the row's bytes at out, from its pixels
@@ -72,11 +72,11 @@ typedef struct tagCutRowJob {
 extern LONG cutRowsMinimumPixels;
 
 // The sizes the engine works with: the bytes read at once (at most
-// CUT_PIECE_MAX) and the record bytes of one band (at most CUT_PIECE_MAX).
+// CUT_PIECE_MAX) and the record bytes of one band.
 // Smaller ones make many pieces and bands of a small file.
 #define CUT_PIECE_MAX 61440
 extern WORD cutPieceBytes;
-extern WORD cutBandRecordBytes;
+extern LONG cutBandRecordBytes;
 
 // Whether the rows of the file (its header just read: width and height)
 // are read by the engine: a picture of at least cutRowsMinimumPixels, a

@@ -498,7 +498,7 @@ BOOL FinishCompressedFile(HFILE) {
     return ok ? TRUE : FALSE;
 }
 
-const TiffWriterProcs compressedWriter = {WriteCompressedHeader, WriteCompressedRow,
+const TiffWriterProcs compressedWriter = {WriteCompressedHeader, WriteCompressedRow, NULL,
                                           FinishCompressedFile};
 
 }  // namespace

@@ -1,6 +1,8 @@
 // CUT files read and written through the shared reading and writing steps.
 #include "cut_io.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -25,6 +27,22 @@ int16_t PadRow(LPBYTE out, LPBYTE pixels, int16_t lastIndex, const BYTE*, WORD) 
     std::memcpy(out, pixels, static_cast<size_t>(n));
     std::memset(out + n, 0, static_cast<size_t>(aheadWidth - n));
     return lastIndex;
+}
+
+// Writes size bytes to fd: 0, or the errno that stopped the write.
+int WriteAll(int fd, const BYTE* bytes, size_t size) {
+    size_t done = 0;
+    while (done < size) {
+        ssize_t put = write(fd, bytes + done, size - done);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put < 0)
+            return errno != 0 ? errno : EIO;
+        if (put == 0)
+            return ENOSPC;
+        done += static_cast<size_t>(put);
+    }
+    return 0;
 }
 
 }  // namespace
@@ -85,6 +103,21 @@ long CutReader::BytesLeft() const {
     LONG end = _llseek(file_, 0, 2);
     _llseek(file_, here, 0);
     return end < here ? -1 : static_cast<long>(end - here);
+}
+
+CutReader::AheadWrite CutReader::WriteRowsTo(int fd, long* failedRow, int* writeError) {
+    while (const CutBand* band = NextCutBand(&job_)) {
+        *writeError = WriteAll(fd, band->output, static_cast<size_t>(band->outputBytes));
+        if (*writeError != 0)
+            return AheadWrite::WriteFailed;
+    }
+    if (job_.errorCode == 0 && job_.rowsHanded == header_.height)
+        return AheadWrite::Written;
+    // The row that could not be read.
+    recordResult_ = job_.errorCode != 0 ? job_.errorCode : IDS_ERROR_READING;
+    byteCount_ = job_.failedByteCount;
+    *failedRow = job_.errorCode != 0 ? job_.failedRow : job_.rowsHanded + 1;
+    return AheadWrite::RowFailed;
 }
 
 int16_t CutReader::NextRow() {

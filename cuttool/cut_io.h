@@ -45,6 +45,16 @@ class CutReader {
     // one by one, but no EndByte (-1). One reader at a time reads ahead.
     void ReadAhead();
 
+    // While reading ahead, instead of NextRow: every row written to fd
+    // (from its place on), the header's width bytes a row, each band of rows
+    // in one write: the bytes NextRow's rows would give one after the other.
+    // Written, RowFailed (a row could not be read: RowProblem(*failedRow)
+    // says why; the rows before it are written) or WriteFailed (*writeError
+    // is the errno of the write that failed).
+    enum class AheadWrite { Written, RowFailed, WriteFailed };
+    AheadWrite WriteRowsTo(int fd, long* failedRow, int* writeError);
+    bool ReadsAhead() const { return ahead_; }
+
     // Reads and decodes the next record: 0 or 3050.
     int16_t NextRow();
     // Reads the next record without decoding it (not while reading ahead):

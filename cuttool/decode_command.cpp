@@ -87,7 +87,28 @@ BatchOutcome DecodeOne(const std::string& in, const std::string& out, ImageForma
     PngSettings settings = png;
     if (format == ImageFormat::Png)
         settings.bitDepth = CutGreyDepth(in, width);
-    switch (WriteGreyImage(out, format, width, height, nextRow, &outcome.message, settings)) {
+    // A large file's rows read ahead go to a PGM a band at a time, as the
+    // band threads give them.
+    GreyRowsWriter writeRows = nullptr;
+    if (format == ImageFormat::Pgm && reader.ReadsAhead()) {
+        writeRows = [&reader](int fd, std::string* problem) {
+            long failedRow = 0;
+            int writeError = 0;
+            switch (reader.WriteRowsTo(fd, &failedRow, &writeError)) {
+                case CutReader::AheadWrite::Written:
+                    return ImageWrite::Written;
+                case CutReader::AheadWrite::RowFailed:
+                    *problem = reader.RowProblem(failedRow);
+                    return ImageWrite::SourceFailed;
+                case CutReader::AheadWrite::WriteFailed:
+                    break;
+            }
+            *problem = WriteErrorText(writeError);
+            return ImageWrite::OutputFailed;
+        };
+    }
+    switch (WriteGreyImage(out, format, width, height, nextRow, &outcome.message, settings,
+                           writeRows)) {
         case ImageWrite::Written:
             break;
         case ImageWrite::SourceFailed:

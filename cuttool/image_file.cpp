@@ -168,8 +168,8 @@ bool GreyImageWriter::Finish(std::string* error) {
 }
 
 ImageWrite WriteGreyImage(const std::string& out, ImageFormat format, int width, int height,
-                          const GreyRowSource& nextRow, std::string* error,
-                          const PngSettings& png) {
+                          const GreyRowSource& nextRow, std::string* error, const PngSettings& png,
+                          const GreyRowsWriter& writeRows) {
     OutputFile output;
     if (!output.Begin(out, error))
         return ImageWrite::OutputFailed;
@@ -177,6 +177,15 @@ ImageWrite WriteGreyImage(const std::string& out, ImageFormat format, int width,
     if (!writer.Begin(output.Descriptor(), format, width, height, png, error)) {
         output.Abort();
         return ImageWrite::OutputFailed;
+    }
+    if (format == ImageFormat::Pgm && writeRows) {
+        const ImageWrite rows =
+            writer.Flush(error) ? writeRows(output.Descriptor(), error) : ImageWrite::OutputFailed;
+        if (rows != ImageWrite::Written) {
+            output.Abort();
+            return rows;
+        }
+        height = 0;  // every row is written
     }
     for (int y = 0; y < height; y++) {
         uint8_t* row = writer.RowBuffer(error);

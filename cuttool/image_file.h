@@ -39,12 +39,13 @@ class GreyImageWriter {
     bool PutRow(std::string* error);
     // Ends the image (every row must have been put).
     bool Finish(std::string* error);
+    // Writes out the bytes gathered so far (the header, before any row).
+    bool Flush(std::string* error);
 
   private:
     // Gathers bytes of the file, writing them out in large pieces.
     bool WriteBytes(const void* data, size_t size, std::string* error);
     bool WriteOut(const uint8_t* data, size_t size);
-    bool Flush(std::string* error);
     bool Failed(std::string* error);
 
     ImageFormat format_ = ImageFormat::Pgm;
@@ -93,11 +94,17 @@ class GreyDepthNeeds {
 // width values, the rows in order. Failed when nextRow fails (*error then
 // says why, about the input) or the output cannot be written (*error says
 // why, about out); out is then as it was. A PNG is compressed as png says.
+//
+// A PGM's rows may instead come from writeRows(fd, error), which writes
+// every row's width values to fd after the header, in pieces of its own,
+// and gives what the row loop would have.
 enum class ImageWrite { Written, SourceFailed, OutputFailed };
 using GreyRowSource = std::function<bool(int y, uint8_t* row, std::string* error)>;
+using GreyRowsWriter = std::function<ImageWrite(int fd, std::string* error)>;
 ImageWrite WriteGreyImage(const std::string& out, ImageFormat format, int width, int height,
                           const GreyRowSource& nextRow, std::string* error,
-                          const PngSettings& png = PngSettings());
+                          const PngSettings& png = PngSettings(),
+                          const GreyRowsWriter& writeRows = nullptr);
 
 // How an image's samples become the 8-bit values a CUT file stores.
 enum class ImageValues {

@@ -26,6 +26,15 @@ static int16_t PackStrip(LPBYTE out, LPBYTE pixels, int16_t lastIndex, const BYT
     return DecodeBilevelRow(out, record, recordLength, pixels);
 }
 
+// Pads a packed row of rowBytes to a strip of stripBytes with 0 bits; a
+// longer row is cut where it is written.
+static void PadStrip(LPBYTE packedRow, int16_t rowBytes, int16_t stripBytes) {
+    int16_t i;
+
+    for (i = rowBytes; i < stripBytes; i++)
+        packedRow[i] = 0;
+}
+
 // Writes row (counted from 1), rowBytes packed bytes at packedRow (which
 // has room for STRIP_MAX), as its strip: the TIFF header before the first
 // row, whose length or ImageWidth's sets *stripBytes; every row fills its
@@ -33,16 +42,41 @@ static int16_t PackStrip(LPBYTE out, LPBYTE pixels, int16_t lastIndex, const BYT
 // IDS_DISK_FULL.
 static int16_t WriteStrip(HFILE hTarget, LONG row, LPBYTE packedRow, int16_t rowBytes,
                           int16_t widthBytes, int16_t* stripBytes) {
-    int16_t i;
-
     if (row == 1) {
         *stripBytes = rowBytes > widthBytes ? rowBytes : widthBytes;
         if (!lpTiffWriter->writeHeader(hTarget, *stripBytes))
             return IDS_DISK_FULL;
     }
-    for (i = rowBytes; i < *stripBytes; i++)
-        packedRow[i] = 0;
+    PadStrip(packedRow, rowBytes, *stripBytes);
     if (lpTiffWriter->writeRow(hTarget, packedRow, *stripBytes) != *stripBytes)
+        return IDS_DISK_FULL;
+    return 0;
+}
+
+// Writes a band's rows as their strips, as WriteStrip writes them one by
+// one, the rows after the first through the writer's several-row routine
+// where it has one. 0, or IDS_DISK_FULL.
+static int16_t WriteBandStrips(HFILE hTarget, const CutBand* band, int16_t widthBytes,
+                               int16_t* stripBytes) {
+    int16_t i = 0;
+    int16_t k;
+    int16_t errorCode = 0;
+
+    // One by one where the writer has no several-row routine, and the
+    // file's first row, which the header goes before.
+    while (i < band->rows && errorCode == 0 &&
+           (lpTiffWriter->writeRows == NULL || band->firstRow + i == 1)) {
+        errorCode = WriteStrip(hTarget, band->firstRow + i, band->output + (LONG)i * STRIP_MAX,
+                               band->result[i], widthBytes, stripBytes);
+        i++;
+    }
+    if (errorCode != 0 || i >= band->rows)
+        return errorCode;
+    for (k = i; k < band->rows; k++)
+        PadStrip(band->output + (LONG)k * STRIP_MAX, band->result[k], *stripBytes);
+    if (lpTiffWriter->writeRows(hTarget, band->output + (LONG)i * STRIP_MAX,
+                                (int16_t)(band->rows - i), STRIP_MAX,
+                                *stripBytes) != band->rows - i)
         return IDS_DISK_FULL;
     return 0;
 }
@@ -56,7 +90,6 @@ static int16_t ConvertRows(HFILE hSource, HFILE hTarget, int16_t widthBytes) {
     const CutBand* band;
     int16_t stripBytes = 0;
     int16_t errorCode = 0;
-    int16_t i;
 
     job.hFile = hSource;
     job.height = picHeight;
@@ -65,11 +98,8 @@ static int16_t ConvertRows(HFILE hSource, HFILE hTarget, int16_t widthBytes) {
     job.rowStride = STRIP_MAX;
     job.step = PackStrip;
     BeginCutRows(&job);
-    while (errorCode == 0 && (band = NextCutBand(&job)) != NULL) {
-        for (i = 0; i < band->rows && errorCode == 0; i++)
-            errorCode = WriteStrip(hTarget, band->firstRow + i, band->output + (LONG)i * STRIP_MAX,
-                                   band->result[i], widthBytes, &stripBytes);
-    }
+    while (errorCode == 0 && (band = NextCutBand(&job)) != NULL)
+        errorCode = WriteBandStrips(hTarget, band, widthBytes, &stripBytes);
     if (errorCode == 0)
         errorCode = job.errorCode;
     EndCutRows(&job);

@@ -83,15 +83,20 @@ BOOL WriteTiffHeader(HFILE hFile, int16_t firstRowBytes);
 BOOL WriteIfd(const TiffDirEntry* entries, int16_t entryCount, DWORD nextDirectoryOffset,
               HFILE hFile);
 int16_t WriteTiffRow(HFILE hFile, const BYTE* row, int16_t byteCount);
+int16_t WriteTiffRows(HFILE hFile, const BYTE* rows, int16_t rowCount, int16_t stride,
+                      int16_t byteCount);
 
 // Where ConvertFile's rows go: the routines that write the header before the
-// first row and each row, as WriteTiffHeader and WriteTiffRow do, and the
-// one that completes the file after the last row (NULL: nothing to do; 0
-// fails the conversion as a full disk). tiffWriter is this writer's own
+// first row and each row, as WriteTiffHeader and WriteTiffRow do, several
+// rows at once as WriteTiffRows does (NULL: each through the row routine),
+// and the one that completes the file after the last row (NULL: nothing to
+// do; 0 fails the conversion as a full disk). tiffWriter is this writer's own
 // unless a caller points lpTiffWriter at another (cuttool's compressed files).
 typedef struct tagTiffWriterProcs {
     BOOL (*writeHeader)(HFILE hFile, int16_t firstRowBytes);
     int16_t (*writeRow)(HFILE hFile, const BYTE* row, int16_t byteCount);
+    int16_t (*writeRows)(HFILE hFile, const BYTE* rows, int16_t rowCount, int16_t stride,
+                         int16_t byteCount);
     BOOL (*finish)(HFILE hFile);
 } TiffWriterProcs;
 extern const TiffWriterProcs tiffWriter;

@@ -203,4 +203,51 @@ int16_t WriteTiffRow(HFILE hFile, const BYTE* row, int16_t byteCount) {
     return byteCount;
 }
 
-const TiffWriterProcs tiffWriter = {WriteTiffHeader, WriteTiffRow, NULL};
+// Strips gathered for one write where they do not lie back to back.
+static BYTE gatheredStrips[16384];
+
+// rowCount rows of byteCount bytes each, stride bytes apart from rows on,
+// written as WriteTiffRow writes them one by one, in as few writes as fit:
+// rowCount, or 0 when not all could be written.
+int16_t WriteTiffRows(HFILE hFile, const BYTE* rows, int16_t rowCount, int16_t stride,
+                      int16_t byteCount) {
+    WORD total;
+    WORD filled = 0;
+    WORD perWrite;
+    int16_t i;
+    int16_t k;
+
+    if (byteCount < 0 || byteCount > RECORD_SIZE || rowCount < 0)
+        return 0;
+    total = (WORD)(byteCount + byteCount % 2);
+    if (total == 0)
+        return rowCount;
+    if (total == (WORD)stride) {
+        // Written as they lie, as many rows at once as a write takes.
+        perWrite = (WORD)(32768U / total);
+        for (i = 0; i < rowCount; i = (int16_t)(i + k)) {
+            k = rowCount - i < (int16_t)perWrite ? (int16_t)(rowCount - i) : (int16_t)perWrite;
+            if (_lwrite(hFile, (LPCSTR)rows + (LONG)i * stride, (WORD)(k * total)) !=
+                (WORD)(k * total))
+                return 0;
+        }
+        return rowCount;
+    }
+    for (i = 0; i < rowCount; i++) {
+        if (filled + total > sizeof gatheredStrips) {
+            if (_lwrite(hFile, (LPCSTR)gatheredStrips, filled) != filled)
+                return 0;
+            filled = 0;
+        }
+        for (k = 0; k < byteCount; k++)
+            gatheredStrips[filled + k] = rows[(LONG)i * stride + k];
+        if (byteCount % 2 != 0)
+            gatheredStrips[filled + byteCount] = 0;
+        filled = (WORD)(filled + total);
+    }
+    if (filled > 0 && _lwrite(hFile, (LPCSTR)gatheredStrips, filled) != filled)
+        return 0;
+    return rowCount;
+}
+
+const TiffWriterProcs tiffWriter = {WriteTiffHeader, WriteTiffRow, WriteTiffRows, NULL};

@@ -125,6 +125,41 @@ TEST_F(BandsTest, WorkersTakeNoSignals) {
     EXPECT_TRUE(EndBands(job));
 }
 
+// The threads a job lets go wait for the next: jobs one after the other
+// start no thread once the first has started its own.
+TEST_F(BandsTest, ThreadsAreKeptFromOneJobToTheNext) {
+    auto allIdle = [] {
+        for (int i = 0; i < 5000; i++) {
+            size_t idle = 0;
+            if (zplatform::BandThreadCount(&idle) == idle)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    };
+    size_t started = 0;
+    for (int round = 0; round < 6; round++) {
+        SCOPED_TRACE(testing::Message() << "job " << round + 1);
+        ASSERT_TRUE(allIdle()) << "a thread did not come back from its job";
+        HANDLE job = BeginBands(4, WorkOnBand);
+        ASSERT_NE(job, 0);
+        EXPECT_EQ(GetBandWorkers(job), 4);
+        std::vector<TestBand> bands(40);
+        for (TestBand& b : bands) {
+            b.microseconds = 50;
+            ASSERT_TRUE(QueueBand(job, &b));
+        }
+        for (TestBand& b : bands)
+            ASSERT_EQ(TakeBand(job), &b);
+        EXPECT_TRUE(EndBands(job));
+        size_t idle = 0;
+        if (round == 0)
+            started = zplatform::BandThreadCount(&idle);
+        EXPECT_GE(started, 4u);
+        EXPECT_EQ(zplatform::BandThreadCount(&idle), started) << "a later job started threads";
+    }
+}
+
 // A job ended early (its caller failed): the bands being worked on are
 // finished before EndBands returns, the others are never begun, and no
 // band is touched afterwards.

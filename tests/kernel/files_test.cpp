@@ -2,8 +2,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
+#include <fstream>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "../support/asuser.h"
@@ -38,6 +41,16 @@ std::string DosUpper(const fs::path& p) {
 }
 
 using FilesTest = TempDirTest;
+
+// Random bytes of the given size written to name, and opened for reading.
+std::string WriteRandomFile(const char* name, size_t size, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::string content(size, '\0');
+    for (char& c : content)
+        c = static_cast<char>(rng());
+    std::ofstream(name, std::ios::binary) << content;
+    return content;
+}
 
 TEST_F(FilesTest, NamesResolveWithoutRegardToCaseThroughEitherSeparator) {
     fs::create_directories("Pics/Old");
@@ -361,11 +374,7 @@ TEST_F(FilesTest, AFailedCommitSaysWhetherTheBytesOrTheNameFailed) {
 }
 
 TEST_F(FilesTest, BufferedReadsDeliverTheFileExactly) {
-    std::mt19937 rng(7);
-    std::string content(200000, '\0');
-    for (char& c : content)
-        c = static_cast<char>(rng());
-    WriteFile("big.cut", content);
+    const std::string content = WriteRandomFile("big.cut", 200000, 7);
     OFSTRUCT of;
     HFILE h = OpenFile("BIG.CUT", &of, OF_READ);
     ASSERT_GE(h, 0);
@@ -390,6 +399,45 @@ TEST_F(FilesTest, BufferedReadsDeliverTheFileExactly) {
     ASSERT_EQ(_lread(h, buf.data(), 100), 3);
     EXPECT_EQ(_llseek(h, -1, 0), -1);
     _lclose(h);
+}
+
+// Reads at a place in the file, on several threads of one handle at once:
+// each gets the bytes of its place, fewer at the end, and the handle's own
+// position (with the bytes it read ahead) is as it was.
+TEST_F(FilesTest, ReadsAtAPlaceLeaveTheHandlesPosition) {
+    const std::string content = WriteRandomFile("big.cut", 300000, 11);
+    OFSTRUCT of;
+    HFILE h = OpenFile("BIG.CUT", &of, OF_READ);
+    ASSERT_GE(h, 0);
+    char head[10];
+    ASSERT_EQ(_lread(h, head, sizeof head), sizeof head);
+    std::vector<std::thread> readers;
+    std::atomic<int> wrong{0};
+    for (int t = 0; t < 4; t++) {
+        readers.emplace_back([&, t] {
+            std::vector<char> buf(61440);
+            for (size_t at = static_cast<size_t>(t) * 7001; at < content.size(); at += 4 * 7001) {
+                WORD got = ReadFileAt(h, static_cast<LONG>(at), buf.data(), 61440);
+                size_t expected = std::min<size_t>(61440, content.size() - at);
+                if (got != expected || std::memcmp(buf.data(), content.data() + at, got) != 0)
+                    wrong++;
+            }
+        });
+    }
+    for (std::thread& reader : readers)
+        reader.join();
+    EXPECT_EQ(wrong, 0) << "a read at a place gave other bytes";
+    EXPECT_EQ(ReadFileAt(h, static_cast<LONG>(content.size()), head, sizeof head), 0);
+    EXPECT_EQ(ReadFileAt(h, -1, head, sizeof head), static_cast<WORD>(-1));
+    EXPECT_EQ(_llseek(h, 0, 1), 10);
+    ASSERT_EQ(_lread(h, head, 4), 4);
+    EXPECT_EQ(std::memcmp(head, content.data() + 10, 4), 0);
+    _lclose(h);
+    EXPECT_EQ(ReadFileAt(h, 0, head, sizeof head), static_cast<WORD>(-1)) << "a closed handle";
+    HFILE w = OpenFile("NEW.CUT", &of, OF_CREATE | OF_WRITE);
+    ASSERT_GE(w, 0);
+    EXPECT_EQ(ReadFileAt(w, 0, head, sizeof head), static_cast<WORD>(-1)) << "a handle for writing";
+    _lclose(w);
 }
 
 TEST_F(FilesTest, ReadWriteHandlesSeeTheirOwnWrites) {

@@ -365,7 +365,7 @@ TEST_F(ConvertTest, AFullDiskAnywhereInALargeConversionKeepsTheOldTarget) {
 }
 
 // A large file's rows on the band threads: under each mode, for pictures
-// whose first row is short or long, files that end inside a row or hold a
+// whose first row is short or long, strips of an odd length, files that end inside a row or hold a
 // byte count above the limit, and a disk that fills at any point, the
 // conversion gives the bytes, the message and the files on disk that the
 // row loop on one thread gives.
@@ -387,6 +387,7 @@ TEST_F(ConvertTest, TheBandThreadsGiveWhatOneThreadGives) {
     const Source sources[] = {
         {"whole", big},
         {"a long first row", narrow},
+        {"strips of an odd length", MakeCut(999, 800, MakePicture(999, 800, 13))},
         {"ends inside a byte count", Truncated(big, big.size() / 2 + 1)},
         {"ends inside the last record", Truncated(big, big.size() - 1)},
         {"a byte count above the limit", tooLong},

@@ -814,6 +814,12 @@ BOOL FAR PASCAL EndBands(HANDLE hBands);
 int16_t FAR PASCAL GetBandThreads(void);
 // Sets the number GetBandThreads gives; 0 or less: the CPUs again.
 void FAR PASCAL SetBandThreads(int16_t nThreads);
+// Reads up to wBytes of a file opened for reading from lOffset bytes into
+// it, as _lread would after seeking there, but leaves the file's position
+// as it is: several threads may read one file at once (a band routine may
+// call it), as long as no thread closes the file meanwhile. The number of
+// bytes read, fewer at the file's end, or (WORD)-1 on error.
+WORD FAR PASCAL ReadFileAt(HFILE hFile, LONG lOffset, LPSTR lpBuffer, WORD wBytes);
 
 // ---------------------------------------------------------------------------
 // Why a call failed, as the platform's 32-bit successor tells it

@@ -12,6 +12,9 @@ namespace zplatform {
 void EndAllBandJobs();
 // How many jobs are live.
 size_t BandJobCount();
+// The threads the jobs' pool has started, and (*idle) how many of them wait
+// for a job.
+size_t BandThreadCount(size_t* idle);
 
 }  // namespace zplatform
 

@@ -220,12 +220,15 @@ ssize_t Refill(OpenedFile& f) {
     return got;
 }
 
-// Reads straight into dest until count bytes, the end or an error.
-// Returns the count read, or -1 when an error came before any byte.
-long ReadDirect(int fd, char* dest, size_t count) {
+// Reads straight into dest until count bytes, the end or an error: from
+// the descriptor's position, or from at bytes into the file when at is 0
+// or more (the position then stays). Returns the count read, or -1 when an
+// error came before any byte.
+long ReadDirect(int fd, char* dest, size_t count, off_t at = -1) {
     size_t done = 0;
     while (done < count) {
-        ssize_t got = read(fd, dest + done, count - done);
+        ssize_t got = at < 0 ? read(fd, dest + done, count - done)
+                             : pread(fd, dest + done, count - done, at + static_cast<off_t>(done));
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -451,11 +454,24 @@ WORD WriteBehind(OpenedFile& f, const char* bytes, WORD wBytes) {
 
 }  // namespace
 
+namespace {
+
+// The open file that a read of wBytes into lpBuffer works on, as
+// TransferFile gives it, once the read's fault point is passed (a fault
+// gives nullptr with *early (WORD)-1).
+std::shared_ptr<OpenedFile> FileToRead(HFILE hFile, LPSTR lpBuffer, WORD wBytes, WORD* early) {
+    if (FaultHere(FaultPoint::LRead)) {
+        *early = static_cast<WORD>(-1);
+        return nullptr;
+    }
+    return TransferFile(hFile, lpBuffer, wBytes, early);
+}
+
+}  // namespace
+
 WORD FAR PASCAL _lread(HFILE hFile, LPSTR lpBuffer, WORD wBytes) {
-    if (FaultHere(FaultPoint::LRead))
-        return static_cast<WORD>(-1);
     WORD early = 0;
-    std::shared_ptr<OpenedFile> file = TransferFile(hFile, lpBuffer, wBytes, &early);
+    std::shared_ptr<OpenedFile> file = FileToRead(hFile, lpBuffer, wBytes, &early);
     if (!file)
         return early;
     std::lock_guard<std::mutex> lock(file->mutex);
@@ -494,6 +510,25 @@ WORD FAR PASCAL _lread(HFILE hFile, LPSTR lpBuffer, WORD wBytes) {
         done += n;
     }
     return static_cast<WORD>(done);
+}
+
+WORD FAR PASCAL ReadFileAt(HFILE hFile, LONG lOffset, LPSTR lpBuffer, WORD wBytes) {
+    WORD early = 0;
+    std::shared_ptr<OpenedFile> file = FileToRead(hFile, lpBuffer, wBytes, &early);
+    if (!file)
+        return early;
+    // Only a handle opened for reading: no bytes wait behind it. The lock
+    // is held only to learn the descriptor, so that reads of one file on
+    // several threads run side by side; the handle is not closed meanwhile.
+    int fd;
+    {
+        std::lock_guard<std::mutex> lock(file->mutex);
+        fd = file->fd;
+    }
+    if (!file->readAhead || fd < 0 || lOffset < 0)
+        return static_cast<WORD>(-1);
+    long got = ReadDirect(fd, lpBuffer, wBytes, static_cast<off_t>(lOffset));
+    return got < 0 ? static_cast<WORD>(-1) : static_cast<WORD>(got);
 }
 
 WORD FAR PASCAL _lwrite(HFILE hFile, LPCSTR lpBuffer, WORD wBytes) {
