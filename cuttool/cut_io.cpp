@@ -1,8 +1,6 @@
 // CUT files read and written through the shared reading and writing steps.
 #include "cut_io.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -27,22 +25,6 @@ int16_t PadRow(LPBYTE out, LPBYTE pixels, int16_t lastIndex, const BYTE*, WORD) 
     std::memcpy(out, pixels, static_cast<size_t>(n));
     std::memset(out + n, 0, static_cast<size_t>(aheadWidth - n));
     return lastIndex;
-}
-
-// Writes size bytes to fd: 0, or the errno that stopped the write.
-int WriteAll(int fd, const BYTE* bytes, size_t size) {
-    size_t done = 0;
-    while (done < size) {
-        ssize_t put = write(fd, bytes + done, size - done);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put < 0)
-            return errno != 0 ? errno : EIO;
-        if (put == 0)
-            return ENOSPC;
-        done += static_cast<size_t>(put);
-    }
-    return 0;
 }
 
 }  // namespace
@@ -105,10 +87,10 @@ long CutReader::BytesLeft() const {
     return end < here ? -1 : static_cast<long>(end - here);
 }
 
-CutReader::AheadWrite CutReader::WriteRowsTo(int fd, long* failedRow, int* writeError) {
+CutReader::AheadWrite CutReader::HandRowsTo(
+    const std::function<bool(const BYTE* bytes, size_t size)>& put, long* failedRow) {
     while (const CutBand* band = NextCutBand(&job_)) {
-        *writeError = WriteAll(fd, band->output, static_cast<size_t>(band->outputBytes));
-        if (*writeError != 0)
+        if (!put(band->output, static_cast<size_t>(band->outputBytes)))
             return AheadWrite::WriteFailed;
     }
     if (job_.errorCode == 0 && job_.rowsHanded == header_.height)

@@ -45,14 +45,14 @@ class CutReader {
     // one by one, but no EndByte (-1). One reader at a time reads ahead.
     void ReadAhead();
 
-    // While reading ahead, instead of NextRow: every row written to fd
-    // (from its place on), the header's width bytes a row, each band of rows
-    // in one write: the bytes NextRow's rows would give one after the other.
-    // Written, RowFailed (a row could not be read: RowProblem(*failedRow)
-    // says why; the rows before it are written) or WriteFailed (*writeError
-    // is the errno of the write that failed).
+    // While reading ahead, instead of NextRow: every row handed to put, the
+    // header's width bytes a row, a band of rows at a time: the bytes
+    // NextRow's rows would give one after the other. Written, RowFailed (a
+    // row could not be read: RowProblem(*failedRow) says why; the rows
+    // before it were handed over) or WriteFailed (put returned false).
     enum class AheadWrite { Written, RowFailed, WriteFailed };
-    AheadWrite WriteRowsTo(int fd, long* failedRow, int* writeError);
+    AheadWrite HandRowsTo(const std::function<bool(const BYTE* bytes, size_t size)>& put,
+                          long* failedRow);
     bool ReadsAhead() const { return ahead_; }
 
     // Reads and decodes the next record: 0 or 3050.

@@ -91,10 +91,11 @@ BatchOutcome DecodeOne(const std::string& in, const std::string& out, ImageForma
     // band threads give them.
     GreyRowsWriter writeRows = nullptr;
     if (format == ImageFormat::Pgm && reader.ReadsAhead()) {
-        writeRows = [&reader](int fd, std::string* problem) {
+        writeRows = [&reader](const GreyBytesSink& put, std::string* problem) {
             long failedRow = 0;
-            int writeError = 0;
-            switch (reader.WriteRowsTo(fd, &failedRow, &writeError)) {
+            switch (reader.HandRowsTo(
+                [&](const BYTE* bytes, size_t size) { return put(bytes, size, problem); },
+                &failedRow)) {
                 case CutReader::AheadWrite::Written:
                     return ImageWrite::Written;
                 case CutReader::AheadWrite::RowFailed:
@@ -103,7 +104,6 @@ BatchOutcome DecodeOne(const std::string& in, const std::string& out, ImageForma
                 case CutReader::AheadWrite::WriteFailed:
                     break;
             }
-            *problem = WriteErrorText(writeError);
             return ImageWrite::OutputFailed;
         };
     }

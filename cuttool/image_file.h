@@ -39,13 +39,17 @@ class GreyImageWriter {
     bool PutRow(std::string* error);
     // Ends the image (every row must have been put).
     bool Finish(std::string* error);
-    // Writes out the bytes gathered so far (the header, before any row).
-    bool Flush(std::string* error);
+    // Adds bytes to the file, gathered and written out in large pieces.
+    bool WriteBytes(const void* data, size_t size, std::string* error);
 
   private:
-    // Gathers bytes of the file, writing them out in large pieces.
-    bool WriteBytes(const void* data, size_t size, std::string* error);
     bool WriteOut(const uint8_t* data, size_t size);
+    // Writes out what is gathered.
+    bool Flush(std::string* error);
+    // The gathered bytes that reach the next piece's end, and the write of
+    // those (the rest moved to the front).
+    size_t ChunkEnd() const;
+    void WriteChunk();
     bool Failed(std::string* error);
 
     ImageFormat format_ = ImageFormat::Pgm;
@@ -53,10 +57,12 @@ class GreyImageWriter {
     int width_ = 0;
     int writeError_ = 0;
     std::unique_ptr<PngWriter> png_;
-    // Bytes gathered before they are written (the first filled_ of them); a
-    // PGM row is put straight after them.
+    // Bytes gathered before they are written (the first filled_ of them),
+    // the first of them offset_ bytes into the file; a PGM row is put
+    // straight after them.
     std::vector<uint8_t> buffer_;
     size_t filled_ = 0;
+    unsigned long long offset_ = 0;
 };
 
 // What the values of a grey image need of a PNG's grey depth: the smallest
@@ -95,12 +101,14 @@ class GreyDepthNeeds {
 // says why, about the input) or the output cannot be written (*error says
 // why, about out); out is then as it was. A PNG is compressed as png says.
 //
-// A PGM's rows may instead come from writeRows(fd, error), which writes
-// every row's width values to fd after the header, in pieces of its own,
-// and gives what the row loop would have.
+// A PGM's rows may instead come from writeRows(put, error), which hands
+// every row's width values to put(bytes, size, error) (false, with *error,
+// once the output has failed), many rows at a time, and gives what the row
+// loop would have.
 enum class ImageWrite { Written, SourceFailed, OutputFailed };
 using GreyRowSource = std::function<bool(int y, uint8_t* row, std::string* error)>;
-using GreyRowsWriter = std::function<ImageWrite(int fd, std::string* error)>;
+using GreyBytesSink = std::function<bool(const uint8_t* bytes, size_t size, std::string* error)>;
+using GreyRowsWriter = std::function<ImageWrite(const GreyBytesSink& put, std::string* error)>;
 ImageWrite WriteGreyImage(const std::string& out, ImageFormat format, int width, int height,
                           const GreyRowSource& nextRow, std::string* error,
                           const PngSettings& png = PngSettings(),

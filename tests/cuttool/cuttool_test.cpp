@@ -673,6 +673,19 @@ TEST_F(CuttoolTest, LargePicturesGiveOneResultOnAnyNumberOfCpus) {
                 if (output.format != nullptr && std::string(output.format) == "pgm") {
                     EXPECT_GT(allBytes.size(), 2560u * 1500);
                 }
+                // Standard output that already holds bytes: the image
+                // follows them, on every CPU and on one.
+                if (output.format != nullptr) {
+                    for (const char* cpus : {"", "taskset -c 0 "}) {
+                        Result piped =
+                            Shell("{ printf abc; " + std::string(cpus) + Quote(CUTTOOL_PATH) + " " +
+                                  args + "in.cut -; } > stdout.out");
+                        EXPECT_EQ(piped.status, 0) << piped.err;
+                        EXPECT_TRUE(ReadFile(Path("stdout.out")) == "abc" + allBytes)
+                            << cpus << "standard output's bytes differ";
+                        fs::remove(Path("stdout.out"));
+                    }
+                }
             } else {
                 EXPECT_NE(all.status, 0);
                 EXPECT_EQ(allEntries, (std::set<std::string>{"big.cut", "in.cut", "other.cut"}));
