@@ -11,8 +11,6 @@
 // removes the file.
 #include "compressed_tiff.h"
 
-#include <tiffio.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdarg>
@@ -24,6 +22,7 @@
 #include <vector>
 
 #include "tiff.h"
+#include "tiff_library.h"
 #include "windows.h"
 
 namespace cuttool {
@@ -137,14 +136,14 @@ struct Layout {
 
 // The fields of a picture of layout that the codec reads.
 bool SetPictureFields(TIFF* tif, const Layout& layout) {
-    return TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, layout.width) &&
-           TIFFSetField(tif, TIFFTAG_IMAGELENGTH, layout.height) &&
-           TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1) &&
-           TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1) &&
-           TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK) &&
-           TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) &&
-           TIFFSetField(tif, TIFFTAG_COMPRESSION, layout.compression) &&
-           TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, layout.rowsPerStrip);
+    return Tiff().SetField(tif, TIFFTAG_IMAGEWIDTH, layout.width) &&
+           Tiff().SetField(tif, TIFFTAG_IMAGELENGTH, layout.height) &&
+           Tiff().SetField(tif, TIFFTAG_BITSPERSAMPLE, 1) &&
+           Tiff().SetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1) &&
+           Tiff().SetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK) &&
+           Tiff().SetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) &&
+           Tiff().SetField(tif, TIFFTAG_COMPRESSION, layout.compression) &&
+           Tiff().SetField(tif, TIFFTAG_ROWSPERSTRIP, layout.rowsPerStrip);
 }
 
 // One file's strips as the workers see them: its layout, and a number no
@@ -176,8 +175,8 @@ bool EncodeStrips(TIFF* tif, Band& band, const Layout& layout, bool markEnds) {
     bool ok = true;
     for (size_t at = 0, i = 0; ok && at < bytes; at += stripBytes, i++) {
         const size_t n = std::min(stripBytes, bytes - at);
-        ok = TIFFWriteEncodedStrip(tif, band.firstStrip + static_cast<uint32_t>(i),
-                                   band.raw.data() + at, static_cast<tmsize_t>(n)) >= 0;
+        ok = Tiff().WriteEncodedStrip(tif, band.firstStrip + static_cast<uint32_t>(i),
+                                      band.raw.data() + at, static_cast<tmsize_t>(n)) >= 0;
         if (markEnds)
             band.ends.push_back(band.encoded.size());
     }
@@ -193,17 +192,17 @@ constexpr size_t kBandBytes = 64 * 1024;
 class StripEncoder {
   public:
     explicit StripEncoder(const Layout& layout) {
-        tif_ = TIFFClientOpen("strip", "wl", reinterpret_cast<thandle_t>(this), Read, Write, Seek,
-                              Close, Size, MapProc, UnmapProc);
+        tif_ = Tiff().ClientOpen("strip", "wl", reinterpret_cast<thandle_t>(this), Read, Write,
+                                 Seek, Close, Size, MapProc, UnmapProc);
         if (tif_ != nullptr && !SetPictureFields(tif_, layout)) {
-            TIFFCleanup(tif_);
+            Tiff().Cleanup(tif_);
             tif_ = nullptr;
         }
     }
     ~StripEncoder() {
         if (tif_ != nullptr) {
             sink_ = nullptr;
-            TIFFCleanup(tif_);
+            Tiff().Cleanup(tif_);
         }
     }
     StripEncoder(const StripEncoder&) = delete;
@@ -403,9 +402,9 @@ class StripPipeline {
         inFlight_--;
         bool ok = !b->failed;
         for (size_t i = 0, begin = 0; ok && i < b->ends.size(); begin = b->ends[i], i++)
-            ok = TIFFWriteRawStrip(target_, b->firstStrip + static_cast<uint32_t>(i),
-                                   b->encoded.data() + begin,
-                                   static_cast<tmsize_t>(b->ends[i] - begin)) >= 0;
+            ok = Tiff().WriteRawStrip(target_, b->firstStrip + static_cast<uint32_t>(i),
+                                      b->encoded.data() + begin,
+                                      static_cast<tmsize_t>(b->ends[i] - begin)) >= 0;
         idle_.push_back(b);
         return ok;
     }
@@ -431,7 +430,7 @@ void Forget() {
     pipeline.Stop();
     if (tiffFile != nullptr) {
         writeFailed = true;  // whatever libtiff still holds stays out of the file
-        TIFFCleanup(tiffFile);
+        Tiff().Cleanup(tiffFile);
         tiffFile = nullptr;
     }
 }
@@ -450,9 +449,9 @@ BOOL WriteCompressedHeader(HFILE hFile, int16_t) {
         libtiffError = "the output cannot be written from its start (a pipe or a terminal?)";
         return FALSE;
     }
-    TIFF* tif = TIFFClientOpen(sourceFileName, "wl",
-                               reinterpret_cast<thandle_t>(static_cast<intptr_t>(hFile)), ReadProc,
-                               WriteProc, SeekProc, CloseProc, SizeProc, MapProc, UnmapProc);
+    TIFF* tif = Tiff().ClientOpen(
+        sourceFileName, "wl", reinterpret_cast<thandle_t>(static_cast<intptr_t>(hFile)), ReadProc,
+        WriteProc, SeekProc, CloseProc, SizeProc, MapProc, UnmapProc);
     if (tif == nullptr)
         return FALSE;
     tiffFile = tif;
@@ -464,14 +463,14 @@ BOOL WriteCompressedHeader(HFILE hFile, int16_t) {
     // Strips of about 8 KB of pixels, as libtiff proposes: each can be read
     // on its own, and there are few enough for their tables to stay small.
     bool ok = SetPictureFields(tif, layout);
-    layout.rowsPerStrip = ok ? TIFFDefaultStripSize(tif, 0) : 1;
+    layout.rowsPerStrip = ok ? Tiff().DefaultStripSize(tif, 0) : 1;
     // The converter's directory besides: 300 by 300 per inch, the source's
     // name as the document name.
-    ok = ok && TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, layout.rowsPerStrip) &&
-         TIFFSetField(tif, TIFFTAG_XRESOLUTION, 300.0) &&
-         TIFFSetField(tif, TIFFTAG_YRESOLUTION, 300.0) &&
-         TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH) &&
-         TIFFSetField(tif, TIFFTAG_DOCUMENTNAME, sourceFileName);
+    ok = ok && Tiff().SetField(tif, TIFFTAG_ROWSPERSTRIP, layout.rowsPerStrip) &&
+         Tiff().SetField(tif, TIFFTAG_XRESOLUTION, 300.0) &&
+         Tiff().SetField(tif, TIFFTAG_YRESOLUTION, 300.0) &&
+         Tiff().SetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH) &&
+         Tiff().SetField(tif, TIFFTAG_DOCUMENTNAME, sourceFileName);
     if (!ok || writeFailed)
         return FALSE;
     pipeline.Start(tif, layout, encodeThreads);
@@ -492,8 +491,8 @@ BOOL FinishCompressedFile(HFILE) {
         return FALSE;
     bool ok = pipeline.Drain() && !writeFailed;
     pipeline.Stop();
-    ok = ok && TIFFFlush(tiffFile) == 1 && !writeFailed;
-    TIFFCleanup(tiffFile);
+    ok = ok && Tiff().Flush(tiffFile) == 1 && !writeFailed;
+    Tiff().Cleanup(tiffFile);
     tiffFile = nullptr;
     return ok ? TRUE : FALSE;
 }
@@ -531,21 +530,24 @@ bool ParseTiffCompression(const std::string& name, TiffCompression* compression)
     return false;
 }
 
-void UseTiffCompression(TiffCompression compression, int threads) {
+bool UseTiffCompression(TiffCompression compression, int threads, std::string* error) {
     encodeThreads = threads;
     if (compression == TiffCompression::kNone) {
         lpTiffWriter = &tiffWriter;
-        return;
+        return true;
     }
+    if (!LoadTiffLibrary(error))
+        return false;
     for (const auto& c : kCompressions) {
         if (c.compression == compression)
             compressionTag = c.tag;
     }
     // libtiff's messages are kept for the failure they belong to, never
     // printed; its warnings say nothing about a file it writes.
-    TIFFSetErrorHandler(CollectError);
-    TIFFSetWarningHandler(nullptr);
+    Tiff().SetErrorHandler(CollectError);
+    Tiff().SetWarningHandler(nullptr);
     lpTiffWriter = &compressedWriter;
+    return true;
 }
 
 std::string AbandonCompressedTiff(int* failedWriteErrno) {

@@ -18,8 +18,9 @@ bool ParseTiffCompression(const std::string& name, TiffCompression* compression)
 // Makes ConvertFile write its files under compression from now on, the
 // strips of a large picture encoded on up to `threads` threads (the file is
 // the same on any number): kNone gives back the converter's own writer,
-// byte for byte its file.
-void UseTiffCompression(TiffCompression compression, int threads);
+// byte for byte its file. False, with *error, when libtiff cannot be loaded
+// for a compression of its own.
+bool UseTiffCompression(TiffCompression compression, int threads, std::string* error);
 
 // After a conversion that failed: forgets what libtiff held of the file
 // (nothing more is written to it). When a write fell short (a full disk),

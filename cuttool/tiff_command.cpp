@@ -216,7 +216,11 @@ int tiffCommand(const Invocation& call) {
     // files of a batch whose workers fill the CPUs are read row by row.
     const size_t workers = std::max<size_t>(1, BatchWorkers(in.settings, items.size()));
     const long share = std::max<long>(1, UsableCpus() / static_cast<long>(workers));
-    UseTiffCompression(compression, static_cast<int>(share));
+    std::string problem;
+    if (!UseTiffCompression(compression, static_cast<int>(share), &problem)) {
+        Complain(call.command->name, problem);
+        return kExitFailed;
+    }
     SetBandThreads(static_cast<int16_t>(std::min<long>(share, 0x7FFF)));
     return RunBatch(call, items, in.settings,
                     [compressed](const BatchItem& item) { return Convert(item, compressed); });

@@ -2,8 +2,6 @@
 // pixel, with the rows of its source as the programs decode them.
 #include "verify.h"
 
-#include <tiffio.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdarg>
@@ -17,6 +15,7 @@
 #include "image_file.h"
 #include "output_file.h"
 #include "tiff.h"
+#include "tiff_library.h"
 
 namespace cuttool {
 
@@ -38,13 +37,13 @@ void IgnoreTiffWarning(const char*, const char*, va_list) {}
 class TiffHandlers {
   public:
     TiffHandlers()
-        : error_(TIFFSetErrorHandler(KeepTiffError)),
-          warning_(TIFFSetWarningHandler(IgnoreTiffWarning)) {
+        : error_(Tiff().SetErrorHandler(KeepTiffError)),
+          warning_(Tiff().SetWarningHandler(IgnoreTiffWarning)) {
         tiffError.clear();
     }
     ~TiffHandlers() {
-        TIFFSetErrorHandler(error_);
-        TIFFSetWarningHandler(warning_);
+        Tiff().SetErrorHandler(error_);
+        Tiff().SetWarningHandler(warning_);
     }
     TiffHandlers(const TiffHandlers&) = delete;
     TiffHandlers& operator=(const TiffHandlers&) = delete;
@@ -65,7 +64,7 @@ std::string SizeProblem(long long w, long long h, long width, long height) {
 }
 
 struct TiffCloser {
-    void operator()(TIFF* t) const { TIFFClose(t); }
+    void operator()(TIFF* t) const { Tiff().Close(t); }
 };
 
 // The rows of an output as values to compare: for a TIFF 1 for a white
@@ -76,7 +75,7 @@ using OutputRow = std::function<bool(long y, uint8_t* values, std::string* probl
 // one-bit picture of width x height.
 bool OpenTiff(const std::string& path, long width, long height,
               std::unique_ptr<TIFF, TiffCloser>* tiff, OutputRow* rows, std::string* problem) {
-    tiff->reset(TIFFOpen(path.c_str(), "r"));
+    tiff->reset(Tiff().Open(path.c_str(), "r"));
     TIFF* t = tiff->get();
     if (t == nullptr) {
         *problem = TiffProblem("libtiff cannot read it");
@@ -84,23 +83,23 @@ bool OpenTiff(const std::string& path, long width, long height,
     }
     uint32_t w = 0, h = 0;
     uint16_t bits = 1, samples = 1, photometric = 0, planar = PLANARCONFIG_CONTIG;
-    TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &w);
-    TIFFGetField(t, TIFFTAG_IMAGELENGTH, &h);
-    TIFFGetFieldDefaulted(t, TIFFTAG_BITSPERSAMPLE, &bits);
-    TIFFGetFieldDefaulted(t, TIFFTAG_SAMPLESPERPIXEL, &samples);
-    TIFFGetFieldDefaulted(t, TIFFTAG_PLANARCONFIG, &planar);
-    const bool hasPhotometric = TIFFGetField(t, TIFFTAG_PHOTOMETRIC, &photometric) == 1;
+    Tiff().GetField(t, TIFFTAG_IMAGEWIDTH, &w);
+    Tiff().GetField(t, TIFFTAG_IMAGELENGTH, &h);
+    Tiff().GetFieldDefaulted(t, TIFFTAG_BITSPERSAMPLE, &bits);
+    Tiff().GetFieldDefaulted(t, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    Tiff().GetFieldDefaulted(t, TIFFTAG_PLANARCONFIG, &planar);
+    const bool hasPhotometric = Tiff().GetField(t, TIFFTAG_PHOTOMETRIC, &photometric) == 1;
     if (w != static_cast<uint32_t>(width) || h != static_cast<uint32_t>(height)) {
         *problem = SizeProblem(w, h, width, height);
         return false;
     }
-    if (bits != 1 || samples != 1 || planar != PLANARCONFIG_CONTIG || TIFFIsTiled(t) ||
+    if (bits != 1 || samples != 1 || planar != PLANARCONFIG_CONTIG || Tiff().IsTiled(t) ||
         !hasPhotometric ||
         (photometric != PHOTOMETRIC_MINISBLACK && photometric != PHOTOMETRIC_MINISWHITE)) {
         *problem = "it is not a one-bit black-and-white TIFF picture in strips";
         return false;
     }
-    const tmsize_t size = TIFFScanlineSize(t);
+    const tmsize_t size = Tiff().ScanlineSize(t);
     if (size < (width + 7) / 8) {
         *problem = TiffProblem("libtiff cannot read its rows");
         return false;
@@ -113,7 +112,7 @@ bool OpenTiff(const std::string& path, long width, long height,
             (*spread)[static_cast<size_t>(byte)][static_cast<size_t>(bit)] =
                 ((byte >> (7 - bit)) & 1) == whiteBit ? 1 : 0;
     *rows = [t, line, width, whiteBit, spread](long y, uint8_t* values, std::string* problem) {
-        if (TIFFReadScanline(t, line->data(), static_cast<uint32_t>(y), 0) < 0) {
+        if (Tiff().ReadScanline(t, line->data(), static_cast<uint32_t>(y), 0) < 0) {
             *problem = TiffProblem("libtiff cannot read row " + std::to_string(y + 1));
             return false;
         }
@@ -185,6 +184,8 @@ Verification VerifyOutput(const std::string& source, const std::string& output, 
     ImageValueReader pngFile;
     OutputRow nextRow;
     if (tiff) {
+        if (!LoadTiffLibrary(&v.problem))
+            return v;
         handlers = std::make_unique<TiffHandlers>();
         if (!OpenTiff(path, width, height, &tiffFile, &nextRow, &v.problem))
             return v;

@@ -1,5 +1,6 @@
 # The Debian package: cpack -G DEB in the build directory. The libraries it
-# needs are found by dpkg-shlibdeps from the programs themselves; the MIME,
+# needs are found by dpkg-shlibdeps from the programs themselves (and
+# libtiff, which cuttool loads when it needs it, named here); the MIME,
 # desktop, icon and manual caches are refreshed by the triggers of the
 # packages that own them, which watch the folders the files go to.
 set(CPACK_GENERATOR DEB)
@@ -15,6 +16,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# cuttool loads libtiff when it first needs it, so the package names it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "${ZENDRY_LIBTIFF_DEPENDS}")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "hicolor-icon-theme, shared-mime-info, desktop-file-utils")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "bash-completion")
 # The long description; cpack puts the summary before it.

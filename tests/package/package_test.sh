@@ -73,8 +73,9 @@ deb=$(ls "$work"/cpack/*.deb 2>/dev/null | head -n1)
 
 depends=$(dpkg-deb -f "$deb" Depends)
 # Computed from the programs by dpkg-shlibdeps: the C++ run-time and Qt,
-# and the libraries cuttool writes compressed TIFF files and reads its
-# outputs back with (libtiff) and takes the reports' digests with (nettle).
+# and the library cuttool takes the reports' digests with (nettle); named
+# by the package, the one it writes compressed TIFF files and reads its
+# outputs back with (libtiff, loaded when a command first needs it).
 for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libtiff6; do
     grep -qF "$lib (>= " <<<"$depends" || fail "Depends lacks $lib (with its version): $depends"
 done
