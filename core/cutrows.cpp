@@ -23,9 +23,10 @@
 // Bands in memory at once: those worked on, those waiting to be taken, and
 // the one the caller holds.
 #define CUT_BANDS 16
-// The band threads of a job at most: the one thread that reads and writes
+// The band threads of a job at most: the one thread that finds and writes
 // the rows is the bottleneck before this many decode them, and more only
-// take CPUs from it and from other work (measured on 15 CPUs).
+// take CPUs from it and from other work (measured on 15 CPUs: 11 and 13
+// were no faster).
 #define CUT_MAX_THREADS 8
 // Pieces in memory at once: enough for the records of every band in
 // memory (CUT_BANDS of cutBandRecordBytes), the piece being scanned and
@@ -38,6 +39,8 @@
 // CUT_READERS_FROM band threads; with fewer the calling thread reads them.
 #define CUT_READERS 2
 #define CUT_READERS_FROM 4
+// How far ahead of the scan its lines are asked for.
+#define CUT_PREFETCH_AHEAD 8192
 
 LONG cutRowsMinimumPixels = 2L * 1024 * 1024;
 LONG cutBytesPerThread = 256L * 1024;
@@ -68,6 +71,7 @@ static LONG bandsReleased;  // bands the caller is done with
 static LONG piecesRead;     // pieces taken so far; the last is being scanned
 static LPBYTE scan;         // the next record's byte count in the piece being scanned
 static LPBYTE scanEnd;      // the end of the bytes read into it
+static LPBYTE prefetched;   // where the lines ahead of the scan were asked for up to
 static BOOL inputEnded;     // the last piece was short: nothing more to read
 static BOOL rowsEnded;      // every row found, or a record that cannot be read
 static LONG rowsFound;      // rows whose records were found
@@ -148,6 +152,7 @@ void BeginCutRows(CutRowJob* job) {
     piecesRead = 0;
     scan = NULL;
     scanEnd = NULL;
+    prefetched = NULL;
     inputEnded = FALSE;
     rowsEnded = job->height < 1;
     rowsFound = 0;
@@ -211,6 +216,7 @@ static BOOL ReadPiece(void) {
         inputEnded = TRUE;
     scan = to;
     scanEnd = pieces[next] + PIECE_HEAD + got;
+    prefetched = to;
     piecesRead++;
     bytesTaken += got;
     return TRUE;
@@ -228,6 +234,13 @@ static void FindRows(CutBand* band) {
 
     band->rows = 0;
     while (!rowsEnded && band->rows < bandRows) {
+        // The lines ahead of the scan are asked for before it reaches them:
+        // the pieces were read on other threads, and each byte count is
+        // known only once the one before it is read.
+        if (prefetched < scan)
+            prefetched = scan;
+        for (; prefetched < scanEnd && prefetched < scan + CUT_PREFETCH_AHEAD; prefetched += 64)
+            __builtin_prefetch(prefetched);
         available = scan != NULL ? (LONG)(scanEnd - scan) : 0;
         byteCount = available >= 2 ? (WORD)(scan[0] | (scan[1] << 8)) : 0;
         if (available >= 2 && byteCount > CUT_RECORD_MAX) {
