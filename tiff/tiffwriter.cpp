@@ -180,34 +180,11 @@ BOOL WriteTiffHeader(HFILE hFile, int16_t firstRowBytes) {
     return FlushOutput(hFile);
 }
 
-// A row of odd length is written from here with its pad byte, 0.
-static BYTE paddedRow[RECORD_SIZE + 1];
-
-int16_t WriteTiffRow(HFILE hFile, const BYTE* row, int16_t byteCount) {
-    WORD total;
-    int16_t i;
-    const BYTE* bytes;
-
-    if (byteCount < 0 || byteCount > RECORD_SIZE)
-        return 0;
-    total = (WORD)(byteCount + byteCount % 2);
-    bytes = row;
-    if (byteCount % 2 != 0) {
-        for (i = 0; i < byteCount; i++)
-            paddedRow[i] = row[i];
-        paddedRow[byteCount] = 0;
-        bytes = paddedRow;
-    }
-    if (_lwrite(hFile, (LPCSTR)bytes, total) != total)
-        return 0;
-    return byteCount;
-}
-
 // Strips gathered for one write where they do not lie back to back.
 static BYTE gatheredStrips[16384];
 
 // rowCount rows of byteCount bytes each, stride bytes apart from rows on,
-// written as WriteTiffRow writes them one by one, in as few writes as fit:
+// each padded to an even length with a 0 byte, in as few writes as fit:
 // rowCount, or 0 when not all could be written.
 int16_t WriteTiffRows(HFILE hFile, const BYTE* rows, int16_t rowCount, int16_t stride,
                       int16_t byteCount) {
@@ -248,6 +225,12 @@ int16_t WriteTiffRows(HFILE hFile, const BYTE* rows, int16_t rowCount, int16_t s
     if (filled > 0 && _lwrite(hFile, (LPCSTR)gatheredStrips, filled) != filled)
         return 0;
     return rowCount;
+}
+
+// One row, padded to an even length with a 0 byte: byteCount, or 0 when it
+// could not be written.
+int16_t WriteTiffRow(HFILE hFile, const BYTE* row, int16_t byteCount) {
+    return WriteTiffRows(hFile, row, 1, byteCount, byteCount) == 1 ? byteCount : 0;
 }
 
 const TiffWriterProcs tiffWriter = {WriteTiffHeader, WriteTiffRow, WriteTiffRows, NULL};
