@@ -95,11 +95,15 @@ CutReader::AheadWrite CutReader::HandRowsTo(
     }
     if (job_.errorCode == 0 && job_.rowsHanded == header_.height)
         return AheadWrite::Written;
-    // The row that could not be read.
-    recordResult_ = job_.errorCode != 0 ? job_.errorCode : IDS_ERROR_READING;
-    byteCount_ = job_.failedByteCount;
+    AheadEnded();
     *failedRow = job_.errorCode != 0 ? job_.failedRow : job_.rowsHanded + 1;
     return AheadWrite::RowFailed;
+}
+
+int16_t CutReader::AheadEnded() {
+    recordResult_ = job_.errorCode != 0 ? job_.errorCode : IDS_ERROR_READING;
+    byteCount_ = job_.failedByteCount;
+    return recordResult_;
 }
 
 int16_t CutReader::NextRow() {
@@ -109,12 +113,8 @@ int16_t CutReader::NextRow() {
         if (band_ == nullptr || bandRow_ >= band_->rows) {
             band_ = NextCutBand(&job_);
             bandRow_ = 0;
-            if (band_ == nullptr) {
-                // The row that could not be read, or one past the height.
-                recordResult_ = job_.errorCode != 0 ? job_.errorCode : IDS_ERROR_READING;
-                byteCount_ = job_.failedByteCount;
-                return recordResult_;
-            }
+            if (band_ == nullptr)
+                return AheadEnded();
         }
         pixels_ = reinterpret_cast<char*>(band_->output) +
                   static_cast<size_t>(bandRow_) * static_cast<size_t>(header_.width);

@@ -73,6 +73,10 @@ class CutReader {
     std::string RowProblem(long row) const;
 
   private:
+    // The rows read ahead have ended before the next one: that row could
+    // not be read, or it is one past the height. Its code (3050), kept as
+    // the last record's result with the byte count the engine read.
+    int16_t AheadEnded();
     // What went wrong with the last record in a few words, for a 3050.
     std::string RecordProblem() const;
 
