@@ -82,6 +82,8 @@ bool GreyImageWriter::Failed(std::string* error) {
 
 bool GreyImageWriter::WriteOut(const uint8_t* data, size_t size) {
     size_t done = 0;
+    if (newFile_ && writeError_ == 0)
+        room_.Before(fd_, static_cast<long long>(offset_), size);
     while (writeError_ == 0 && done < size) {
         ssize_t put = ::write(fd_, data + done, size - done);
         if (put < 0 && errno == EINTR)
@@ -139,9 +141,10 @@ bool GreyImageWriter::WriteBytes(const void* data, size_t size, std::string* err
     return !Failed(error);
 }
 
-bool GreyImageWriter::Begin(int fd, ImageFormat format, int width, int height,
+bool GreyImageWriter::Begin(int fd, bool newFile, ImageFormat format, int width, int height,
                             const PngSettings& png, std::string* error) {
     fd_ = fd;
+    newFile_ = newFile;
     format_ = format;
     width_ = width;
     writeError_ = 0;
@@ -186,7 +189,11 @@ bool GreyImageWriter::Finish(std::string* error) {
         return false;
     if (format_ == ImageFormat::Png && !png_->Finish(error))
         return false;
-    return Flush(error);
+    if (!Flush(error))
+        return false;
+    if (newFile_)
+        room_.GiveBack(fd_);
+    return true;
 }
 
 ImageWrite WriteGreyImage(const std::string& out, ImageFormat format, int width, int height,
@@ -196,7 +203,7 @@ ImageWrite WriteGreyImage(const std::string& out, ImageFormat format, int width,
     if (!output.Begin(out, error))
         return ImageWrite::OutputFailed;
     GreyImageWriter writer;
-    if (!writer.Begin(output.Descriptor(), format, width, height, png, error)) {
+    if (!writer.Begin(output.Descriptor(), output.NewFile(), format, width, height, png, error)) {
         output.Abort();
         return ImageWrite::OutputFailed;
     }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "hostfiles.h"
 #include "png_writer.h"
 
 namespace cuttool {
@@ -29,9 +30,12 @@ class GreyImageWriter {
     GreyImageWriter(const GreyImageWriter&) = delete;
     GreyImageWriter& operator=(const GreyImageWriter&) = delete;
 
-    // `png` says how a PNG is compressed.
-    bool Begin(int fd, ImageFormat format, int width, int height, const PngSettings& png,
-               std::string* error);
+    // `png` says how a PNG is compressed. newFile: fd writes a new file
+    // that is committed after Finish (the disk's room is then asked for
+    // ahead of the writes, and what is left beyond the end given back by
+    // Finish).
+    bool Begin(int fd, bool newFile, ImageFormat format, int width, int height,
+               const PngSettings& png, std::string* error);
     // The buffer the next row's width values go into, valid until PutRow;
     // nullptr (with *error) once the image has failed.
     uint8_t* RowBuffer(std::string* error);
@@ -63,6 +67,8 @@ class GreyImageWriter {
     std::vector<uint8_t> buffer_;
     size_t filled_ = 0;
     unsigned long long offset_ = 0;
+    bool newFile_ = false;
+    zplatform::RoomAhead room_;
 };
 
 // What the values of a grey image need of a PNG's grey depth: the smallest

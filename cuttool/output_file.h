@@ -75,6 +75,8 @@ class OutputFile {
 
     // The descriptor to write to; it stays open until Commit or Abort.
     int Descriptor() const { return file_.Descriptor(); }
+    // Whether the descriptor writes a new file, not the name itself.
+    bool NewFile() const { return !file_.Direct(); }
 
     // Puts the written content under the name. False, with *error, when
     // closing or renaming fails (the temporary file is then removed).

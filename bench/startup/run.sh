@@ -3,7 +3,9 @@
 # time from starting `cut` to its first painted window on a 640 x 480
 # picture and on a 2560 x 32767 one, next to feh showing the same pictures
 # as PNG, and from starting `tiff` to its first window, next to bareqt (an
-# empty Qt window of the same size). firstpaint times each: from just before
+# empty Qt window of the same size) and to bareqt --menus (the same window
+# under a menu bar of the converter's two menus, which draws text, as
+# `tiff` does, and so loads fonts). firstpaint times each: from just before
 # the program is started to the moment its window first holds its settled
 # picture (taken once before, when the window had been still for a while).
 # ROUNDS rounds (20), the commands interleaved in each, without a window
@@ -21,7 +23,8 @@
 # program runs with the session bus the script is given (none under a bare
 # shell: run it under dbus-run-session for a desktop's); the bare window is
 # timed a second time with the bus library told there is none, as the
-# programs tell it where no bus can be reached. BASE_BUILD names a second
+# programs tell it where no bus can be reached, and the window with menus
+# only so. BASE_BUILD names a second
 # build (an earlier commit's) whose `cut` and `tiff` are timed in the same
 # rounds, and whose settled pictures must be the same bytes as this build's.
 set -euo pipefail
@@ -63,7 +66,7 @@ echo "making the pictures in $work"
 python3 "$here/../tiff/make_picture.py" 640 480 small.pgm
 "$cuttool" encode small.pgm SMALL.CUT >/dev/null
 "$cuttool" decode SMALL.CUT small.png >/dev/null
-names="cut feh tiff bare bare-nobus"
+names="cut feh tiff bare bare-nobus menus"
 if [ -n "${BASE_BUILD:-}" ]; then
     base=$(cd "$BASE_BUILD" && pwd)
     names="$names cut-base tiff-base"
@@ -80,7 +83,7 @@ rm -f ./*.pgm
 # of each name; bare's size is the converter's window's.
 environment_of() {
     case $1 in
-        bare-nobus) echo "DBUS_SESSION_BUS_ADDRESS=disabled:" ;;
+        bare-nobus | menus) echo "DBUS_SESSION_BUS_ADDRESS=disabled:" ;;
     esac
 }
 command_of() {
@@ -90,6 +93,7 @@ command_of() {
         tiff) echo "$build/tiff/tiff" ;;
         bare) echo "$bareqt $(cat "tiff-size.$case")" ;;
         bare-nobus) echo "$bareqt $(cat "tiff-size.$case")" ;;
+        menus) echo "$bareqt --menus $(cat "tiff-size.$case")" ;;
         cut-base) echo "$base/cut/cut SMALL" ;;
         tiff-base) echo "$base/tiff/tiff" ;;
         cut-large) echo "$build/cut/cut LARGE" ;;
@@ -154,6 +158,7 @@ import figures
 
 labels = {"cut": "cut, 640 x 480", "feh": "feh, 640 x 480", "tiff": "tiff",
           "bare": "bare Qt window", "bare-nobus": "bare Qt window, no bus",
+          "menus": "Qt window with menus, no bus",
           "cut-base": "cut, 640 x 480, base", "tiff-base": "tiff, base",
           "cut-large": "cut, 2560 x 32767", "feh-large": "feh, 2560 x 32767"}
 times, failed = collections.defaultdict(list), collections.Counter()
@@ -189,6 +194,8 @@ goals = (("cut", "feh", "cut / feh, 640 x 480", 1.1),
          ("bare", "feh", "bare Qt window / feh", None),
          ("cut", "bare-nobus", "cut / bare window, no bus", None),
          ("tiff", "bare-nobus", "tiff / bare window, no bus", None),
+         ("tiff", "menus", "tiff / Qt window with menus", None),
+         ("menus", "bare-nobus", "window with menus / bare", None),
          ("cut", "cut-base", "cut / base build's", None),
          ("tiff", "tiff-base", "tiff / base build's", None),
          ("cut-large", "feh-large", "cut / feh, 2560 x 32767", 1.0))

@@ -673,6 +673,11 @@ TEST_F(CuttoolTest, LargePicturesGiveOneResultOnAnyNumberOfCpus) {
                 if (output.format != nullptr && std::string(output.format) == "pgm") {
                     EXPECT_GT(allBytes.size(), 2560u * 1500);
                 }
+                // The disk holds no room beyond the output's end.
+                struct stat st;
+                ASSERT_EQ(stat(Path(output.out).c_str(), &st), 0);
+                EXPECT_LE(static_cast<long long>(st.st_blocks) * 512,
+                          static_cast<long long>(st.st_size) + 65536);
                 // Standard output that already holds bytes: the image
                 // follows them, on every CPU and on one.
                 if (output.format != nullptr) {

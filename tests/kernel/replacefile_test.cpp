@@ -4,7 +4,9 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <grp.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -649,47 +651,115 @@ TEST_F(ReplaceFileTest, AnOrdinaryHandleWritesStraightThrough) {
     EXPECT_EQ(ReadFile("plain.tif"), "abcde");
 }
 
+// The bytes of the file at path on the disk, in its blocks; -1 when it
+// cannot be found.
+long long BytesOnDisk(const char* path) {
+    struct stat st;
+    return stat(path, &st) == 0 ? static_cast<long long>(st.st_blocks) * 512 : -1;
+}
+
+// Whether the file system of the current directory gives room beyond a
+// file's end when asked (one in memory is never asked).
+bool GivesRoomAhead() {
+    struct statfs where;
+    if (statfs(".", &where) != 0 || where.f_type == TMPFS_MAGIC ||
+        where.f_type == static_cast<decltype(where.f_type)>(RAMFS_MAGIC))
+        return false;
+    int fd = open("probe", O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const bool gives = fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, 1 << 20) == 0;
+    close(fd);
+    unlink("probe");
+    return gives;
+}
+
+// A file written in pieces: nothing is asked for while it is small; past
+// its first megabyte, room well ahead of its end; after GiveBack, no more
+// than its bytes take, and those are the bytes written.
+TEST_F(ReplaceFileTest, RoomIsAskedAheadOfALargeFileAndGivenBackAtItsEnd) {
+    const bool gives = GivesRoomAhead();
+    const size_t kPiece = 65536;
+    const std::string bytes = Bytes(48 * kPiece + 1000, 3);  // just over 3 MiB
+    int fd = open("grow.pgm", O_CREAT | O_RDWR | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    zplatform::RoomAhead room;
+    for (size_t at = 0; at < bytes.size(); at += kPiece) {
+        const size_t n = std::min(kPiece, bytes.size() - at);
+        room.Before(fd, static_cast<long long>(at), n);
+        ASSERT_EQ(write(fd, bytes.data() + at, n), static_cast<ssize_t>(n));
+        if (at + n == 8 * kPiece) {
+            EXPECT_LE(BytesOnDisk("grow.pgm"), static_cast<long long>(at + n) + 4096);
+        }
+    }
+    if (gives) {
+        EXPECT_GE(BytesOnDisk("grow.pgm"), static_cast<long long>(bytes.size()) + (4 << 20));
+    }
+    room.GiveBack(fd);
+    EXPECT_LE(BytesOnDisk("grow.pgm"), static_cast<long long>(bytes.size()) + 65536);
+    close(fd);
+    EXPECT_EQ(ReadFile("grow.pgm"), bytes);
+    if (!gives)
+        GTEST_SKIP() << "this file system gives no room ahead: only the bytes were checked";
+}
+
 // For a disk that fills at each of these sizes, rows of 2560 bytes are
 // written until one comes back short, then the limit is lifted: the
 // failure was reported by an _lwrite or by _lcommit, never both a full
 // count everywhere and a success; nothing goes to the file after it; the
-// old file stays byte for byte and no temporary file is left.
+// old file stays byte for byte and no temporary file is left. A file of
+// 204800 bytes (several blocks), and one past the megabyte from which the
+// disk's room is asked for ahead of the writes, which holds no more room
+// than its bytes take once committed.
 TEST_F(ReplaceFileTest, AFullDiskIsReportedBeforeAnySuccessAndEndsTheWriting) {
-    const size_t kRow = 2560, kRows = 80, kTotal = kRow * kRows;  // 204800: several blocks
-    const std::string old = Bytes(kTotal + 5000, 9);
-    const std::string rows = Bytes(kTotal, 10);
-    for (long limit : {0L, 1L, 2559L, 65535L, 65536L, 65537L, 131072L + 100, 196608L,
-                       static_cast<long>(kTotal) - 1, static_cast<long>(kTotal)}) {
-        SCOPED_TRACE(limit);
-        WriteFile("full.tif", old);
-        OFSTRUCT of;
-        HFILE h = OpenFileBeside("full.tif", &of);
-        ASSERT_GE(h, 0);
-        size_t shortAt = kRows;
-        HFILE committed = HFILE_ERROR;
-        {
-            DiskLimit disk(limit);
-            for (size_t i = 0; i < kRows && shortAt == kRows; i++)
-                if (_lwrite(h, rows.data() + i * kRow, kRow) != kRow)
-                    shortAt = i;
-            if (shortAt == kRows)
-                committed = _lcommit(h);
-        }
-        if (limit >= static_cast<long>(kTotal)) {
-            EXPECT_EQ(shortAt, kRows);
-            EXPECT_EQ(committed, 0);
-            EXPECT_EQ(ReadFile("full.tif"), rows);
-        } else {
-            if (shortAt < kRows) {
-                // With room again, the handle still writes nothing.
-                EXPECT_NE(_lwrite(h, rows.data(), kRow), kRow);
-                EXPECT_EQ(_lcommit(h), HFILE_ERROR);
-            } else {
-                EXPECT_EQ(committed, HFILE_ERROR);
+    const size_t kRow = 2560;
+    struct Case {
+        size_t rows;
+        std::vector<long> limits;
+    };
+    const long kLarge = 1300 * 2560;
+    const Case cases[] = {
+        {80,
+         {0L, 1L, 2559L, 65535L, 65536L, 65537L, 131072L + 100, 196608L, 80 * 2560 - 1, 80 * 2560}},
+        {1300, {(1L << 20) + 100, kLarge - 70000, kLarge - 1, kLarge}},
+    };
+    for (const Case& c : cases) {
+        const size_t kRows = c.rows, kTotal = kRow * kRows;
+        const std::string old = Bytes(kTotal + 5000, 9);
+        const std::string rows = Bytes(kTotal, 10);
+        for (long limit : c.limits) {
+            SCOPED_TRACE(limit);
+            WriteFile("full.tif", old);
+            OFSTRUCT of;
+            HFILE h = OpenFileBeside("full.tif", &of);
+            ASSERT_GE(h, 0);
+            size_t shortAt = kRows;
+            HFILE committed = HFILE_ERROR;
+            {
+                DiskLimit disk(limit);
+                for (size_t i = 0; i < kRows && shortAt == kRows; i++)
+                    if (_lwrite(h, rows.data() + i * kRow, kRow) != kRow)
+                        shortAt = i;
+                if (shortAt == kRows)
+                    committed = _lcommit(h);
             }
-            EXPECT_EQ(ReadFile("full.tif"), old);
+            if (limit >= static_cast<long>(kTotal)) {
+                EXPECT_EQ(shortAt, kRows);
+                EXPECT_EQ(committed, 0);
+                EXPECT_EQ(ReadFile("full.tif"), rows);
+                EXPECT_LE(BytesOnDisk("full.tif"), static_cast<long long>(kTotal) + 65536);
+            } else {
+                if (shortAt < kRows) {
+                    // With room again, the handle still writes nothing.
+                    EXPECT_NE(_lwrite(h, rows.data(), kRow), kRow);
+                    EXPECT_EQ(_lcommit(h), HFILE_ERROR);
+                } else {
+                    EXPECT_EQ(committed, HFILE_ERROR);
+                }
+                EXPECT_EQ(ReadFile("full.tif"), old);
+            }
+            EXPECT_EQ(Entries(), std::vector<std::string>{"full.tif"});
         }
-        EXPECT_EQ(Entries(), std::vector<std::string>{"full.tif"});
     }
 }
 

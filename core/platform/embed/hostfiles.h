@@ -94,6 +94,29 @@ class ReplacedFile {
     int pendingSlot_ = -1;  // its entry in the table a signal clears
 };
 
+// Room on the disk asked for ahead of the writes of a large new file. A
+// file written in pieces has its blocks found piece by piece as they come;
+// asked for several megabytes at a time once the file is past its first
+// megabyte, they are found in a few large steps, and the writes only fill
+// them. The room is only asked for: where the file system cannot give it
+// (a full disk, a quota, no such request, or files kept in memory, where
+// it gains nothing) no more is asked, the writes go on as they would, and
+// it is they that meet a full disk. For a file that Begin made new (never
+// one written in place: a kill would leave the room beyond its end); before
+// the file is committed, GiveBack returns what lies beyond its end.
+class RoomAhead {
+  public:
+    // count bytes are about to be written at offset `at` of fd.
+    void Before(int fd, long long at, size_t count);
+    // Gives back the room beyond the end of the file fd writes (nothing
+    // when none was asked for).
+    void GiveBack(int fd);
+
+  private:
+    long long end_ = 0;  // room asked for up to here
+    bool stopped_ = false;
+};
+
 // Whether Begin makes a named temporary file even where the file system
 // offers unnamed ones, as it does where it does not (false unless set; for
 // the tests of that way).

@@ -61,6 +61,10 @@ struct OpenedFile {
     std::vector<char> behind;
     size_t pending = 0;
     int failure = 0;
+    // Where the next write-behind block goes in the file, and the disk's
+    // room asked for ahead of the blocks.
+    long long at = 0;
+    RoomAhead room;
     // Set for a handle from OpenFileBeside: fd writes its temporary file,
     // which _lcommit renames over the name and anything else removes.
     std::unique_ptr<ReplacedFile> replaced;
@@ -387,6 +391,14 @@ size_t WriteDirect(int fd, const char* bytes, size_t count, int* err) {
     return done;
 }
 
+// WriteDirect on a write-behind handle, at its place in the file.
+size_t WriteOnward(OpenedFile& f, const char* bytes, size_t count, int* err) {
+    f.room.Before(f.fd, f.at, count);
+    const size_t done = WriteDirect(f.fd, bytes, count, err);
+    f.at += static_cast<long long>(done);
+    return done;
+}
+
 // Hands the write-behind bytes to the file. False, with the handle marked
 // failed, when not all of them went.
 bool FlushBehind(OpenedFile& f) {
@@ -397,7 +409,7 @@ bool FlushBehind(OpenedFile& f) {
     if (count == 0)
         return true;
     int err;
-    if (WriteDirect(f.fd, f.behind.data(), count, &err) == count)
+    if (WriteOnward(f, f.behind.data(), count, &err) == count)
         return true;
     f.failure = err != 0 ? err : ENOSPC;
     return false;
@@ -440,7 +452,7 @@ WORD WriteBehind(OpenedFile& f, const char* bytes, WORD wBytes) {
     size_t rest = count - first;
     if (rest >= f.behind.size()) {
         int err;
-        size_t put = WriteDirect(f.fd, bytes + first, rest, &err);
+        size_t put = WriteOnward(f, bytes + first, rest, &err);
         if (put != rest) {
             f.failure = err != 0 ? err : ENOSPC;
             return ShortWrite(first + put, f.failure);
@@ -564,6 +576,8 @@ HFILE CloseFile(HFILE hFile, bool commit) {
     int err = flushed ? 0 : file->failure;
     int fd = file->fd;
     file->fd = -1;
+    if (commit && flushed)
+        file->room.GiveBack(fd);
     if (close(fd) != 0 && err == 0)
         err = errno != 0 ? errno : EIO;
     bool closed = flushed && err == 0;
@@ -609,6 +623,7 @@ LONG FAR PASCAL _llseek(HFILE hFile, LONG lOffset, int16_t iOrigin) {
     if (pos < 0)
         return -1;
     f.bufferPos = f.bufferEnd = 0;
+    f.at = pos;
     if (pos > 0x7FFFFFFF)
         return -1;
     return static_cast<LONG>(pos);
