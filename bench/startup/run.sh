@@ -172,17 +172,17 @@ out = sys.argv[2]
 cases = sorted({c for c, _ in list(times) + list(failed)}, key=lambda c: c != "none")
 print()
 print("milliseconds from the start to the first painted window:")
-print("  %-8s %-24s %8s %8s %8s %8s %8s %5s" % ("wm", "program", "median", "q1", "q3", "min",
+print("  %-8s %-30s %8s %8s %8s %8s %8s %5s" % ("wm", "program", "median", "q1", "q3", "min",
                                                 "max", "runs"))
 for case in cases:
     for name in labels:
         t = sorted(times.get((case, name), []))
         if not t:
             if failed[case, name]:
-                print("  %-8s %-24s failed every time" % (case, labels[name]))
+                print("  %-8s %-30s failed every time" % (case, labels[name]))
             continue
         q = statistics.quantiles(t, n=4) if len(t) > 1 else [t[0], t[0], t[0]]
-        print("  %-8s %-24s %8.1f %8.1f %8.1f %8.1f %8.1f %5d%s" % (
+        print("  %-8s %-30s %8.1f %8.1f %8.1f %8.1f %8.1f %5d%s" % (
             case, labels[name], statistics.median(t), q[0], q[2], t[0], t[-1], len(t),
             " (%d failed)" % failed[case, name] if failed[case, name] else ""))
         figures.add(out, "%s/%s" % (case, labels[name]), statistics.median(t), "ms", q1=q[0],
@@ -203,7 +203,7 @@ for case in cases:
     for a, b, label, goal in goals:
         if times.get((case, a)) and times.get((case, b)):
             r = statistics.median(times[case, a]) / statistics.median(times[case, b])
-            print("  %-8s %-26s = %.2f%s" % (case, label, r, "" if goal is None else
+            print("  %-8s %-30s = %.2f%s" % (case, label, r, "" if goal is None else
                                                " (goal at most %.1f)" % goal))
             figures.add(out, "%s/%s" % (case, label), r, "ratio")
 PY
