@@ -30,6 +30,7 @@ void RoomAhead::Before(int fd, long long at, size_t count) {
     const long long reach = at + static_cast<long long>(count);
     if (stopped_ || reach <= end_ || reach <= kFirstBytes)
         return;
+    const int callersErrno = errno;  // the writes that follow report their own
     if (end_ == 0 && InMemory(fd)) {
         stopped_ = true;
         return;
@@ -41,18 +42,24 @@ void RoomAhead::Before(int fd, long long at, size_t count) {
         done = fallocate(fd, FALLOC_FL_KEEP_SIZE, from, length);
     while (done != 0 && errno == EINTR);
     if (done != 0) {
-        // Whatever was found before the refusal lies beyond the end and is
-        // given back with the rest.
         stopped_ = true;
-        end_ = from + length;
-        return;
+        // A file system without such requests found nothing; one that ran
+        // out may have found part of the room, which lies beyond the end
+        // and is given back with the rest.
+        if (errno == EOPNOTSUPP || errno == ENOSYS || errno == EBADF || errno == ENODEV ||
+            errno == ESPIPE || errno == EINVAL) {
+            errno = callersErrno;
+            return;
+        }
     }
     end_ = from + length;
+    errno = callersErrno;
 }
 
 void RoomAhead::GiveBack(int fd) {
     if (end_ == 0)
         return;
+    const int callersErrno = errno;
     struct stat st;
     if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size < end_) {
         int done;
@@ -61,6 +68,7 @@ void RoomAhead::GiveBack(int fd) {
         while (done != 0 && errno == EINTR);
     }
     end_ = 0;
+    errno = callersErrno;
 }
 
 }  // namespace zplatform
