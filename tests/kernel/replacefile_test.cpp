@@ -658,12 +658,11 @@ long long BytesOnDisk(const char* path) {
     return stat(path, &st) == 0 ? static_cast<long long>(st.st_blocks) * 512 : -1;
 }
 
-// Whether the file system of the current directory gives room beyond a
-// file's end when asked (one in memory is never asked).
+// Whether room is asked for ahead of a file's end in the current directory
+// (on ext4 only), and given there.
 bool GivesRoomAhead() {
     struct statfs where;
-    if (statfs(".", &where) != 0 || where.f_type == TMPFS_MAGIC ||
-        where.f_type == static_cast<decltype(where.f_type)>(RAMFS_MAGIC))
+    if (statfs(".", &where) != 0 || where.f_type != EXT4_SUPER_MAGIC)
         return false;
     int fd = open("probe", O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
     if (fd < 0)
@@ -674,33 +673,42 @@ bool GivesRoomAhead() {
     return gives;
 }
 
-// A file written in pieces: nothing is asked for while it is small; past
-// its first megabyte, room well ahead of its end; after GiveBack, no more
-// than its bytes take, and those are the bytes written.
+// A file written in pieces, beside one written the same way without asking:
+// nothing more is asked for while it is small (a file system may hold room
+// past the end of both, as some do of their own accord); past its first
+// megabyte, room well ahead of its end; after GiveBack, no more than its
+// bytes take, and those are the bytes written.
 TEST_F(ReplaceFileTest, RoomIsAskedAheadOfALargeFileAndGivenBackAtItsEnd) {
     const bool gives = GivesRoomAhead();
     const size_t kPiece = 65536;
     const std::string bytes = Bytes(48 * kPiece + 1000, 3);  // just over 3 MiB
     int fd = open("grow.pgm", O_CREAT | O_RDWR | O_CLOEXEC, 0644);
+    int plain = open("plain.pgm", O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
     ASSERT_GE(fd, 0);
+    ASSERT_GE(plain, 0);
     zplatform::RoomAhead room;
     for (size_t at = 0; at < bytes.size(); at += kPiece) {
         const size_t n = std::min(kPiece, bytes.size() - at);
         room.Before(fd, static_cast<long long>(at), n);
         ASSERT_EQ(write(fd, bytes.data() + at, n), static_cast<ssize_t>(n));
+        ASSERT_EQ(write(plain, bytes.data() + at, n), static_cast<ssize_t>(n));
         if (at + n == 8 * kPiece) {
-            EXPECT_LE(BytesOnDisk("grow.pgm"), static_cast<long long>(at + n) + 4096);
+            EXPECT_LE(BytesOnDisk("grow.pgm"), BytesOnDisk("plain.pgm") + 4096);
         }
     }
+    close(plain);
     if (gives) {
         EXPECT_GE(BytesOnDisk("grow.pgm"), static_cast<long long>(bytes.size()) + (4 << 20));
     }
     room.GiveBack(fd);
-    EXPECT_LE(BytesOnDisk("grow.pgm"), static_cast<long long>(bytes.size()) + 65536);
+    if (gives) {
+        EXPECT_LE(BytesOnDisk("grow.pgm"), static_cast<long long>(bytes.size()) + 65536);
+    }
     close(fd);
     EXPECT_EQ(ReadFile("grow.pgm"), bytes);
     if (!gives)
-        GTEST_SKIP() << "this file system gives no room ahead: only the bytes were checked";
+        GTEST_SKIP()
+            << "no room is asked for ahead on this file system: only the bytes were checked";
 }
 
 // For a disk that fills at each of these sizes, rows of 2560 bytes are

@@ -94,15 +94,16 @@ class ReplacedFile {
     int pendingSlot_ = -1;  // its entry in the table a signal clears
 };
 
-// Room on the disk asked for ahead of the writes of a large new file. A
-// file written in pieces has its blocks found piece by piece as they come;
-// asked for several megabytes at a time once the file is past its first
-// megabyte, they are found in a few large steps, and the writes only fill
-// them. The room is only asked for: where the file system cannot give it
-// (a full disk, a quota, no such request, or files kept in memory, where
-// it gains nothing) no more is asked, the writes go on as they would, and
-// it is they that meet a full disk. For a file that Begin made new (never
-// one written in place: a kill would leave the room beyond its end); before
+// Room on the disk asked for ahead of the writes of a large new file. On
+// ext4 a file written in pieces has its room reserved page by page as the
+// pieces come; asked for several megabytes at a time once the file is past
+// its first megabyte, it is found in a few large steps, and the writes only
+// fill it. Only there: other file systems (XFS, btrfs, those in memory) do
+// as well or better on their own, and are never asked. The room is only
+// asked for: where the file system cannot give it (a full disk, a quota, no
+// such request) no more is asked, the writes go on as they would, and it is
+// they that meet a full disk. For a file that Begin made new (never one
+// written in place: a kill would leave the room beyond its end); before
 // the file is committed, GiveBack returns what lies beyond its end.
 class RoomAhead {
   public:

@@ -16,12 +16,15 @@ namespace {
 constexpr long long kFirstBytes = 1 << 20;
 constexpr long long kStep = 8 << 20;
 
-// Whether fd writes a file kept in memory, whose pages a request for room
-// would only take early.
-bool InMemory(int fd) {
+// Whether the file fd writes is on a file system whose writes gain from
+// room asked for ahead: ext4, which otherwise reserves a large file's room
+// page by page as it is written (an 84 MB file in 64 KiB pieces: 26 ms
+// without, 18 ms with). XFS and btrfs find room for writes well on their
+// own and lose by it (XFS 9-10 ms without, 22-71 ms with), and a file
+// system in memory has its pages taken early for nothing.
+bool Gains(int fd) {
     struct statfs fs;
-    return fstatfs(fd, &fs) == 0 &&
-           (fs.f_type == TMPFS_MAGIC || fs.f_type == static_cast<decltype(fs.f_type)>(RAMFS_MAGIC));
+    return fstatfs(fd, &fs) == 0 && fs.f_type == EXT4_SUPER_MAGIC;
 }
 
 }  // namespace
@@ -31,7 +34,7 @@ void RoomAhead::Before(int fd, long long at, size_t count) {
     if (stopped_ || reach <= end_ || reach <= kFirstBytes)
         return;
     const int callersErrno = errno;  // the writes that follow report their own
-    if (end_ == 0 && InMemory(fd)) {
+    if (end_ == 0 && !Gains(fd)) {
         stopped_ = true;
         return;
     }
