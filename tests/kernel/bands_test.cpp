@@ -46,6 +46,17 @@ class BandsTest : public ::testing::Test {
     void TearDown() override { zplatform::ResetKernel(); }
 };
 
+// Gives each band `microseconds` of work and queues them on job in order;
+// false at the first that is refused.
+bool QueueAll(HANDLE job, std::vector<TestBand>* bands, int microseconds) {
+    for (TestBand& b : *bands) {
+        b.microseconds = microseconds;
+        if (!QueueBand(job, &b))
+            return false;
+    }
+    return true;
+}
+
 // Bands of uneven work, so that later ones are often done first, queued a
 // few at a time with the oldest taken as the caller's window fills.
 TEST_F(BandsTest, BandsComeBackInTheOrderTheyWereQueued) {
@@ -102,10 +113,7 @@ TEST_F(BandsTest, WorkersTakeNoSignals) {
     HANDLE job = BeginBands(4, WorkOnBand);
     ASSERT_NE(job, 0);
     std::vector<TestBand> bands(16);
-    for (TestBand& b : bands) {
-        b.microseconds = 100;
-        ASSERT_TRUE(QueueBand(job, &b));
-    }
+    ASSERT_TRUE(QueueAll(job, &bands, 100));
     for (size_t i = 0; i < bands.size(); i++)
         ASSERT_EQ(TakeBand(job), &bands[i]);
     // Some bands may have been worked on by the calling thread while it
@@ -145,10 +153,7 @@ TEST_F(BandsTest, ThreadsAreKeptFromOneJobToTheNext) {
         ASSERT_NE(job, 0);
         EXPECT_EQ(GetBandWorkers(job), 4);
         std::vector<TestBand> bands(40);
-        for (TestBand& b : bands) {
-            b.microseconds = 50;
-            ASSERT_TRUE(QueueBand(job, &b));
-        }
+        ASSERT_TRUE(QueueAll(job, &bands, 50));
         for (TestBand& b : bands)
             ASSERT_EQ(TakeBand(job), &b);
         EXPECT_TRUE(EndBands(job));
@@ -169,10 +174,7 @@ TEST_F(BandsTest, EndingAJobFinishesTheBandsBegunAndDropsTheRest) {
         HANDLE job = BeginBands(2, WorkOnBand);
         ASSERT_NE(job, 0);
         std::vector<TestBand> bands(200);
-        for (TestBand& b : bands) {
-            b.microseconds = 200;
-            ASSERT_TRUE(QueueBand(job, &b));
-        }
+        ASSERT_TRUE(QueueAll(job, &bands, 200));
         EXPECT_TRUE(EndBands(job));
         const int worked = bandsWorked;
         EXPECT_LT(worked, 200) << "the bands not begun should have been dropped";
