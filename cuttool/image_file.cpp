@@ -82,7 +82,7 @@ bool GreyImageWriter::Failed(std::string* error) {
 
 bool GreyImageWriter::WriteOut(const uint8_t* data, size_t size) {
     size_t done = 0;
-    if (newFile_ && writeError_ == 0)
+    if (writeError_ == 0)
         room_.Before(fd_, static_cast<long long>(offset_), size);
     while (writeError_ == 0 && done < size) {
         ssize_t put = ::write(fd_, data + done, size - done);
@@ -144,7 +144,7 @@ bool GreyImageWriter::WriteBytes(const void* data, size_t size, std::string* err
 bool GreyImageWriter::Begin(int fd, bool newFile, ImageFormat format, int width, int height,
                             const PngSettings& png, std::string* error) {
     fd_ = fd;
-    newFile_ = newFile;
+    room_ = zplatform::RoomAhead(newFile);
     format_ = format;
     width_ = width;
     writeError_ = 0;
@@ -191,8 +191,7 @@ bool GreyImageWriter::Finish(std::string* error) {
         return false;
     if (!Flush(error))
         return false;
-    if (newFile_)
-        room_.GiveBack(fd_);
+    room_.GiveBack(fd_);
     return true;
 }
 

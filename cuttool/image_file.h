@@ -67,7 +67,6 @@ class GreyImageWriter {
     std::vector<uint8_t> buffer_;
     size_t filled_ = 0;
     unsigned long long offset_ = 0;
-    bool newFile_ = false;
     zplatform::RoomAhead room_;
 };
 

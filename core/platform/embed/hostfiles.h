@@ -107,6 +107,10 @@ class ReplacedFile {
 // the file is committed, GiveBack returns what lies beyond its end.
 class RoomAhead {
   public:
+    // newFile: the writes go to a new file as above; any other is never
+    // asked for room.
+    explicit RoomAhead(bool newFile = true) : stopped_(!newFile) {}
+
     // count bytes are about to be written at offset `at` of fd.
     void Before(int fd, long long at, size_t count);
     // Gives back the room beyond the end of the file fd writes (nothing
@@ -115,7 +119,7 @@ class RoomAhead {
 
   private:
     long long end_ = 0;  // room asked for up to here
-    bool stopped_ = false;
+    bool stopped_;       // nothing more is asked
 };
 
 // Whether Begin makes a named temporary file even where the file system
